@@ -1,0 +1,38 @@
+// What a HANDLE of the POSIX backend points to.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace chronak::posix {
+
+struct Handle {
+    enum class Kind { File, Entry, Listing };
+    Kind kind;
+    int fd = -1;           // File: the open descriptor that holds the read lease
+    std::string path;      // Entry: a link or special file, stamped through its path
+    DIR* dir = nullptr;    // Listing
+};
+
+inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    auto* h = static_cast<Handle*>(handle);
+    return h->kind == kind ? h : nullptr;
+}
+
+// A name of at most 255 bytes, as every Linux file system keeps them; longer text is cut.
+inline void CopyName(WIN32_FIND_DATAA& entry, const char* name)
+{
+    const std::size_t length = strnlen(name, sizeof entry.cFileName - 1);
+    std::memcpy(entry.cFileName, name, length);
+    entry.cFileName[length] = '\0';
+}
+
+}  // namespace chronak::posix

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ctime>
+
+#include "platform/file_time.h"
+
+namespace chronak::posix {
+
+using chronak::CalendarToFileTime;
+using chronak::FileTimeFromUnix;
+
+inline timespec TimespecFromFileTime(const FILETIME& fileTime)
+{
+    const std::uint64_t ticks = fileTime.Ticks();
+    return timespec{static_cast<time_t>(UnixSecondsFromFileTime(fileTime)),
+                    static_cast<long>((ticks % kFileTimeTicksPerSecond) * 100)};
+}
+
+}  // namespace chronak::posix

@@ -1,0 +1,74 @@
+// A wrapper around the file operations that counts every call and makes a chosen call of a
+// chosen operation fail with a chosen code. Tests, fuzzers and benchmarks use it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace chronak::testing {
+
+enum class FsOp {
+    GetFullPathName,
+    GetVolumeInformation,
+    FindEntry,
+    FindFirstFile,
+    FindNextFile,
+    FindClose,
+    GetFileAttributes,
+    SetFileAttributes,
+    CreateFileForTimes,
+    SetFileTime,
+    CloseHandle,
+    SystemTimeToFileTime,
+    Count
+};
+
+const char* FsOpName(FsOp op);
+
+class FaultyFileSystem final : public IFileSystem {
+public:
+    explicit FaultyFileSystem(IFileSystem& inner = DefaultFileSystem());
+
+    // Makes the n-th call (1-based, counted from now) of op fail with code; n = 0 fails every
+    // call. A failed close still releases the real handle, so injected faults leak nothing.
+    void FailAt(FsOp op, unsigned nthCall, DWORD code);
+    void Clear();
+    unsigned Calls(FsOp op) const { return m_calls[Index(op)]; }
+
+    // Runs before every call with the operation and its path (empty for handle operations).
+    std::function<void(FsOp, const std::string&)> beforeCall;
+
+    DWORD GetFullPathName(const std::string& path, std::string& fullPath) override;
+    BOOL GetVolumeInformation(const std::string& rootPath) override;
+    BOOL FindEntry(const std::string& path, WIN32_FIND_DATAA& entry) override;
+    HANDLE FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry) override;
+    BOOL FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry) override;
+    BOOL FindClose(HANDLE find) override;
+    DWORD GetFileAttributes(const std::string& path) override;
+    BOOL SetFileAttributes(const std::string& path, DWORD attributes) override;
+    HANDLE CreateFileForTimes(const std::string& path) override;
+    BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                     const FILETIME* lastWrite) override;
+    BOOL CloseHandle(HANDLE handle) override;
+    BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
+
+private:
+    static constexpr std::size_t Index(FsOp op) { return static_cast<std::size_t>(op); }
+    // Counts the call; true when it is to fail (the last error is then set).
+    bool Fails(FsOp op, const std::string& path);
+
+    struct Fault {
+        bool armed = false;
+        unsigned nth = 0;
+        DWORD code = 0;
+    };
+
+    IFileSystem& m_inner;
+    std::array<unsigned, static_cast<std::size_t>(FsOp::Count)> m_calls{};
+    std::array<Fault, static_cast<std::size_t>(FsOp::Count)> m_faults{};
+};
+
+}  // namespace chronak::testing

@@ -1,0 +1,162 @@
+#include "stamp/file_status.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/file_system.h"
+#include "platform/file_time.h"
+#include "platform/win_errors.h"
+#include "stamp/file_exception.h"
+
+namespace chronak {
+
+namespace {
+
+constexpr DWORD kLowSevenBits = 0x7F;
+
+// A step that failed must never pass as success, even when the platform left no code.
+[[noreturn]] void RaiseFailure(DWORD code)
+{
+    RaiseFileError(code != 0 ? code : ERROR_GEN_FAILURE);
+    std::abort();  // not reached: a code other than 0 always raises
+}
+
+[[noreturn]] void RaiseLastError()
+{
+    RaiseFailure(GetLastError());
+}
+
+CTimeValue FromFileTime(const FILETIME& fileTime)
+{
+    // The instant itself, so that what is read back is what was written.
+    const std::int64_t seconds = UnixSecondsFromFileTime(fileTime);
+    if (fileTime.Ticks() == 0 || seconds < 0 || seconds > INT32_MAX) {
+        return CTimeValue(0);
+    }
+    return CTimeValue(static_cast<std::int32_t>(seconds));
+}
+
+void WriteAttributes(const std::string& path, DWORD current, BYTE wanted)
+{
+    // Only the low seven bits are the record's; every other bit keeps its value.
+    if (!FileSystem().SetFileAttributes(path, (current & ~kLowSevenBits) | wanted)) {
+        RaiseLastError();
+    }
+}
+
+FILETIME Converted(CTimeValue value)
+{
+    DWORD error = 0;
+    const auto fileTime = value.ToFileTime(error);
+    if (!fileTime) {
+        RaiseFailure(error);
+    }
+    return *fileTime;
+}
+
+}  // namespace
+
+std::string VolumeRoot(const std::string& fullPath)
+{
+    // "//server/share/..." names a share; on Linux the lexical absolute form never begins so,
+    // but the rule stays whole for paths that do.
+    if (fullPath.size() >= 2 && fullPath[0] == '/' && fullPath[1] == '/') {
+        const auto server = fullPath.find('/', 2);
+        if (server == std::string::npos) {
+            return fullPath;
+        }
+        const auto share = fullPath.find('/', server + 1);
+        return share == std::string::npos ? fullPath : fullPath.substr(0, share + 1);
+    }
+    const auto first = fullPath.find('/');
+    return first == std::string::npos ? fullPath : fullPath.substr(0, first + 1);
+}
+
+bool ReadFileStatus(const std::string& path, FileStatus& status)
+{
+    IFileSystem& fs = FileSystem();
+    if (fs.GetFullPathName(path, status.m_szFullName) == 0) {
+        status.m_szFullName.clear();
+        return false;
+    }
+    if (!fs.GetVolumeInformation(VolumeRoot(status.m_szFullName))) {
+        status.m_szFullName.clear();
+        return false;
+    }
+    WIN32_FIND_DATAA entry;
+    if (!fs.FindEntry(path, entry)) {
+        return false;
+    }
+    status.m_attribute = static_cast<BYTE>(entry.dwFileAttributes & kLowSevenBits);
+    status.m_size = static_cast<std::int32_t>(entry.nFileSizeLow);
+    status.m_ctime = FromFileTime(entry.ftCreationTime);
+    status.m_atime = FromFileTime(entry.ftLastAccessTime);
+    status.m_mtime = FromFileTime(entry.ftLastWriteTime);
+    if (status.m_ctime.GetTime() == 0) {
+        status.m_ctime = status.m_mtime;
+    }
+    if (status.m_atime.GetTime() == 0) {
+        status.m_atime = status.m_mtime;
+    }
+    return true;
+}
+
+void WriteFileStatus(const std::string& path, const FileStatus& status)
+{
+    IFileSystem& fs = FileSystem();
+    const DWORD current = fs.GetFileAttributes(path);
+    if (current == INVALID_FILE_ATTRIBUTES) {
+        RaiseLastError();
+    }
+    const bool attributesDiffer = status.m_attribute != (current & kLowSevenBits);
+    const bool readOnly = (current & FILE_ATTRIBUTE_READONLY) != 0;
+    // A read-only file must lose the bit before its times can be written.
+    if (attributesDiffer && readOnly) {
+        WriteAttributes(path, current, status.m_attribute);
+    }
+
+    if (status.m_mtime.GetTime() != 0) {
+        const FILETIME lastWrite = Converted(status.m_mtime);
+        FILETIME lastAccess{};
+        FILETIME creation{};
+        const bool hasAccess = status.m_atime.GetTime() != 0;
+        const bool hasCreation = status.m_ctime.GetTime() != 0;
+        if (hasAccess) {
+            lastAccess = Converted(status.m_atime);
+        }
+        if (hasCreation) {
+            creation = Converted(status.m_ctime);
+        }
+        const HANDLE file = fs.CreateFileForTimes(path);
+        if (file == INVALID_HANDLE_VALUE) {
+            RaiseLastError();
+        }
+        if (!fs.SetFileTime(file, hasCreation ? &creation : nullptr, hasAccess ? &lastAccess : nullptr,
+                            &lastWrite)) {
+            const DWORD error = GetLastError();
+            fs.CloseHandle(file);
+            RaiseFailure(error);
+        }
+        if (!fs.CloseHandle(file)) {
+            RaiseLastError();
+        }
+    }
+
+    if (attributesDiffer && !readOnly) {
+        WriteAttributes(path, current, status.m_attribute);
+    }
+}
+
+void StampFile(const std::string& path, CTimeValue moment)
+{
+    FileStatus status;
+    if (!ReadFileStatus(path, status)) {
+        return;
+    }
+    status.m_ctime = moment;
+    status.m_mtime = moment;
+    status.m_atime = moment;
+    WriteFileStatus(path, status);
+}
+
+}  // namespace chronak

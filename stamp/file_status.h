@@ -1,0 +1,33 @@
+// One file's status, and the stamping of one file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "stamp/time_value.h"
+
+namespace chronak {
+
+struct FileStatus {
+    CTimeValue m_ctime;          // creation; 0 stands for no time
+    CTimeValue m_mtime;          // last write
+    CTimeValue m_atime;          // last access
+    std::int32_t m_size = 0;     // low 32 bits of the size
+    BYTE m_attribute = 0;        // low byte of the attribute word, normal bit cleared
+    std::string m_szFullName;    // absolute form of the path
+};
+
+// False when the status cannot be read (the file is then passed over).
+bool ReadFileStatus(const std::string& path, FileStatus& status);
+
+// Writes the record's times, and where they changed its attributes; raises CFileException.
+void WriteFileStatus(const std::string& path, const FileStatus& status);
+
+// Gives one file the moment as creation, last-write and last-access time. A file whose status
+// cannot be read is passed over; a failure to write raises CFileException.
+void StampFile(const std::string& path, CTimeValue moment);
+
+// The root of the volume an absolute path lies on: "//server/share/" or the first separator.
+std::string VolumeRoot(const std::string& fullPath);
+
+}  // namespace chronak

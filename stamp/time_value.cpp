@@ -1,0 +1,129 @@
+#include "stamp/time_value.h"
+
+#include <climits>
+#include <ctime>
+
+#include "platform/file_system.h"
+#include "platform/win_errors.h"
+
+namespace chronak {
+
+namespace {
+
+CTimeValue FromInstant(std::time_t instant)
+{
+    if (instant < 0 || instant > INT32_MAX) {
+        return CTimeValue(CTimeValue::kInvalid);
+    }
+    return CTimeValue(static_cast<std::int32_t>(instant));
+}
+
+}  // namespace
+
+CTimeValue CTimeValue::FromLocalFields(int year, int month, int day, int hour, int minute, int second,
+                                       int daylightFlag)
+{
+    std::tm fields{};
+    fields.tm_sec = second;
+    fields.tm_min = minute;
+    fields.tm_hour = hour;
+    fields.tm_mday = day;
+    fields.tm_mon = month - 1;
+    fields.tm_year = year - 1900;
+    fields.tm_isdst = daylightFlag;
+    // mktime answers -1 on failure, which lies outside the range as well.
+    return FromInstant(std::mktime(&fields));
+}
+
+CTimeValue CTimeValue::FromSystemTime(const SYSTEMTIME& st)
+{
+    if (st.wYear < 1900) {
+        return CTimeValue(0);
+    }
+    return FromLocalFields(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, -1);
+}
+
+CTimeValue CTimeValue::Now()
+{
+    return FromInstant(std::time(nullptr));
+}
+
+std::optional<LocalReading> CTimeValue::LocalFields() const
+{
+    if (m_time < 0) {
+        return std::nullopt;
+    }
+    const std::time_t instant = m_time;
+    std::tm fields{};
+    if (localtime_r(&instant, &fields) == nullptr) {
+        return std::nullopt;
+    }
+    return LocalReading{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                        fields.tm_min,         fields.tm_sec,     fields.tm_wday, fields.tm_isdst};
+}
+
+std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
+{
+    // The file receives this moment's own instant: the UTC fields of the value, not its local
+    // reading less whatever offset the machine observes today, which would put a summer moment
+    // stamped in winter an hour off.
+    if (!LocalFields()) {
+        error = ERROR_INVALID_PARAMETER;
+        return std::nullopt;
+    }
+    const std::time_t instant = m_time;
+    std::tm utc{};
+    gmtime_r(&instant, &utc);
+    SYSTEMTIME st;
+    st.wYear = static_cast<WORD>(utc.tm_year + 1900);
+    st.wMonth = static_cast<WORD>(utc.tm_mon + 1);
+    st.wDay = static_cast<WORD>(utc.tm_mday);
+    st.wHour = static_cast<WORD>(utc.tm_hour);
+    st.wMinute = static_cast<WORD>(utc.tm_min);
+    st.wSecond = static_cast<WORD>(utc.tm_sec);
+    FILETIME fileTime;
+    if (!FileSystem().SystemTimeToFileTime(st, fileTime)) {
+        error = GetLastError();
+        return std::nullopt;
+    }
+    return fileTime;
+}
+
+CTimeValue MakeStampMoment(CTimeValue date, CTimeValue time)
+{
+    const auto day = date.LocalFields();
+    const auto clock = time.LocalFields();
+    if (!day || !clock) {
+        return CTimeValue(CTimeValue::kInvalid);
+    }
+    return CTimeValue::FromLocalFields(day->year, day->month, day->day, clock->hour, clock->minute,
+                                       clock->second, -1);
+}
+
+void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save)
+{
+    if (save) {
+        SYSTEMTIME st;
+        if (picker.GetSystemTime(st) == GDT_VALID) {
+            timeValue = CTimeValue::FromSystemTime(st);
+        }
+        return;
+    }
+    const auto reading = timeValue.LocalFields();
+    if (!reading) {
+        picker.SetSystemTime(GDT_NONE, nullptr);
+        return;
+    }
+    SYSTEMTIME st;
+    st.wYear = static_cast<WORD>(reading->year);
+    st.wMonth = static_cast<WORD>(reading->month);
+    st.wDayOfWeek = static_cast<WORD>(reading->dayOfWeek);
+    st.wDay = static_cast<WORD>(reading->day);
+    st.wHour = static_cast<WORD>(reading->hour);
+    st.wMinute = static_cast<WORD>(reading->minute);
+    st.wSecond = static_cast<WORD>(reading->second);
+    st.wMilliseconds = 0;
+    picker.SetSystemTime(GDT_VALID, &st);
+}
+
+}  // namespace chronak

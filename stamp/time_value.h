@@ -1,0 +1,60 @@
+// A moment as a signed 32-bit count of UTC seconds since 1970, and the stamp moment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/date_time_picker.h"
+#include "platform/win_types.h"
+
+namespace chronak {
+
+// The local wall-clock fields of a moment: full year, month 1-12, day of week 0 = Sunday,
+// daylight flag positive in daylight-saving time.
+struct LocalReading {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int dayOfWeek = 0;
+    int daylightFlag = 0;
+};
+
+class CTimeValue {
+public:
+    static constexpr std::int32_t kInvalid = -1;
+
+    constexpr CTimeValue() = default;
+    constexpr explicit CTimeValue(std::int32_t seconds) : m_time(seconds) {}
+
+    // Local wall-clock fields to a moment; -1 when mktime fails or the instant lies outside
+    // 0 ... 2147483647. A negative daylightFlag lets the conversion decide.
+    static CTimeValue FromLocalFields(int year, int month, int day, int hour, int minute, int second,
+                                      int daylightFlag);
+    // Picker fields read as local time; a year before 1900 gives 0.
+    static CTimeValue FromSystemTime(const SYSTEMTIME& st);
+    static CTimeValue Now();
+
+    // None for a negative value.
+    std::optional<LocalReading> LocalFields() const;
+
+    // The file time of this moment's own instant. Fails for a value without a local reading,
+    // or when the platform conversion fails; the code is then in error.
+    std::optional<FILETIME> ToFileTime(DWORD& error) const;
+
+    constexpr std::int32_t GetTime() const { return m_time; }
+    friend constexpr bool operator==(CTimeValue, CTimeValue) = default;
+
+private:
+    std::int32_t m_time = 0;
+};
+
+// The day of date and the time of day of time, read together as local time.
+CTimeValue MakeStampMoment(CTimeValue date, CTimeValue time);
+
+// Data exchange between a picker and a value: save = true reads the picker into the value.
+void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save);
+
+}  // namespace chronak

@@ -1,0 +1,48 @@
+#include "platform/testing/faulty_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/win_errors.h"
+#include "tests/support/test_support.h"
+
+namespace chronak::testing {
+namespace {
+
+TEST(FaultyFileSystem, FailsExactlyTheChosenCallWithTheChosenCode)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x");
+    FaultyFileSystem fs;
+    fs.FailAt(FsOp::GetFileAttributes, 2, 1234);
+    EXPECT_EQ(fs.GetFileAttributes(dir / "file"), 0x20u);
+    EXPECT_EQ(fs.GetFileAttributes(dir / "file"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), 1234u);
+    EXPECT_EQ(fs.GetFileAttributes(dir / "file"), 0x20u);
+    EXPECT_EQ(fs.Calls(FsOp::GetFileAttributes), 3u);
+
+    fs.FailAt(FsOp::GetVolumeInformation, 0, 0);
+    SetLastError(77);
+    EXPECT_FALSE(fs.GetVolumeInformation("/"));
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_FALSE(fs.GetVolumeInformation("/"));
+    fs.Clear();
+    EXPECT_TRUE(fs.GetVolumeInformation("/"));
+}
+
+TEST(FaultyFileSystem, AFailedCloseStillReleasesTheHandle)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x");
+    FaultyFileSystem fs;
+    const int before = test::OpenDescriptorCount();
+    fs.FailAt(FsOp::CloseHandle, 1, ERROR_INVALID_HANDLE);
+    const HANDLE file = fs.CreateFileForTimes(dir / "file");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(test::OpenDescriptorCount(), before + 1);
+    EXPECT_FALSE(fs.CloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(test::OpenDescriptorCount(), before);
+}
+
+}  // namespace
+}  // namespace chronak::testing

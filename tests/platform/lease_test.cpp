@@ -1,0 +1,126 @@
+// Other processes and the open for setting times: writers, readers, lease breaks, FIFOs.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/file_time.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/win_errors.h"
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace chronak {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t SpawnShell(const std::string& script, const std::string& argument)
+{
+    pid_t pid = -1;
+    const char* argv[] = {"/bin/sh", "-c", script.c_str(), "sh", argument.c_str(), nullptr};
+    EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    return pid;
+}
+
+// True when the child is still running after a while: it is blocked.
+bool StillRunningAfterAWhile(pid_t pid)
+{
+    std::this_thread::sleep_for(300ms);
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(PosixSharing, AFileAnotherProcessWritesIsASharingViolation)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "data");
+    PosixFileSystem fs;
+    {
+        test::FileHolder writer(dir / "file", true);
+        EXPECT_EQ(fs.CreateFileForTimes(dir / "file"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    {
+        // Others may read it meanwhile.
+        test::FileHolder reader(dir / "file", false);
+        const HANDLE file = fs.CreateFileForTimes(dir / "file");
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(fs.CloseHandle(file));
+    }
+}
+
+TEST(PosixSharing, AWriterWaitsUntilTheHandleIsClosedAndNobodyDies)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "data");
+    PosixFileSystem fs;
+    const HANDLE file = fs.CreateFileForTimes(dir / "file");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+    // The writer's open breaks the lease; the kernel notifies this process by signal.
+    const pid_t writer = SpawnShell("printf more >> \"$1\"", dir / "file");
+    EXPECT_TRUE(StillRunningAfterAWhile(writer));
+    const FILETIME when = FileTimeFromUnix(1200000000, 0);
+    EXPECT_TRUE(fs.SetFileTime(file, nullptr, &when, &when));
+    EXPECT_TRUE(fs.CloseHandle(file));
+    EXPECT_EQ(WaitFor(writer), 0);
+    EXPECT_EQ(test::ReadFile(dir / "file"), "datamore");
+}
+
+TEST(PosixSpecialFiles, AFifoIsStampedWithoutBeingOpened)
+{
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    // This writer's open returns only once some reader opens the FIFO.
+    const pid_t writer = SpawnShell("exec 3> \"$1\"; exit 0", dir / "fifo");
+    std::this_thread::sleep_for(100ms);
+
+    PosixFileSystem fs;
+    const HANDLE entry = fs.CreateFileForTimes(dir / "fifo");
+    ASSERT_NE(entry, INVALID_HANDLE_VALUE);
+    const FILETIME when = FileTimeFromUnix(1200000000, 0);
+    EXPECT_TRUE(fs.SetFileTime(entry, &when, &when, &when));
+    EXPECT_TRUE(fs.CloseHandle(entry));
+    EXPECT_EQ(test::LStat(dir / "fifo").st_mtim.tv_sec, 1200000000);
+
+    EXPECT_TRUE(StillRunningAfterAWhile(writer)) << "the FIFO was opened for reading";
+    kill(writer, SIGKILL);
+    WaitFor(writer);
+}
+
+TEST(PosixPermissions, AFileOfAnotherUserIsAccessDenied)
+{
+    const char* foreign = std::getenv("CHRONAK_FOREIGN_FILE");
+    if (foreign == nullptr || geteuid() == 0) {
+        GTEST_SKIP() << "needs an unprivileged user and a file that is not its own";
+    }
+    const struct stat before = test::LStat(foreign);
+    ASSERT_NE(before.st_uid, geteuid());
+    PosixFileSystem fs;
+    EXPECT_EQ(fs.CreateFileForTimes(foreign), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(fs.SetFileAttributes(foreign, 0x21), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    const struct stat after = test::LStat(foreign);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+}  // namespace
+}  // namespace chronak

@@ -1,0 +1,291 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_time.h"
+#include "platform/posix/errno_map.h"
+#include "platform/win_errors.h"
+#include "tests/support/test_support.h"
+
+namespace chronak {
+namespace {
+
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string& path)
+    {
+        char buffer[PATH_MAX];
+        m_previous = getcwd(buffer, sizeof buffer);
+        EXPECT_EQ(chdir(path.c_str()), 0);
+    }
+    ~CurrentDirectory() { (void)chdir(m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
+TEST(PosixFullPath, IsLexicalAndKeepsBackslashes)
+{
+    test::TempDir dir;
+    CurrentDirectory cwd(dir.path());
+    PosixFileSystem fs;
+    const std::string here = dir.path();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"name", here + "/name"},
+        {"./a/../b", here + "/b"},
+        {"a\\b", here + "/a\\b"},
+        {"/a/./b/../c", "/a/c"},
+        {"/a//b///c", "/a/b/c"},
+        {"/a/b/", "/a/b/"},
+        {"/a/b//*.*", "/a/b/*.*"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/link-not-resolved/..", "/"},
+    };
+    for (const auto& [input, expected] : cases) {
+        std::string full;
+        EXPECT_EQ(fs.GetFullPathName(input, full), expected.size()) << input;
+        EXPECT_EQ(full, expected) << input;
+    }
+}
+
+TEST(PosixFullPath, FailsForEmptyOverlongAndNulPaths)
+{
+    PosixFileSystem fs;
+    std::string full = "kept";
+    SetLastError(0);
+    EXPECT_EQ(fs.GetFullPathName("", full), 0u);
+    EXPECT_NE(GetLastError(), 0u);
+
+    const std::string fits = "/" + std::string(MAX_PATH - 2, 'x');  // 4095 characters
+    EXPECT_EQ(fs.GetFullPathName(fits, full), MAX_PATH - 1);
+    EXPECT_EQ(fs.GetFullPathName(fits + "y", full), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+
+    EXPECT_EQ(fs.GetFullPathName(std::string("/a\0b", 4), full), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+}
+
+TEST(PosixAttributes, FollowTheEntryItself)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "plain", "x", 0644);
+    test::WriteFile(dir / "locked", "x", 0444);
+    test::WriteFile(dir / ".hidden", "x", 0600);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "sealed").c_str(), 0555), 0);
+    ASSERT_EQ(symlink("locked", (dir / "link").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+
+    PosixFileSystem fs;
+    const std::vector<std::pair<std::string, DWORD>> cases = {
+        {"plain", 0x20}, {"locked", 0x21}, {".hidden", 0x22}, {"folder", 0x10},
+        {"sealed", 0x11}, {"link", 0x480}, {"fifo", 0x80},   {"folder/", 0x10},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(fs.GetFileAttributes(dir / name), expected) << name;
+        WIN32_FIND_DATAA entry;
+        ASSERT_TRUE(fs.FindEntry(dir / name, entry)) << name;
+        EXPECT_EQ(entry.dwFileAttributes, expected) << name;
+    }
+    EXPECT_EQ(fs.GetFileAttributes(dir / "missing"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(fs.GetFileAttributes(dir / "plain/below"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(PosixAttributes, ReadOnlyIsSetAndClearedThroughTheWriteBits)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x", 0664);
+    PosixFileSystem fs;
+    ASSERT_TRUE(fs.SetFileAttributes(dir / "file", 0x21));
+    EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0444u);
+    ASSERT_TRUE(fs.SetFileAttributes(dir / "file", 0x20));
+    EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0644u);
+    // Bits without a POSIX meaning change nothing.
+    ASSERT_TRUE(fs.SetFileAttributes(dir / "file", 0x20 | 0x04 | 0x02 | 0x800));
+    EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0644u);
+}
+
+TEST(PosixEntry, ReportsSizeTimesAndName)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", std::string(12345, 'z'));
+    test::SetTimes(dir / "file", 1000000000, 5, 1100000000, 700);
+    PosixFileSystem fs;
+    WIN32_FIND_DATAA entry;
+    ASSERT_TRUE(fs.FindEntry(dir / "file", entry));
+    EXPECT_EQ(entry.nFileSizeLow, 12345u);
+    EXPECT_EQ(entry.nFileSizeHigh, 0u);
+    EXPECT_EQ(entry.ftLastAccessTime, FileTimeFromUnix(1000000000, 0));
+    EXPECT_EQ(entry.ftLastWriteTime, FileTimeFromUnix(1100000000, 700));
+    EXPECT_STREQ(entry.cFileName, "file");
+    EXPECT_FALSE(fs.FindEntry(dir / "missing", entry));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(PosixOpenForTimes, RefusesFoldersReadOnlyAndMissingEntries)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "locked", "x", 0444);
+    test::WriteFile(dir / "file", "x", 0644);
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    PosixFileSystem fs;
+    const std::vector<std::pair<std::string, DWORD>> cases = {
+        {"folder", ERROR_ACCESS_DENIED},     // also for root
+        {"locked", ERROR_ACCESS_DENIED},     // also for root
+        {"missing", ERROR_FILE_NOT_FOUND},
+        {"file/below", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& [name, code] : cases) {
+        SetLastError(0);
+        EXPECT_EQ(fs.CreateFileForTimes(dir / name), INVALID_HANDLE_VALUE) << name;
+        EXPECT_EQ(GetLastError(), code) << name;
+    }
+}
+
+TEST(PosixSetTimes, SetsSecondsExactlyAndLeavesNullTimesAlone)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "content");
+    test::SetTimes(dir / "file", 1000000000, 123, 1000000000, 456);
+    PosixFileSystem fs;
+    const HANDLE file = fs.CreateFileForTimes(dir / "file");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME write = FileTimeFromUnix(1234567890, 0);
+    ASSERT_TRUE(fs.SetFileTime(file, nullptr, nullptr, &write));
+    ASSERT_TRUE(fs.CloseHandle(file));
+    const struct stat st = test::LStat(dir / "file");
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_atim.tv_nsec, 123);
+
+    EXPECT_FALSE(fs.SetFileTime(INVALID_HANDLE_VALUE, nullptr, nullptr, &write));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(fs.CloseHandle(nullptr));
+}
+
+TEST(PosixSetTimes, ALinkAndASocketAreStampedAsThemselves)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "target", "x");
+    test::SetTimes(dir / "target", 1000000000, 0, 1000000000, 0);
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    PosixFileSystem fs;
+    const FILETIME when = FileTimeFromUnix(1300000000, 0);
+    for (const char* name : {"link", "socket"}) {
+        const HANDLE entry = fs.CreateFileForTimes(dir / name);
+        ASSERT_NE(entry, INVALID_HANDLE_VALUE) << name;
+        ASSERT_TRUE(fs.SetFileTime(entry, &when, &when, &when)) << name;
+        ASSERT_TRUE(fs.CloseHandle(entry));
+        EXPECT_EQ(test::LStat(dir / name).st_mtim.tv_sec, 1300000000) << name;
+    }
+    close(sock);
+    EXPECT_EQ(test::LStat(dir / "target").st_mtim.tv_sec, 1000000000);
+}
+
+TEST(PosixListing, ListsEveryEntryWithDotsAndTypes)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x");
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
+    PosixFileSystem fs;
+    WIN32_FIND_DATAA entry;
+    const HANDLE find = fs.FindFirstFile(dir.path() + "//*.*", entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::map<std::string, DWORD> seen;
+    do {
+        seen[entry.cFileName] = entry.dwFileAttributes;
+    } while (fs.FindNextFile(find, entry));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(fs.FindClose(find));
+    const std::map<std::string, DWORD> expected = {
+        {".", 0x10}, {"..", 0x10}, {"file", 0x20}, {"sub", 0x10}, {"link", 0x480}};
+    EXPECT_EQ(seen, expected);
+
+    EXPECT_EQ(fs.FindFirstFile(dir / "missing/*.*", entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(PosixTime, CalendarFieldsToFileTime)
+{
+    struct Case {
+        WORD year, month, day, hour, minute, second;
+        bool ok;
+        std::int64_t unixSeconds;
+    };
+    const Case cases[] = {
+        {1601, 1, 1, 0, 0, 0, true, -kFileTimeUnixEpochSeconds},
+        {1970, 1, 1, 0, 0, 0, true, 0},
+        {2003, 6, 16, 12, 30, 15, true, 1055766615},
+        {2000, 2, 29, 0, 0, 0, true, 951782400},
+        {2038, 1, 19, 3, 14, 8, true, 2147483648LL},
+        {2001, 2, 29, 0, 0, 0, false, 0},
+        {1900, 2, 29, 0, 0, 0, false, 0},
+        {1600, 12, 31, 0, 0, 0, false, 0},
+        {2003, 13, 1, 0, 0, 0, false, 0},
+        {2003, 1, 0, 0, 0, 0, false, 0},
+        {2003, 1, 1, 24, 0, 0, false, 0},
+        {2003, 1, 1, 0, 60, 0, false, 0},
+        {2003, 1, 1, 0, 0, 60, false, 0},
+    };
+    PosixFileSystem fs;
+    for (const Case& c : cases) {
+        SYSTEMTIME st;
+        st.wYear = c.year;
+        st.wMonth = c.month;
+        st.wDay = c.day;
+        st.wHour = c.hour;
+        st.wMinute = c.minute;
+        st.wSecond = c.second;
+        FILETIME fileTime;
+        EXPECT_EQ(fs.SystemTimeToFileTime(st, fileTime) != FALSE, c.ok) << c.year << "-" << c.month;
+        if (c.ok) {
+            EXPECT_EQ(UnixSecondsFromFileTime(fileTime), c.unixSeconds) << c.year;
+        } else {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+    }
+}
+
+TEST(ErrnoMap, EachErrnoTakesTheCodeWhoseTextFits)
+{
+    const std::vector<std::pair<int, DWORD>> cases = {
+        {0, 0},       {ENOENT, 2},  {ENOTDIR, 3},  {EACCES, 5},   {EPERM, 5},   {EROFS, 19},
+        {EMFILE, 4},  {ENFILE, 4},  {ENOSPC, 112}, {EDQUOT, 112}, {EIO, 23},    {EAGAIN, 32},
+        {ENAMETOOLONG, 206},        {ENOMEDIUM, 21},              {EISDIR, 5},  {EBADF, 6},
+        {ELOOP, 1921}, {EPROTO, APPLICATION_ERROR_BIT | EPROTO},
+    };
+    for (const auto& [error, code] : cases) {
+        EXPECT_EQ(Win32ErrorFromErrno(error), code) << "errno " << error;
+    }
+}
+
+}  // namespace
+}  // namespace chronak

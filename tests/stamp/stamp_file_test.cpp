@@ -1,0 +1,281 @@
+#include "stamp/file_status.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/testing/faulty_file_system.h"
+#include "platform/win_errors.h"
+#include "stamp/file_exception.h"
+#include "tests/support/test_support.h"
+
+namespace chronak {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::FsOp;
+
+constexpr std::int64_t kOld = 1000000000;  // 2001-09-09, the times before stamping
+
+class StampFileTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::ScopedTimeZone tz{"CET-1CEST,M3.5.0,M10.5.0/3"};
+
+    std::string MakeFile(const std::string& name, mode_t mode = 0644, const std::string& content = "x")
+    {
+        test::WriteFile(dir / name, content, mode);
+        test::SetTimes(dir / name, kOld, 0, kOld, 0);
+        return dir / name;
+    }
+
+    static void ExpectUntouched(const std::string& path)
+    {
+        const struct stat st = test::LStat(path);
+        EXPECT_EQ(st.st_mtim.tv_sec, kOld) << path;
+        EXPECT_EQ(st.st_atim.tv_sec, kOld) << path;
+    }
+
+    static void ExpectStamped(const std::string& path, std::int32_t moment)
+    {
+        const struct stat st = test::LStat(path);
+        EXPECT_EQ(st.st_mtim.tv_sec, moment) << path;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 0) << path;
+        EXPECT_EQ(st.st_atim.tv_sec, moment) << path;
+        EXPECT_EQ(st.st_atim.tv_nsec, 0) << path;
+    }
+
+    // Runs StampFile and answers the message of the file error it raised ("" for none).
+    static std::string StampMessage(const std::string& path, CTimeValue moment, int* cause = nullptr)
+    {
+        try {
+            StampFile(path, moment);
+        } catch (const CFileException& e) {
+            if (cause) {
+                *cause = e.m_cause;
+            }
+            std::string message;
+            e.GetErrorMessage(message);
+            return message;
+        }
+        return {};
+    }
+};
+
+TEST_F(StampFileTest, SetsBothTimesToTheMomentInSummerAndWinterAndKeepsContentAndMode)
+{
+    const std::string content(100000, 'q');
+    for (const std::int32_t moment : {1055766615 /* June */, 1041379215 /* January */}) {
+        const std::string path = MakeFile("photo.jpg", 0640, content);
+        StampFile(path, CTimeValue(moment));
+        ExpectStamped(path, moment);
+        EXPECT_EQ(test::ReadFile(path), content);
+        EXPECT_EQ(test::LStat(path).st_mode & 07777, 0640u);
+    }
+}
+
+TEST_F(StampFileTest, ReadOnlyFileIsAccessDeniedAndStaysAsItWas)
+{
+    const std::string path = MakeFile("locked", 0444);
+    int cause = -1;
+    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615), &cause),
+              "Zugriff auf eine unbenannte Datei wurde verwehrt.");
+    EXPECT_EQ(cause, CFileException::accessDenied);
+    ExpectUntouched(path);
+    EXPECT_EQ(test::LStat(path).st_mode & 07777, 0444u);
+}
+
+TEST_F(StampFileTest, FileAnotherProcessWritesIsASharingViolation)
+{
+    const std::string path = MakeFile("busy");
+    test::FileHolder writer(path, true);
+    int cause = -1;
+    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615), &cause),
+              "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.");
+    EXPECT_EQ(cause, CFileException::sharingViolation);
+    ExpectUntouched(path);
+}
+
+TEST_F(StampFileTest, MissingFileIsPassedOverAndADirectoryIsAccessDenied)
+{
+    EXPECT_EQ(StampMessage(dir / "missing", CTimeValue(1055766615)), "");
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    test::SetTimes(dir / "folder", kOld, 0, kOld, 0);
+    int cause = -1;
+    StampMessage(dir / "folder", CTimeValue(1055766615), &cause);
+    EXPECT_EQ(cause, CFileException::accessDenied);
+    ExpectUntouched(dir / "folder");
+}
+
+TEST_F(StampFileTest, FileThatVanishesBetweenTheHalvesIsNotFound)
+{
+    const std::string path = MakeFile("fleeting");
+    FaultyFileSystem fs;
+    fs.beforeCall = [&](FsOp op, const std::string&) {
+        if (op == FsOp::GetFileAttributes) {
+            unlink(path.c_str());
+        }
+    };
+    ScopedFileSystem scope(fs);
+    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615)), "eine unbenannte Datei wurde nicht gefunden.");
+}
+
+TEST_F(StampFileTest, LinkIsStampedAsItselfAndFifoWithoutBlocking)
+{
+    const std::string target = MakeFile("target");
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+    for (const char* name : {"link", "fifo", "dangling"}) {
+        StampFile(dir / name, CTimeValue(1055766615));
+        ExpectStamped(dir / name, 1055766615);
+    }
+    ExpectUntouched(target);
+}
+
+TEST_F(StampFileTest, MomentZeroWritesNoTime)
+{
+    const std::string path = MakeFile("file");
+    EXPECT_EQ(StampMessage(path, CTimeValue(0)), "");
+    ExpectUntouched(path);
+}
+
+TEST_F(StampFileTest, AttributesChangedBetweenTheHalvesAreWrittenBack)
+{
+    // Turned read-only after the status was read: the bit is cleared first, then the times set.
+    const std::string path = MakeFile("file");
+    FaultyFileSystem fs;
+    fs.beforeCall = [&](FsOp op, const std::string&) {
+        if (op == FsOp::GetFileAttributes) {
+            chmod(path.c_str(), 0444);
+        }
+    };
+    {
+        ScopedFileSystem scope(fs);
+        StampFile(path, CTimeValue(1055766615));
+    }
+    ExpectStamped(path, 1055766615);
+    EXPECT_EQ(test::LStat(path).st_mode & 0200, 0200u);
+
+    // Read-only when read, writable when written: the times first, then read-only again.
+    const std::string other = MakeFile("other", 0444);
+    fs.beforeCall = [&](FsOp op, const std::string&) {
+        if (op == FsOp::GetFileAttributes) {
+            chmod(other.c_str(), 0644);
+        }
+    };
+    {
+        ScopedFileSystem scope(fs);
+        StampFile(other, CTimeValue(1055766615));
+    }
+    ExpectStamped(other, 1055766615);
+    EXPECT_EQ(test::LStat(other).st_mode & 0222, 0u);
+}
+
+TEST_F(StampFileTest, AFailureAtEachWriteStepRaisesItsMappedCause)
+{
+    struct Case {
+        FsOp op;
+        DWORD code;
+        int cause;
+        bool attributesChange;  // make the file read-only between the halves
+    };
+    const std::vector<Case> cases = {
+        {FsOp::GetFileAttributes, ERROR_ACCESS_DENIED, CFileException::accessDenied, false},
+        {FsOp::GetFileAttributes, 0, CFileException::genericException, false},
+        {FsOp::SetFileAttributes, ERROR_WRITE_PROTECT, CFileException::accessDenied, true},
+        {FsOp::SetFileAttributes, 0, CFileException::genericException, true},
+        {FsOp::SystemTimeToFileTime, ERROR_INVALID_PARAMETER, CFileException::genericException, false},
+        {FsOp::SystemTimeToFileTime, 0, CFileException::genericException, false},
+        {FsOp::CreateFileForTimes, ERROR_SHARING_VIOLATION, CFileException::sharingViolation, false},
+        {FsOp::CreateFileForTimes, ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles, false},
+        {FsOp::CreateFileForTimes, 0, CFileException::genericException, false},
+        {FsOp::SetFileTime, ERROR_CRC, CFileException::hardIO, false},
+        {FsOp::SetFileTime, ERROR_DISK_FULL, CFileException::diskFull, false},
+        {FsOp::SetFileTime, 0, CFileException::genericException, false},
+        {FsOp::CloseHandle, ERROR_INVALID_HANDLE, CFileException::fileNotFound, false},
+        {FsOp::CloseHandle, 0, CFileException::genericException, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(testing::FsOpName(c.op)) + " code " + std::to_string(c.code));
+        const std::string path = MakeFile("file");
+        FaultyFileSystem fs;
+        fs.FailAt(c.op, 1, c.code);
+        if (c.attributesChange) {
+            fs.beforeCall = [&](FsOp op, const std::string&) {
+                if (op == FsOp::GetFileAttributes) {
+                    chmod(path.c_str(), 0444);
+                }
+            };
+        }
+        const int descriptors = test::OpenDescriptorCount();
+        int cause = -1;
+        {
+            ScopedFileSystem scope(fs);
+            EXPECT_NE(StampMessage(path, CTimeValue(1055766615), &cause), "");
+        }
+        EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
+        if (c.op != FsOp::CloseHandle) {
+            ExpectUntouched(path);
+        }
+        chmod(path.c_str(), 0644);
+    }
+}
+
+TEST_F(StampFileTest, ReadStatusFillsTheRecord)
+{
+    const std::string path = MakeFile(".Hidden", 0444, std::string(4321, 'a'));
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    FileStatus status;
+    const bool read = ReadFileStatus("./sub/../.Hidden", status);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_FALSE(read) << "the lookup takes the path as given, and ./sub does not exist";
+    EXPECT_EQ(status.m_szFullName, path);
+
+    ASSERT_TRUE(ReadFileStatus(path, status));
+    EXPECT_EQ(status.m_attribute, 0x23);
+    EXPECT_EQ(status.m_size, 4321);
+    EXPECT_EQ(status.m_mtime.GetTime(), kOld);
+    EXPECT_EQ(status.m_atime.GetTime(), kOld);
+    EXPECT_NE(status.m_ctime.GetTime(), 0);  // birth time, or the last-write time without one
+    EXPECT_EQ(status.m_szFullName, path);
+}
+
+TEST_F(StampFileTest, PathBeyondThePlatformLimitIsPassedOver)
+{
+    const std::string tooLong = dir.path() + "/" + std::string(5000, 'n');
+    FileStatus status;
+    status.m_szFullName = "stale";
+    EXPECT_FALSE(ReadFileStatus(tooLong, status));
+    EXPECT_TRUE(status.m_szFullName.empty());
+    EXPECT_EQ(StampMessage(tooLong, CTimeValue(1055766615)), "");
+
+    FaultyFileSystem fs;
+    fs.FailAt(FsOp::GetVolumeInformation, 0, ERROR_NOT_READY);
+    ScopedFileSystem scope(fs);
+    const std::string path = MakeFile("file");
+    EXPECT_FALSE(ReadFileStatus(path, status));
+    EXPECT_TRUE(status.m_szFullName.empty());
+    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615)), "");
+    ExpectUntouched(path);
+}
+
+TEST(VolumeRoot, FirstSeparatorOrServerAndShare)
+{
+    EXPECT_EQ(VolumeRoot("/home/user/file"), "/");
+    EXPECT_EQ(VolumeRoot("//server/share/dir/file"), "//server/share/");
+    EXPECT_EQ(VolumeRoot("//server/share"), "//server/share");
+    EXPECT_EQ(VolumeRoot("//server"), "//server");
+}
+
+}  // namespace
+}  // namespace chronak

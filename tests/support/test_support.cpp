@@ -1,0 +1,178 @@
+#include "tests/support/test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace chronak::test {
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/chronak-test-XXXXXX";
+    if (mkdtemp(templ.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+    }
+    m_path = templ;
+}
+
+TempDir::~TempDir()
+{
+    // Give write permission back everywhere first, so that read-only folders can be emptied.
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             m_path, std::filesystem::directory_options::skip_permission_denied, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            ::chmod(it->path().c_str(), 0700);
+        }
+    }
+    ::chmod(m_path.c_str(), 0700);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* tz)
+{
+    const char* previous = std::getenv("TZ");
+    m_had = previous != nullptr;
+    if (m_had) {
+        m_previous = previous;
+    }
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_had) {
+        ::setenv("TZ", m_previous.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out) {
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    if (::chmod(path.c_str(), mode) != 0) {
+        throw std::runtime_error("cannot chmod " + path);
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+struct stat LStat(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+    return st;
+}
+
+void SetTimes(const std::string& path, std::int64_t access, long accessNs, std::int64_t write,
+              long writeNs)
+{
+    const timespec times[2] = {{static_cast<time_t>(access), accessNs},
+                               {static_cast<time_t>(write), writeNs}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw std::runtime_error("cannot set times of " + path);
+    }
+}
+
+FileHolder::FileHolder(const std::string& path, bool forWriting)
+{
+    // The shell opens the file on descriptor 3, says so through the pipe, then waits.
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const std::string script = std::string("exec 3") + (forWriting ? ">>" : "<") +
+                               " \"$1\" || exit 1; echo ok >&4; exec sleep 600";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 4);  // dup2 drops close-on-exec
+    const char* argv[] = {"/bin/sh", "-c", script.c_str(), "holder", path.c_str(), nullptr};
+    const int rc = ::posix_spawn(&m_pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    char buffer[3] = {};
+    pollfd wait{ready[0], POLLIN, 0};
+    const ssize_t n = rc == 0 && ::poll(&wait, 1, 10000) == 1 ? ::read(ready[0], buffer, sizeof buffer) : -1;
+    ::close(ready[0]);
+    if (rc != 0 || n <= 0) {
+        throw std::runtime_error("the holder process could not open " + path);
+    }
+}
+
+FileHolder::~FileHolder()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+}
+
+int RunProcess(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int OpenDescriptorCount()
+{
+    int count = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        return -1;
+    }
+    while (const dirent* ent = ::readdir(dir)) {
+        if (ent->d_name[0] != '.') {
+            ++count;
+        }
+    }
+    ::closedir(dir);
+    return count - 1;  // the listing's own descriptor
+}
+
+}  // namespace chronak::test

@@ -1,0 +1,71 @@
+// Helpers for tests on real files: temporary folders, time zones, child processes.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace chronak::test {
+
+// A fresh folder below TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Sets TZ for the lifetime of the object and restores the previous value.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool m_had;
+    std::string m_previous;
+};
+
+void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
+std::string ReadFile(const std::string& path);
+
+// lstat, failing the test when it fails.
+struct stat LStat(const std::string& path);
+
+// Sets access and write time of the entry itself (not a link's target).
+void SetTimes(const std::string& path, std::int64_t access, long accessNs, std::int64_t write,
+              long writeNs);
+
+// A child process that holds a file open (for writing unless told otherwise) until stopped.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path, bool forWriting = true);
+    ~FileHolder();
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Runs argv in a child process and answers its exit status (or 128 + signal).
+int RunProcess(const std::vector<std::string>& argv);
+
+// Number of descriptors this process has open.
+int OpenDescriptorCount();
+
+}  // namespace chronak::test
