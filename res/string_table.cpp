@@ -15,7 +15,17 @@ struct Entry {
 
 // Sorted by id.
 constexpr Entry kStrings[] = {
+    {0x0100, "Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
+             "Bitte wählen Sie einen Zeitpunkt zwischen dem 01.01.1970 und dem 19.01.2038."},
+    {0x0101, "Bitte Dateien auswählen ... "},
+    {0x0102, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"},
+    {0x0103, "Chronak braucht eine grafische Sitzung: Bitte starten Sie es am Desktop "
+             "oder über eine Verbindung mit Bildschirmweiterleitung (ssh -X)."},
     {0xF006, "eine unbenannte Datei"},
+    {0xF107, "Die Hilfe konnte nicht aufgerufen werden."},
+    {0xF108, "Interner Anwendungsfehler."},
+    {0xF109, "Befehl fehlgeschlagen."},
+    {0xF10A, "Nicht genügend Speicher."},
     {0xF1A0, "Kein Fehler aufgetreten."},
     {0xF1A1, "Ein unbekannter Fehler ist beim Zugriff auf %1 aufgetreten."},
     {0xF1A2, "%1 wurde nicht gefunden."},

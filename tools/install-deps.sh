@@ -6,6 +6,10 @@ packages=(
     g++ cmake make            # toolchain
     libgtest-dev libgmock-dev # tests
     util-linux                # setpriv: tests run once more as an unprivileged user
+    qt6-base-dev              # the interface
+    qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
+    fonts-dejavu-core         # text in windows drawn without a desktop (tests, screenshots)
+    xdg-utils                 # xdg-open: links and the help page
 )
 
 missing=()

@@ -1,0 +1,32 @@
+#include "app/file_dialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+#include <string>
+#include <vector>
+
+#include "app/selection_buffer.h"
+#include "platform/message_box.h"
+
+namespace chronak {
+
+int QtOpenFileDialog::DoModal(QWidget* owner, const QString& title, std::span<char> buffer)
+{
+    // Qt's own dialog, so that it speaks German with Qt's translations whatever the desktop.
+    QFileDialog dialog(owner, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted) {
+        return IDCANCEL;
+    }
+    std::vector<std::string> paths;
+    for (const QString& file : dialog.selectedFiles()) {
+        const QByteArray encoded = QFile::encodeName(file);
+        paths.emplace_back(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    }
+    return FillSelectionBuffer(paths, buffer) ? IDOK : IDCANCEL;
+}
+
+}  // namespace chronak

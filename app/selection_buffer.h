@@ -1,0 +1,23 @@
+// The open-file dialog's answer for several files, in the form the file command splits:
+// one path and two zero characters; or the folder, a zero, each name with a zero, one more zero.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace chronak {
+
+inline constexpr std::size_t kSelectionBufferSize = 100000;
+
+// Writes the selection into buffer; false (buffer left zeroed) when it does not fit, when it
+// is empty, or when the paths do not share one folder.
+bool FillSelectionBuffer(const std::vector<std::string>& paths, std::span<char> buffer);
+
+// Takes the next full path from the selection. position starts at 0 and is moved past the
+// path taken; false when no path is left. Never reads outside the buffer: a string without its
+// zero character ends the selection.
+bool SplitSelection(std::span<const char> buffer, std::size_t& position, std::string& path);
+
+}  // namespace chronak

@@ -1,0 +1,28 @@
+// The main dialog's template: caption, size, font and controls in dialog units, in tab order.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace chronak {
+
+enum class ControlKind { PushButton, DatePicker, TimePicker, Static };
+
+struct ControlTemplate {
+    unsigned id;
+    ControlKind kind;
+    std::string_view text;
+    int x, y, cx, cy;  // dialog units
+};
+
+struct DialogTemplate {
+    std::string_view caption;
+    int x, y, cx, cy;  // dialog units; 0, 0 lets the dialog be centred
+    std::string_view fontName;
+    int fontPointSize;
+    std::span<const ControlTemplate> controls;
+};
+
+const DialogTemplate& MainDialogTemplate();
+
+}  // namespace chronak
