@@ -1,19 +1,13 @@
 // Geometry of the dialog manager: dialog units, centring, the minimised icon.
 #pragma once
 
+#include "platform/win_types.h"
+
 namespace chronak {
 
 struct BaseUnits {
     int x;  // average character width of the dialog font
     int y;  // character height
-};
-
-struct WinRect {
-    int left, top, right, bottom;  // right and bottom lie just outside
-};
-
-struct WinPoint {
-    int x, y;
 };
 
 // Dialog units to pixels: x * base.x / 4 and y * base.y / 8, rounded like MulDiv.

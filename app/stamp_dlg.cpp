@@ -65,7 +65,10 @@ void CStampDlg::CreateControls(const DialogTemplate& templ)
             m_timePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Time);
             widget = m_timePicker->widget();
             break;
-        case ControlKind::Static: widget = new QLabel(text, this); break;
+        case ControlKind::Static:
+            widget = new QLabel(text, this);
+            widget->setProperty(kWindowStyleProperty, control.style);
+            break;
         }
         widget->setGeometry(DialogUnitsToPixelsX(control.x, m_baseUnits),
                             DialogUnitsToPixelsY(control.y, m_baseUnits),
@@ -103,6 +106,16 @@ QWidget* CStampDlg::GetDlgItem(unsigned id) const
     return it == m_items.end() ? nullptr : it->second;
 }
 
+std::string CStampDlg::TemplateText(unsigned id)
+{
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.id == id) {
+            return std::string(control.text);
+        }
+    }
+    return {};
+}
+
 bool CStampDlg::UpdateData(bool saveAndValidate)
 {
     DoDataExchange(saveAndValidate);
@@ -111,6 +124,13 @@ bool CStampDlg::UpdateData(bool saveAndValidate)
 
 void CStampDlg::DoDataExchange(bool save)
 {
+    // The first exchange attaches the link controls to their labels; later ones do nothing.
+    if (!m_webLink.GetSafeHwnd()) {
+        m_webLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_WEB_LINK)));
+    }
+    if (!m_mailLink.GetSafeHwnd()) {
+        m_mailLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_MAIL_LINK)));
+    }
     ExchangePickerTime(*m_datePicker, m_date, save);
     ExchangePickerTime(*m_timePicker, m_time, save);
 }
@@ -119,6 +139,8 @@ bool CStampDlg::OnInitDialog()
 {
     UpdateData(false);
     setWindowIcon(m_hIcon);  // one icon serves as the big and the small one
+    m_mailLink.SetLinkURL(TemplateText(IDC_MAIL_LINK));
+    m_webLink.SetLinkURL(TemplateText(IDC_WEB_LINK));
     m_date = CTimeValue::Now();
     m_time = m_date;
     UpdateData(false);

@@ -10,6 +10,7 @@
 #include "app/dialog_geometry.h"
 #include "app/file_dialogs.h"
 #include "app/pickers.h"
+#include "hyperlink/hyperlink.h"
 #include "res/dialog_template.h"
 #include "stamp/time_value.h"
 
@@ -36,6 +37,8 @@ public:
     void OnSelectFiles();
     void OnHelp();
 
+    CHyperLink m_webLink;
+    CHyperLink m_mailLink;
     CTimeValue m_date;
     CTimeValue m_time;
     QIcon m_hIcon;
@@ -59,6 +62,8 @@ private:
     bool CheckMoment(CTimeValue moment);
     void CreateControls(const DialogTemplate& templ);
     void CenterWindow();
+    // The maker's addresses are the labels' texts in the template.
+    static std::string TemplateText(unsigned id);
     void OnOK();
 
     bool m_shownOnce = false;

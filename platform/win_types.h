@@ -74,6 +74,15 @@ struct WIN32_FIND_DATAA {
 using HANDLE = void*;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
+// A rectangle whose right and bottom edges lie just outside it, and a point.
+struct WinRect {
+    int left, top, right, bottom;
+};
+
+struct WinPoint {
+    int x, y;
+};
+
 // Answers of the date and time picker.
 inline constexpr DWORD GDT_VALID = 0;
 inline constexpr DWORD GDT_NONE = 1;

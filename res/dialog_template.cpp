@@ -6,14 +6,20 @@ namespace chronak {
 
 namespace {
 
+// Control styles as the Windows template states them.
+constexpr unsigned kPushMultiline = 0x2000;   // BS_PUSHBUTTON | BS_MULTILINE
+constexpr unsigned kShortDateRight = 0x0020;  // DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN
+constexpr unsigned kTimeParseRight = 0x0039;  // DTS_TIMEFORMAT | DTS_APPCANPARSE | DTS_RIGHTALIGN
+constexpr unsigned kStaticLeft = 0x0000;      // SS_LEFT
+
 constexpr ControlTemplate kMainControls[] = {
-    {IDC_SELECT_FILES, ControlKind::PushButton, "Dateien wählen ...\nund\nDatum zuweisen", 205, 5, 75, 40},
-    {IDC_DATE, ControlKind::DatePicker, "DateTimePicker2", 10, 10, 100, 15},
-    {IDC_TIME, ControlKind::TimePicker, "DateTimePicker3", 130, 10, 60, 15},
-    {IDC_WEB_LINK, ControlKind::Static, "https://chronak.example", 10, 35, 81, 8},
-    {IDC_MAIL_LINK, ControlKind::Static, "mailto:info@chronak.example", 110, 35, 81, 8},
+    {IDC_SELECT_FILES, ControlKind::PushButton, "Dateien wählen ...\nund\nDatum zuweisen", 205, 5, 75, 40, kPushMultiline},
+    {IDC_DATE, ControlKind::DatePicker, "DateTimePicker2", 10, 10, 100, 15, kShortDateRight},
+    {IDC_TIME, ControlKind::TimePicker, "DateTimePicker3", 130, 10, 60, 15, kTimeParseRight},
+    {IDC_WEB_LINK, ControlKind::Static, "https://chronak.example", 10, 35, 81, 8, kStaticLeft},
+    {IDC_MAIL_LINK, ControlKind::Static, "mailto:info@chronak.example", 110, 35, 81, 8, kStaticLeft},
     {IDC_SELECT_FOLDER, ControlKind::PushButton,
-     "Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen", 285, 5, 75, 40},
+     "Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen", 285, 5, 75, 40, kPushMultiline},
 };
 
 constexpr DialogTemplate kMain = {

@@ -13,6 +13,7 @@ struct ControlTemplate {
     ControlKind kind;
     std::string_view text;
     int x, y, cx, cy;  // dialog units
+    unsigned style;    // the control's own style bits (alignment of a static, for one)
 };
 
 struct DialogTemplate {

@@ -1,0 +1,36 @@
+// Where a fitted link label goes: the text's extent placed by the label's alignment bits.
+#pragma once
+
+#include "platform/win_types.h"
+
+namespace chronak {
+
+inline constexpr DWORD SS_LEFT = 0x0000;
+inline constexpr DWORD SS_CENTER = 0x0001;
+inline constexpr DWORD SS_RIGHT = 0x0002;
+inline constexpr DWORD SS_CENTERIMAGE = 0x0200;
+
+// The window rectangle shrunk (or, for text larger than it, widened) around a text of cx by cy.
+constexpr WinRect FitRectToText(WinRect wr, int cx, int cy, DWORD style)
+{
+    if (style & SS_CENTERIMAGE) {
+        const int d = (wr.bottom - wr.top - cy) / 2;
+        wr.top += d;
+        wr.bottom -= d;
+    } else {
+        wr.bottom = wr.top + cy;
+    }
+    // The bits are tested one by one, not as the style's type field.
+    if (style & SS_CENTER) {
+        const int d = (wr.right - wr.left - cx) / 2;
+        wr.left += d;
+        wr.right -= d;
+    } else if (style & SS_RIGHT) {
+        wr.left = wr.right - cx;
+    } else {
+        wr.right = wr.left + cx;
+    }
+    return wr;
+}
+
+}  // namespace chronak
