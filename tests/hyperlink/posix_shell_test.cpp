@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,27 @@ bool AwaitGone(int pid)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// The child of this process whose command line begins so (arguments NUL-separated), or -1.
+int FindChild(const std::string& commandLine)
+{
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const std::string status = test::ReadFile(entry.path() / "status");
+            const std::string cmdline = test::ReadFile(entry.path() / "cmdline");
+            if (cmdline.rfind(commandLine, 0) == 0 &&
+                status.find("\nPPid:\t" + std::to_string(::getpid()) + "\n") != std::string::npos) {
+                return std::stoi(name);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
 }
 
 TEST(ShellExecuteTest, RunsTheOpenerWithTheLinkAndMapsItsOutcome)
@@ -191,14 +213,8 @@ TEST(WinExecTest, FailuresAnswerTheirCodesAndNeverFallBackToAShell)
 
 TEST(WinExecTest, DoesNotWaitLeavesNoZombieAndHandsOverNoIgnoredSignals)
 {
-    test::FakeDesktop desktop;
-    const std::string pidFile = desktop / "pid";
-    const std::string signalFile = desktop / "signals";
-    test::WriteFile(desktop / "long-runner",
-                    "#!/bin/sh\n/bin/grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" + signalFile + "'\n" +
-                        "echo $$ > '" + pidFile + ".part'\n/bin/mv '" + pidFile + ".part' '" + pidFile +
-                        "'\nexec /bin/sleep 600\n",
-                    0755);
+    // sleep itself, not a script: a shell would clear the mask it inherited.
+    const std::string sleepSeconds = std::to_string(600 + ::getpid() % 1000) + ".25";
     struct sigaction ignore {}, previous {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGIO, &ignore, &previous), 0);
@@ -206,22 +222,21 @@ TEST(WinExecTest, DoesNotWaitLeavesNoZombieAndHandsOverNoIgnoredSignals)
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR2);
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
-    const UINT result = DefaultShell().WinExec((desktop / "long-runner").c_str(), SW_SHOW);
+    const UINT result = DefaultShell().WinExec(("/bin/sleep " + sleepSeconds).c_str(), SW_SHOW);
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGIO, &previous, nullptr);
     ASSERT_GT(result, 31u);
 
-    int pid = -1;
-    for (int i = 0; i < 500 && pid <= 0; ++i) {
-        pid = std::atoi(test::ReadFile(pidFile).c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int pid = FindChild("/bin/sleep" + std::string(1, '\0') + sleepSeconds);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::kill(pid, 0), 0) << "the program should still be running";
-    const std::string signals = test::ReadFile(signalFile);
-    const auto ignored = std::strtoull(signals.substr(signals.find("SigIgn:") + 7).c_str(), nullptr, 16);
-    EXPECT_EQ(ignored & (1ull << (SIGIO - 1)), 0u) << signals;
-    EXPECT_NE(signals.find("SigBlk:\t0000000000000000"), std::string::npos) << signals;
+    const std::string status = test::ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const auto Mask = [&](const char* field) {
+        const auto at = status.find(field);
+        return at == std::string::npos ? ~0ull : std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    };
+    EXPECT_EQ(Mask("SigIgn:") & (1ull << (SIGIO - 1)), 0u) << status;
+    EXPECT_EQ(Mask("SigBlk:"), 0u) << status;
 
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(AwaitGone(pid)) << "the ended program was not reaped";
