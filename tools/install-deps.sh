@@ -6,6 +6,7 @@ packages=(
     g++ cmake make            # toolchain
     libgtest-dev libgmock-dev # tests
     util-linux                # setpriv: tests run once more as an unprivileged user
+    xdg-utils                 # xdg-open: the program opens its links with it
 )
 
 missing=()

@@ -219,10 +219,13 @@ TEST(ReportLinkErrorTest, ShowsTheTextOfEachCodeAfterThePrefixWithOkAndExclamati
         {INT_MIN, "Unknown Error (-2147483648) occurred."},
     };
     std::vector<std::pair<std::string, UINT>> shown;
-    const MessageBoxHandler previous = SetMessageBoxHandler([&](const std::string& text, UINT type) {
+    struct Restore {
+        MessageBoxHandler previous;
+        ~Restore() { SetMessageBoxHandler(previous); }
+    } restore{SetMessageBoxHandler([&](const std::string& text, UINT type) {
         shown.emplace_back(text, type);
         return IDOK;
-    });
+    })};
     for (const auto& c : cases) {
         ReportLinkError(c.code);
         ASSERT_FALSE(shown.empty());
@@ -230,7 +233,6 @@ TEST(ReportLinkErrorTest, ShowsTheTextOfEachCodeAfterThePrefixWithOkAndExclamati
         EXPECT_EQ(shown.back().second, MB_OK | MB_ICONEXCLAMATION) << c.code;
     }
     EXPECT_EQ(shown.size(), std::size(cases));
-    SetMessageBoxHandler(previous);
 }
 
 }  // namespace
