@@ -3,14 +3,15 @@
 // ShellExecute "open" runs `xdg-open LINK` (argument vector, no shell) and waits for it. Its
 // outcome becomes a result code:
 //   exit 0                                     -> 42 (success, above 32)
-//   not installed (ENOENT when starting it)    -> SE_ERR_FNF (2)
+//   not installed (ENOENT, ENOTDIR at start)   -> SE_ERR_FNF (2)
 //   exit 1, error in the command line syntax   -> SE_ERR_ASSOCINCOMPLETE (27)
 //   exit 2, a file does not exist              -> SE_ERR_FNF (2)
 //   exit 3, a required tool is missing         -> SE_ERR_NOASSOC (31)
 //   exit 4, the action failed                  -> SE_ERR_DDEFAIL (29)
 //   exit 5, no permission to read a file       -> SE_ERR_ACCESSDENIED (5)
 //   any other exit, death by a signal          -> SE_ERR_DDEFAIL (29)
-//   cannot be started otherwise                -> 5 (EACCES), 8 (ENOMEM), 11 (ENOEXEC), else 0
+//   cannot be started otherwise                -> 5 (EACCES, EPERM), 8 (ENOMEM), 11 (ENOEXEC),
+//                                                 else 0
 //
 // The association of web pages: the key ".htm" holds the desktop-entry id of the default
 // application for text/html; "<id>\shell\open\command" holds that entry's Exec line.
