@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -15,7 +16,6 @@
 
 #include "platform/win_types.h"
 
-class QLabel;
 
 namespace chronak {
 

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(m_label->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(m_label, QPoint(20, 8));
         QVERIFY(m_link->m_bHover);
-        QTest::mouseMove(m_parent.get(), QPoint(200, 120));  // reaches the label through the grab
+        QTest::mouseMove(m_parent->windowHandle(), QPoint(200, 120));  // reaches the label through the grab
         QVERIFY(!m_link->m_bHover);
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
     }
@@ -178,9 +178,10 @@ private slots:
         Attach();
         QTest::mouseMove(m_label, QPoint(5, 5));
         QTest::mousePress(m_label, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseMove(m_parent.get(), QPoint(200, 120));
+        // Through the window, so that the toolkit routes them as it routes the user's.
+        QTest::mouseMove(m_parent->windowHandle(), QPoint(200, 120));
         QVERIFY(!m_link->m_bHover);
-        QTest::mouseRelease(m_parent.get(), Qt::LeftButton, {}, QPoint(200, 120));
+        QTest::mouseRelease(m_parent->windowHandle(), Qt::LeftButton, {}, QPoint(200, 120));
         QVERIFY(m_opened.empty());
         QVERIFY(m_link->m_bActive);
     }

@@ -1,0 +1,156 @@
+#include "hyperlink/link_launcher.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/message_box.h"
+#include "platform/win_errors.h"
+
+namespace chronak {
+
+namespace {
+
+constexpr char kCommandKeySuffix[] = "\\shell\\open\\command";
+static_assert(kKeyValueSize - 1 + sizeof kCommandKeySuffix <= kLinkCommandSize,
+              "a class name and the key suffix fit in the command buffer");
+
+constexpr LONG Status(DWORD code)
+{
+    return static_cast<LONG>(code);
+}
+
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
+// A desktop entry's Exec line names the document by one of these field codes.
+bool IsDocumentCode(char c)
+{
+    return c == 'u' || c == 'U' || c == 'f' || c == 'F';
+}
+
+// Where the link goes: at the first quoted field code ("%u"), else at the first bare one (%u).
+// A byte search is a character search here: in UTF-8 no byte of a multi-byte character is
+// ASCII, so no match can begin inside a character.
+std::size_t FindPlaceholder(const char* command, std::size_t length)
+{
+    for (std::size_t i = 0; i + 3 < length; ++i) {
+        if (command[i] == '"' && command[i + 1] == '%' && IsDocumentCode(command[i + 2]) &&
+            command[i + 3] == '"') {
+            return i;
+        }
+    }
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (command[i] != '%') {
+            continue;
+        }
+        if (command[i + 1] == '%') {
+            ++i;  // "%%" is a literal percent sign, never the start of a field code
+        } else if (IsDocumentCode(command[i + 1])) {
+            return i;
+        }
+    }
+    return kNoMatch;
+}
+
+const char* LinkErrorText(int code)
+{
+    switch (code) {
+    case 0: return "The operating system is out\nof memory or resources.";
+    case SE_ERR_FNF: return "The specified file was not found.";
+    case SE_ERR_PNF: return "The specified path was not found.";
+    case SE_ERR_ACCESSDENIED: return "The operating system denied\naccess to the specified file.";
+    case SE_ERR_OOM: return "There was not enough memory to complete the operation.";
+    case static_cast<int>(ERROR_BAD_FORMAT):
+        return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+    case SE_ERR_SHARE: return "A sharing violation occurred. ";
+    case SE_ERR_ASSOCINCOMPLETE: return "The filename association is\nincomplete or invalid.";
+    case SE_ERR_DDETIMEOUT:
+        return "The DDE transaction could not\nbe completed because the request timed out.";
+    case SE_ERR_DDEFAIL: return "The DDE transaction failed.";
+    case SE_ERR_DDEBUSY:
+        return "The DDE transaction could not\nbe completed because other DDE transactions\n"
+               "were being processed.";
+    case SE_ERR_NOASSOC:
+        return "There is no application associated\nwith the given filename extension.";
+    case SE_ERR_DLLNOTFOUND: return "The specified dynamic-link library was not found.";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int OpenLink(const char* url, int showCommand)
+{
+    if (url == nullptr) {
+        url = "";
+    }
+    const int shellResult = Shell().ShellExecute(nullptr, "open", url, nullptr, nullptr, showCommand);
+    if (shellResult > 32) {
+        return shellResult;
+    }
+
+    char command[kLinkCommandSize];
+    if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, ".htm", command) != Status(ERROR_SUCCESS)) {
+        return shellResult;
+    }
+    std::memcpy(command + std::strlen(command), kCommandKeySuffix, sizeof kCommandKeySuffix);
+    if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, command, command) != Status(ERROR_SUCCESS)) {
+        return shellResult;
+    }
+
+    std::size_t length = std::strlen(command);
+    const std::size_t placeholder = FindPlaceholder(command, length);
+    if (placeholder != kNoMatch) {
+        length = placeholder;
+    }
+    // A line that would not fit is not run at all: a cut link could open the wrong page.
+    const std::size_t urlLength = std::strlen(url);
+    if (urlLength > kLinkCommandSize - 2 - length) {
+        return shellResult;
+    }
+    command[length] = ' ';
+    std::memcpy(command + length + 1, url, urlLength + 1);
+    return static_cast<int>(Shell().WinExec(command, showCommand));
+}
+
+LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)
+{
+    HKEY key = nullptr;
+    const LONG opened = Shell().RegOpenKeyEx(rootKey, subKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened != Status(ERROR_SUCCESS)) {
+        return opened;
+    }
+    char buffer[kKeyValueSize] = {};
+    LONG size = static_cast<LONG>(sizeof buffer);
+    LONG status = Shell().RegQueryValue(key, nullptr, buffer, &size);
+    if (status == Status(ERROR_SUCCESS)) {
+        // Only the bytes the read reports count, and the value must end among them.
+        const std::size_t read = size <= 0 ? 0 : std::min(static_cast<std::size_t>(size), sizeof buffer);
+        const void* end = std::memchr(buffer, '\0', read);
+        if (read == 0) {
+            value[0] = '\0';
+        } else if (end != nullptr) {
+            std::memcpy(value, buffer, static_cast<std::size_t>(static_cast<const char*>(end) - buffer) + 1);
+        } else {
+            status = Status(ERROR_MORE_DATA);
+        }
+    }
+    Shell().RegCloseKey(key);
+    return status;
+}
+
+void ReportLinkError(int code)
+{
+    std::string text = "Can't open link:\n\n";
+    if (const char* known = LinkErrorText(code)) {
+        text += known;
+    } else {
+        char unknown[64];
+        std::snprintf(unknown, sizeof unknown, "Unknown Error (%d) occurred.", code);
+        text += unknown;
+    }
+    AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace chronak
