@@ -58,6 +58,45 @@ HANDLE NewHandle(posix::Handle handle)
     return new posix::Handle(std::move(handle));
 }
 
+// The mode that GetFileAttributes saw last, kept for the CreateFileForTimes that follows it on
+// the same path (as WriteFileStatus does), so the type is not asked for twice. Used once; any
+// call that may change the entry, or starts on another, forgets it.
+struct RememberedMode {
+    std::string path;
+    mode_t mode = 0;
+    bool valid = false;
+};
+
+thread_local RememberedMode t_remembered;
+
+void Remember(const std::string& path, mode_t mode)
+{
+    t_remembered.path = path;
+    t_remembered.mode = mode;
+    t_remembered.valid = true;
+}
+
+void Forget()
+{
+    t_remembered.valid = false;
+}
+
+bool TakeRemembered(const std::string& path, mode_t& mode)
+{
+    const bool hit = t_remembered.valid && t_remembered.path == path;
+    t_remembered.valid = false;
+    if (hit) {
+        mode = t_remembered.mode;
+    }
+    return hit;
+}
+
+// Write access is refused for a folder and for a read-only entry, root or not.
+bool RefusedForTimes(mode_t mode)
+{
+    return S_ISDIR(mode) || (!S_ISLNK(mode) && (mode & 0222) == 0);
+}
+
 }  // namespace
 
 std::string LastComponent(const std::string& path)
@@ -168,6 +207,7 @@ BOOL PosixFileSystem::GetVolumeInformation(const std::string& rootPath)
 
 BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry)
 {
+    Forget();
     if (RejectName(path)) {
         return FALSE;
     }
@@ -193,6 +233,7 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry
 
 DWORD PosixFileSystem::GetFileAttributes(const std::string& path)
 {
+    Forget();
     if (RejectName(path)) {
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -201,12 +242,14 @@ DWORD PosixFileSystem::GetFileAttributes(const std::string& path)
         SetLastErrorFromErrno();
         return INVALID_FILE_ATTRIBUTES;
     }
+    Remember(path, status.st_mode);
     return AttributesFromMode(status.st_mode, LastComponent(path));
 }
 
 BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attributes)
 {
     // Of the attribute word only read-only has a POSIX meaning: no write permission at all.
+    Forget();
     if (RejectName(path)) {
         return FALSE;
     }
@@ -238,28 +281,35 @@ BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attribute
 
 HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
 {
+    mode_t mode = 0;
+    const bool remembered = TakeRemembered(path, mode);
     if (RejectName(path)) {
         return INVALID_HANDLE_VALUE;
     }
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
-        SetLastErrorFromErrno();
-        return INVALID_HANDLE_VALUE;
+    if (!remembered) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            SetLastErrorFromErrno();
+            return INVALID_HANDLE_VALUE;
+        }
+        mode = status.st_mode;
     }
-    // Write access is refused for a folder and for a read-only entry, root or not.
-    if (S_ISDIR(status.st_mode) ||
-        (!S_ISLNK(status.st_mode) && (status.st_mode & 0222) == 0)) {
+    if (RefusedForTimes(mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     // A link, FIFO, socket or device is never opened; it is stamped through its own name.
-    if (!S_ISREG(status.st_mode)) {
+    if (!S_ISREG(mode)) {
         return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
     }
 
     IgnoreLeaseBreakSignal();
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        // Turned into a link since its type was read: stamp it as what it is now.
+        if (errno == ELOOP && remembered) {
+            return CreateFileForTimes(path);
+        }
         SetLastErrorFromErrno();
         return INVALID_HANDLE_VALUE;
     }
@@ -273,7 +323,18 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
             SetLastError(error == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
-        // The file system keeps no leases: go on without.
+        // A lease is refused with EINVAL for anything but a regular file: if the entry is no
+        // longer one, it was opened by a race and is let go at once. Else the file system keeps
+        // no leases: go on without.
+        struct stat status {};
+        if (error == EINVAL && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+            close(fd);
+            if (S_ISDIR(status.st_mode)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
+            return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
+        }
     }
     return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr});
 }
