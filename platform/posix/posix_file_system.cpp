@@ -212,7 +212,8 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry
         return FALSE;
     }
     struct statx status {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+    const posix::EntryRef at = posix::At(path);
+    if (statx(at.dirFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
@@ -238,7 +239,8 @@ DWORD PosixFileSystem::GetFileAttributes(const std::string& path)
         return INVALID_FILE_ATTRIBUTES;
     }
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
+    const posix::EntryRef at = posix::At(path);
+    if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -254,7 +256,8 @@ BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attribute
         return FALSE;
     }
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
+    const posix::EntryRef at = posix::At(path);
+    if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
     }
@@ -272,7 +275,7 @@ BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attribute
         return TRUE;
     }
     const mode_t wanted = wantReadOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-    if (fchmodat(AT_FDCWD, path.c_str(), wanted, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fchmodat(at.dirFd, at.name, wanted, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
     }
@@ -286,9 +289,10 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
     if (RejectName(path)) {
         return INVALID_HANDLE_VALUE;
     }
+    const posix::EntryRef at = posix::At(path);
     if (!remembered) {
         struct stat status {};
-        if (lstat(path.c_str(), &status) != 0) {
+        if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             SetLastErrorFromErrno();
             return INVALID_HANDLE_VALUE;
         }
@@ -304,7 +308,7 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
     }
 
     IgnoreLeaseBreakSignal();
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(at.dirFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // Turned into a link since its type was read: stamp it as what it is now.
         if (errno == ELOOP && remembered) {

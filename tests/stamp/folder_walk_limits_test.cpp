@@ -123,6 +123,41 @@ TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
     EXPECT_TRUE(IsUntouched(outside / "folder/inner"));
 }
 
+TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
+{
+    TempDir outside;
+    WriteFile(outside / "x", "x");
+    SetTimes(outside / "x", kOld, 0, kOld, 0);
+    MakeTree({"a", "sub/", "sub/x"});
+    bool swapped = false;
+    fs.beforeCall = [&](FsOp op, const std::string& path) {
+        if (op == FsOp::FindFirstFile && path == dir / "sub/*.*" && !swapped) {
+            swapped = true;
+            ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
+            ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+        }
+    };
+    ScriptedAnswers answers({IDYES});
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(IsStamped(dir / "a"));
+    EXPECT_TRUE(IsUntouched(outside / "x"));
+}
+
+TEST_F(WalkTest, TheChosenFolderItselfMayBeALink)
+{
+    TempDir elsewhere;
+    WriteFile(elsewhere / "f", "x");
+    SetTimes(elsewhere / "f", kOld, 0, kOld, 0);
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir / "chosen").c_str()), 0);
+    ScriptedAnswers answers({});
+    int choice = 0;
+    Walk(dir / "chosen", answers, choice);
+    EXPECT_TRUE(IsStamped(elsewhere / "f"));
+    EXPECT_EQ(log, (std::vector<std::string>{"stamp " + dir / "chosen/f"}));
+}
+
 TEST_F(WalkTest, FifosAndSocketsAreStampedWithoutBlockingTheWalk)
 {
     MakeTree({"a", "z"});
