@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/posix/errno_map.h"
@@ -24,15 +25,14 @@ namespace chronak {
 
 namespace {
 
-// The listings open on this thread, innermost last.
-thread_local std::vector<posix::Handle*> t_listings;
+// The listings open in this process, innermost last. A listing may be closed on another
+// thread than the one that opened it, so the list is shared.
+std::mutex g_listingsLock;
+std::vector<posix::Handle*> g_listings;
 
 // The live listing of the folder a path lies in, and the name of the path's entry in it.
 bool ListedParent(const std::string& path, int& dirFd, const char*& name)
 {
-    if (t_listings.empty()) {
-        return false;
-    }
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) {
         return false;
@@ -42,7 +42,8 @@ bool ListedParent(const std::string& path, int& dirFd, const char*& name)
         return false;
     }
     const std::string_view folder(path.data(), slash);
-    for (auto it = t_listings.rbegin(); it != t_listings.rend(); ++it) {
+    const std::lock_guard<std::mutex> lock(g_listingsLock);
+    for (auto it = g_listings.rbegin(); it != g_listings.rend(); ++it) {
         if ((*it)->path == folder) {
             dirFd = dirfd((*it)->dir);
             name = last;
@@ -134,7 +135,10 @@ HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DAT
         return INVALID_HANDLE_VALUE;
     }
     auto* listing = new posix::Handle{posix::Handle::Kind::Listing, -1, folder, dir};
-    t_listings.push_back(listing);
+    {
+        const std::lock_guard<std::mutex> lock(g_listingsLock);
+        g_listings.push_back(listing);
+    }
     return listing;
 }
 
@@ -156,8 +160,9 @@ BOOL PosixFileSystem::FindClose(HANDLE find)
         return FALSE;
     }
     closedir(listing->dir);
-    if (const auto it = std::find(t_listings.begin(), t_listings.end(), listing); it != t_listings.end()) {
-        t_listings.erase(it);
+    {
+        const std::lock_guard<std::mutex> lock(g_listingsLock);
+        g_listings.erase(std::remove(g_listings.begin(), g_listings.end(), listing), g_listings.end());
     }
     delete listing;
     return TRUE;
