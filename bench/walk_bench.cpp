@@ -6,6 +6,7 @@
 //
 //   walk_bench [--rounds N] [--dir FOLDER]
 //   walk_bench --run walk|floor FOLDER SECONDS     (one stamping, used by the parent)
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,7 +48,22 @@ struct Sample {
 
 std::string g_self;
 
-Sample RunChild(const std::vector<std::string>& argv)
+// The child's own peak RSS, from what it printed (ru_maxrss would also count the parent's
+// pages that a spawned child shares until it executes).
+long PeakFromOutput(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string word;
+    long kib = 0;
+    while (in >> word) {
+        if (word == "VmHWM:") {
+            in >> kib;
+        }
+    }
+    return kib;
+}
+
+Sample RunChild(const std::vector<std::string>& argv, const std::string& output = {})
 {
     std::vector<char*> args;
     for (const auto& arg : argv) {
@@ -56,8 +72,15 @@ Sample RunChild(const std::vector<std::string>& argv)
     args.push_back(nullptr);
     Sample sample;
     const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return sample;
     }
     int status = 0;
@@ -65,7 +88,7 @@ Sample RunChild(const std::vector<std::string>& argv)
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sample.maxRssKiB = usage.ru_maxrss;
+    sample.maxRssKiB = output.empty() ? usage.ru_maxrss : PeakFromOutput(output);
     sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return sample;
 }
@@ -98,7 +121,7 @@ std::map<std::string, long> CountSyscalls(const std::vector<std::string>& comman
     std::vector<std::string> argv = {"strace", "-f", "-c", "-o", out};
     argv.insert(argv.end(), command.begin(), command.end());
     std::map<std::string, long> calls;
-    if (!RunChild(argv).ok) {
+    if (!RunChild(argv, out + ".stdout").ok) {
         return calls;
     }
     std::ifstream in(out);
@@ -118,15 +141,22 @@ std::map<std::string, long> CountSyscalls(const std::vector<std::string>& comman
 
 int RunOnce(const std::string& way, const std::string& path, std::int64_t moment)
 {
+    int status = 2;
     if (way == "floor") {
         FloorWalk(path, moment);
-        return 0;
+        status = 0;
+    } else if (way == "walk") {
+        status = ChronakWalk(path, moment) ? 0 : 1;
+    } else {
+        std::fprintf(stderr, "unknown way %s\n", way.c_str());
     }
-    if (way == "walk") {
-        return ChronakWalk(path, moment) ? 0 : 1;
+    std::ifstream memory("/proc/self/status");
+    for (std::string line; std::getline(memory, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::printf("%s\n", line.c_str());
+        }
     }
-    std::fprintf(stderr, "unknown way %s\n", way.c_str());
-    return 2;
+    return status;
 }
 
 }  // namespace
@@ -173,7 +203,8 @@ int main(int argc, char** argv)
             for (std::size_t k = 0; k < ways.size(); ++k) {
                 const std::string& way = ways[(k + static_cast<std::size_t>(round)) % ways.size()];
                 moment += 60;
-                const Sample sample = RunChild(Command(way, tree, moment));
+                const Sample sample = RunChild(Command(way, tree, moment),
+                                               way == "find" ? std::string() : work + "/child.out");
                 const bool stamped = sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment);
                 if (!stamped) {
                     std::printf("!! %s on %s did not stamp the tree\n", way.c_str(), tree.label);
@@ -189,7 +220,7 @@ int main(int argc, char** argv)
         const double floor = Median(times[tree.label]["floor"]);
         std::printf("\n%s: %d files in %d folders, %d rounds\n", tree.label, tree.Total(), tree.folders,
                     rounds);
-        std::printf("  %-24s %10s %9s %14s\n", "way", "median s", "x floor", "peak RSS KiB");
+        std::printf("  %-24s %10s %9s %14s\n", "way", "median s", "x floor", "peak RSS KiB*");
         for (const auto& way : ways) {
             const double median = Median(times[tree.label][way]);
             std::printf("  %-24s %10.3f %9.2f %14ld\n", titles.at(way).c_str(), median,
@@ -198,7 +229,10 @@ int main(int argc, char** argv)
         std::printf("  walk / find: %.2f\n",
                     Median(times[tree.label]["walk"]) / Median(times[tree.label]["find"]));
     }
-    std::printf("\nwalk peak RSS: %ld KiB at 10k, %ld KiB at 100k\n", rss["10k"]["walk"],
+    std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"
+                "  its touch children, which also counts the pages the spawned child shared with\n"
+                "  this program before it executed find\n");
+    std::printf("walk peak RSS: %ld KiB at 10k, %ld KiB at 100k\n", rss["10k"]["walk"],
                 rss["100k"]["walk"]);
 
     if (HaveProgram("strace")) {
