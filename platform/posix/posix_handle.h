@@ -36,6 +36,13 @@ inline void CopyName(WIN32_FIND_DATAA& entry, const char* name)
     entry.cFileName[length] = '\0';
 }
 
+// Sets ERROR_PATH_NOT_FOUND for an empty path and ERROR_INVALID_NAME for one with a NUL.
+bool RejectName(const std::string& path);
+
+// The mode an attribute lookup just read, for the open for times that follows on that path.
+void RememberMode(const std::string& path, unsigned mode);
+void ForgetMode();
+
 // Where a path's entry is reached: through the open listing of the folder it lies in, if that
 // folder is being listed right now, else through the path itself.
 struct EntryRef {
