@@ -1,7 +1,6 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/posix/errno_map.h"
@@ -19,46 +17,14 @@
 
 namespace chronak {
 
-namespace {
-
-bool HasNul(const std::string& path)
+bool posix::RejectName(const std::string& path)
 {
-    return path.find('\0') != std::string::npos;
-}
-
-bool RejectName(const std::string& path)
-{
-    if (path.empty() || HasNul(path)) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
         SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
         return true;
     }
     return false;
 }
-
-// The kernel tells a lease holder by SIGIO that another process wants to write; the default
-// action of SIGIO ends the process. The writer simply waits until the handle is closed, so the
-// notice is not needed. A handler someone else installed is left alone.
-void IgnoreLeaseBreakSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current {};
-        if (sigaction(SIGIO, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-            current.sa_handler == SIG_DFL) {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            sigaction(SIGIO, &ignore, nullptr);
-        }
-    });
-}
-
-HANDLE NewHandle(posix::Handle handle)
-{
-    return new posix::Handle(std::move(handle));
-}
-
-}  // namespace
 
 std::string LastComponent(const std::string& path)
 {
@@ -98,7 +64,7 @@ DWORD AttributesFromMode(unsigned mode, const std::string& name)
 
 DWORD PosixFileSystem::GetFullPathName(const std::string& path, std::string& fullPath)
 {
-    if (RejectName(path)) {
+    if (posix::RejectName(path)) {
         return 0;
     }
     std::string joined;
@@ -155,7 +121,7 @@ BOOL PosixFileSystem::GetVolumeInformation(const std::string& rootPath)
     if (rootPath == "/") {
         return TRUE;
     }
-    if (RejectName(rootPath)) {
+    if (posix::RejectName(rootPath)) {
         return FALSE;
     }
     struct statvfs info {};
@@ -168,11 +134,13 @@ BOOL PosixFileSystem::GetVolumeInformation(const std::string& rootPath)
 
 BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry)
 {
-    if (RejectName(path)) {
+    posix::ForgetMode();
+    if (posix::RejectName(path)) {
         return FALSE;
     }
     struct statx status {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+    const posix::EntryRef at = posix::At(path);
+    if (statx(at.dirFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
@@ -193,25 +161,30 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry
 
 DWORD PosixFileSystem::GetFileAttributes(const std::string& path)
 {
-    if (RejectName(path)) {
+    posix::ForgetMode();
+    if (posix::RejectName(path)) {
         return INVALID_FILE_ATTRIBUTES;
     }
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
+    const posix::EntryRef at = posix::At(path);
+    if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
         return INVALID_FILE_ATTRIBUTES;
     }
+    posix::RememberMode(path, status.st_mode);
     return AttributesFromMode(status.st_mode, LastComponent(path));
 }
 
 BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attributes)
 {
     // Of the attribute word only read-only has a POSIX meaning: no write permission at all.
-    if (RejectName(path)) {
+    posix::ForgetMode();
+    if (posix::RejectName(path)) {
         return FALSE;
     }
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
+    const posix::EntryRef at = posix::At(path);
+    if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
     }
@@ -229,96 +202,11 @@ BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attribute
         return TRUE;
     }
     const mode_t wanted = wantReadOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-    if (fchmodat(AT_FDCWD, path.c_str(), wanted, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fchmodat(at.dirFd, at.name, wanted, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
     }
     return TRUE;
-}
-
-HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
-{
-    if (RejectName(path)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
-        SetLastErrorFromErrno();
-        return INVALID_HANDLE_VALUE;
-    }
-    // Write access is refused for a folder and for a read-only entry, root or not.
-    if (S_ISDIR(status.st_mode) ||
-        (!S_ISLNK(status.st_mode) && (status.st_mode & 0222) == 0)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    // A link, FIFO, socket or device is never opened; it is stamped through its own name.
-    if (!S_ISREG(status.st_mode)) {
-        return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
-    }
-
-    IgnoreLeaseBreakSignal();
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastErrorFromErrno();
-        return INVALID_HANDLE_VALUE;
-    }
-    // The read lease is granted only while no one has the file open for writing, and while it
-    // is held a writer's open waits: "others may only read it" until the handle is closed.
-    if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
-        const int error = errno;
-        if (error == EAGAIN || error == EACCES) {
-            close(fd);
-            // Not the owner: that user could not set the times either.
-            SetLastError(error == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
-            return INVALID_HANDLE_VALUE;
-        }
-        // The file system keeps no leases: go on without.
-    }
-    return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr});
-}
-
-BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* /*creation*/,
-                                  const FILETIME* lastAccess, const FILETIME* lastWrite)
-{
-    auto* opened = posix::FromHandle(file, posix::Handle::Kind::File);
-    auto* entry = posix::FromHandle(file, posix::Handle::Kind::Entry);
-    if (opened == nullptr && entry == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (lastAccess == nullptr && lastWrite == nullptr) {
-        return TRUE;
-    }
-    const struct timespec times[2] = {
-        lastAccess ? posix::TimespecFromFileTime(*lastAccess) : timespec{0, UTIME_OMIT},
-        lastWrite ? posix::TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT},
-    };
-    const int result = opened ? futimens(opened->fd, times)
-                              : utimensat(AT_FDCWD, entry->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    if (result != 0) {
-        SetLastErrorFromErrno();
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL PosixFileSystem::CloseHandle(HANDLE handle)
-{
-    auto* opened = posix::FromHandle(handle, posix::Handle::Kind::File);
-    auto* entry = posix::FromHandle(handle, posix::Handle::Kind::Entry);
-    if (opened == nullptr && entry == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    BOOL ok = TRUE;
-    // After EINTR Linux has closed the descriptor all the same.
-    if (opened && close(opened->fd) != 0 && errno != EINTR) {
-        SetLastErrorFromErrno();
-        ok = FALSE;
-    }
-    delete static_cast<posix::Handle*>(handle);
-    return ok;
 }
 
 BOOL PosixFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime)

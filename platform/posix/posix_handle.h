@@ -14,7 +14,8 @@ struct Handle {
     enum class Kind { File, Entry, Listing };
     Kind kind;
     int fd = -1;           // File: the open descriptor that holds the read lease
-    std::string path;      // Entry: a link or special file, stamped through its path
+    std::string path;      // Entry: a link or special file, stamped through its path;
+                           // Listing: the folder as the pattern names it
     DIR* dir = nullptr;    // Listing
 };
 
@@ -34,5 +35,20 @@ inline void CopyName(WIN32_FIND_DATAA& entry, const char* name)
     std::memcpy(entry.cFileName, name, length);
     entry.cFileName[length] = '\0';
 }
+
+// Sets ERROR_PATH_NOT_FOUND for an empty path and ERROR_INVALID_NAME for one with a NUL.
+bool RejectName(const std::string& path);
+
+// The mode an attribute lookup just read, for the open for times that follows on that path.
+void RememberMode(const std::string& path, unsigned mode);
+void ForgetMode();
+
+// Where a path's entry is reached: through the open listing of the folder it lies in, if that
+// folder is being listed right now, else through the path itself.
+struct EntryRef {
+    int dirFd;
+    const char* name;
+};
+EntryRef At(const std::string& path);
 
 }  // namespace chronak::posix

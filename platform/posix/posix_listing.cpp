@@ -1,12 +1,20 @@
 // Listing a folder: opendir/readdir order, "." and ".." included. The type comes from the
 // directory itself (d_type), with lstat only where the file system does not record it.
+//
+// While a folder is being listed, its entries are reached through the open folder rather than
+// through their full paths: a folder found in a listing is opened without following a link,
+// so a walk cannot be led out of the tree it reads by an entry swapped for a link, and each
+// look-up resolves one name instead of the whole path.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_file_system.h"
@@ -16,6 +24,34 @@
 namespace chronak {
 
 namespace {
+
+// The listings open in this process, innermost last. A listing may be closed on another
+// thread than the one that opened it, so the list is shared.
+std::mutex g_listingsLock;
+std::vector<posix::Handle*> g_listings;
+
+// The live listing of the folder a path lies in, and the name of the path's entry in it.
+bool ListedParent(const std::string& path, int& dirFd, const char*& name)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) {
+        return false;
+    }
+    const char* last = path.c_str() + slash + 1;
+    if (std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0) {
+        return false;
+    }
+    const std::string_view folder(path.data(), slash);
+    const std::lock_guard<std::mutex> lock(g_listingsLock);
+    for (auto it = g_listings.rbegin(); it != g_listings.rend(); ++it) {
+        if ((*it)->path == folder) {
+            dirFd = dirfd((*it)->dir);
+            name = last;
+            return true;
+        }
+    }
+    return false;
+}
 
 unsigned ModeFromDirentType(DIR* dir, const dirent& ent)
 {
@@ -58,6 +94,13 @@ bool ReadEntry(DIR* dir, WIN32_FIND_DATAA& entry)
 
 }  // namespace
 
+posix::EntryRef posix::At(const std::string& path)
+{
+    EntryRef at{AT_FDCWD, path.c_str()};
+    ListedParent(path, at.dirFd, at.name);
+    return at;
+}
+
 HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry)
 {
     if (pattern.empty() || pattern.find('\0') != std::string::npos) {
@@ -69,7 +112,12 @@ HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DAT
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0                 ? std::string("/")
                                                             : pattern.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    // The chosen folder itself may be reached through a link; one found in a listing may not.
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    int parentFd = AT_FDCWD;
+    const char* name = folder.c_str();
+    const bool listed = ListedParent(folder, parentFd, name);
+    const int fd = openat(parentFd, name, listed ? flags | O_NOFOLLOW : flags);
     if (fd < 0) {
         SetLastErrorFromErrno();
         return INVALID_HANDLE_VALUE;
@@ -86,7 +134,12 @@ HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DAT
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
         return INVALID_HANDLE_VALUE;
     }
-    return new posix::Handle{posix::Handle::Kind::Listing, -1, std::string(), dir};
+    auto* listing = new posix::Handle{posix::Handle::Kind::Listing, -1, folder, dir};
+    {
+        const std::lock_guard<std::mutex> lock(g_listingsLock);
+        g_listings.push_back(listing);
+    }
+    return listing;
 }
 
 BOOL PosixFileSystem::FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry)
@@ -107,6 +160,10 @@ BOOL PosixFileSystem::FindClose(HANDLE find)
         return FALSE;
     }
     closedir(listing->dir);
+    {
+        const std::lock_guard<std::mutex> lock(g_listingsLock);
+        g_listings.erase(std::remove(g_listings.begin(), g_listings.end(), listing), g_listings.end());
+    }
     delete listing;
     return TRUE;
 }

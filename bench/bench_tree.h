@@ -1,0 +1,22 @@
+// The trees the benchmark stamps, and the ways to stamp them that it compares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace chronak::bench {
+
+// folders x files empty files, below a new folder that is made at path.
+void BuildTree(const std::string& path, int folders, int filesPerFolder);
+void RemoveTree(const std::string& path);
+
+// Whether the first and the last file of such a tree carry the moment as last-write time.
+bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::int64_t moment);
+
+// The floor: a walk that only lists and calls utimensat once per file.
+void FloorWalk(const std::string& path, std::int64_t moment);
+
+// Chronak's folder command on the path, with Yes to both questions; false on a file error.
+bool ChronakWalk(const std::string& path, std::int64_t moment);
+
+}  // namespace chronak::bench

@@ -1,0 +1,260 @@
+// Stamps a tree of 100,000 empty files in 1,000 folders (and one of 10,000) three ways, side by
+// side and in rounds: Chronak's walk, find -exec touch, and the floor, a walk that does nothing
+// but one utimensat per file. Each stamping runs in a child process of its own, so its wall time
+// and its peak RSS are its own. Prints median times as ratios to the floor, peak RSS, and with
+// strace installed the system calls per file.
+//
+//   walk_bench [--rounds N] [--dir FOLDER]
+//   walk_bench --run walk|floor FOLDER SECONDS     (one stamping, used by the parent)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_tree.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace chronak::bench;
+
+struct Tree {
+    const char* label;
+    std::string path;
+    int folders;
+    int files;  // per folder
+    int Total() const { return folders * files; }
+};
+
+struct Sample {
+    double seconds = 0;
+    long maxRssKiB = 0;
+    bool ok = false;
+};
+
+std::string g_self;
+
+// The child's own peak RSS, from what it printed (ru_maxrss would also count the parent's
+// pages that a spawned child shares until it executes).
+long PeakFromOutput(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string word;
+    long kib = 0;
+    while (in >> word) {
+        if (word == "VmHWM:") {
+            in >> kib;
+        }
+    }
+    return kib;
+}
+
+Sample RunChild(const std::vector<std::string>& argv, const std::string& output = {})
+{
+    std::vector<char*> args;
+    for (const auto& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    Sample sample;
+    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return sample;
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sample.maxRssKiB = output.empty() ? usage.ru_maxrss : PeakFromOutput(output);
+    sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return sample;
+}
+
+std::vector<std::string> Command(const std::string& way, const Tree& tree, std::int64_t moment)
+{
+    if (way == "find") {
+        return {"find", tree.path, "-type", "f", "-exec", "touch", "-h", "-d",
+                "@" + std::to_string(moment), "{}", "+"};
+    }
+    return {g_self, "--run", way, tree.path, std::to_string(moment)};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool HaveProgram(const char* name)
+{
+    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The system calls of one stamping under strace -f -c: name -> calls.
+std::map<std::string, long> CountSyscalls(const std::vector<std::string>& command, const std::string& out)
+{
+    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", out};
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::map<std::string, long> calls;
+    if (!RunChild(argv, out + ".stdout").ok) {
+        return calls;
+    }
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> tokens;
+        for (std::string token; fields >> token;) {
+            tokens.push_back(token);
+        }
+        if (tokens.size() >= 5 && std::isdigit(static_cast<unsigned char>(tokens[0][0]))) {
+            calls[tokens.back()] = std::atol(tokens[3].c_str());
+        }
+    }
+    return calls;
+}
+
+int RunOnce(const std::string& way, const std::string& path, std::int64_t moment)
+{
+    int status = 2;
+    if (way == "floor") {
+        FloorWalk(path, moment);
+        status = 0;
+    } else if (way == "walk") {
+        status = ChronakWalk(path, moment) ? 0 : 1;
+    } else {
+        std::fprintf(stderr, "unknown way %s\n", way.c_str());
+    }
+    std::ifstream memory("/proc/self/status");
+    for (std::string line; std::getline(memory, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_self = argv[0];
+    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) {
+        return RunOnce(argv[2], argv[3], std::atoll(argv[4]));
+    }
+    int rounds = 5;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0) {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--dir") == 0) {
+            base = argv[i + 1];
+        }
+    }
+    std::string work = base + "/chronak-bench-XXXXXX";
+    if (mkdtemp(work.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::vector<Tree> trees = {{"10k", work + "/10k", 100, 100}, {"100k", work + "/100k", 1000, 100}};
+    for (const Tree& tree : trees) {
+        const auto start = std::chrono::steady_clock::now();
+        BuildTree(tree.path, tree.folders, tree.files);
+        std::printf("built %s: %d files in %d folders (%.1f s)\n", tree.label, tree.Total(),
+                    tree.folders,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    const std::vector<std::string> ways = {"floor", "walk", "find"};
+    const std::map<std::string, std::string> titles = {
+        {"floor", "floor (utimensat only)"}, {"walk", "Chronak walk"}, {"find", "find -exec touch -h"}};
+    std::map<std::string, std::map<std::string, std::vector<double>>> times;  // tree -> way
+    std::map<std::string, std::map<std::string, long>> rss;
+    std::int64_t moment = 1055766615;
+    bool allStamped = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Tree& tree : trees) {
+            for (std::size_t k = 0; k < ways.size(); ++k) {
+                const std::string& way = ways[(k + static_cast<std::size_t>(round)) % ways.size()];
+                moment += 60;
+                const Sample sample = RunChild(Command(way, tree, moment),
+                                               way == "find" ? std::string() : work + "/child.out");
+                const bool stamped = sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment);
+                if (!stamped) {
+                    std::printf("!! %s on %s did not stamp the tree\n", way.c_str(), tree.label);
+                    allStamped = false;
+                }
+                times[tree.label][way].push_back(sample.seconds);
+                rss[tree.label][way] = std::max(rss[tree.label][way], sample.maxRssKiB);
+            }
+        }
+    }
+
+    for (const Tree& tree : trees) {
+        const double floor = Median(times[tree.label]["floor"]);
+        std::printf("\n%s: %d files in %d folders, %d rounds\n", tree.label, tree.Total(), tree.folders,
+                    rounds);
+        std::printf("  %-24s %10s %9s %14s\n", "way", "median s", "x floor", "peak RSS KiB*");
+        for (const auto& way : ways) {
+            const double median = Median(times[tree.label][way]);
+            std::printf("  %-24s %10.3f %9.2f %14ld\n", titles.at(way).c_str(), median,
+                        floor > 0 ? median / floor : 0, rss[tree.label][way]);
+        }
+        std::printf("  walk / find: %.2f\n",
+                    Median(times[tree.label]["walk"]) / Median(times[tree.label]["find"]));
+    }
+    std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"
+                "  its touch children, which also counts the pages the spawned child shared with\n"
+                "  this program before it executed find\n");
+    std::printf("walk peak RSS: %ld KiB at 10k, %ld KiB at 100k\n", rss["10k"]["walk"],
+                rss["100k"]["walk"]);
+
+    if (HaveProgram("strace")) {
+        const Tree& tree = trees[0];
+        std::printf("\nsystem calls per file (strace -f -c, %s tree, process start included):\n",
+                    tree.label);
+        for (const auto& way : ways) {
+            const auto calls = CountSyscalls(Command(way, tree, ++moment), work + "/strace.txt");
+            const auto total = calls.find("total");
+            std::printf("  %-24s %8.2f\n", titles.at(way).c_str(),
+                        total == calls.end() ? 0.0 : double(total->second) / tree.Total());
+            if (way == "walk") {
+                for (const auto& [name, count] : calls) {
+                    if (name != "total" && count >= tree.Total() / 10) {
+                        std::printf("      %-18s %8.2f\n", name.c_str(), double(count) / tree.Total());
+                    }
+                }
+            }
+        }
+    } else {
+        std::printf("\nstrace is not installed: no system call counts\n");
+    }
+    RemoveTree(work);
+    return allStamped ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+// The directory enumerator of one level of the folder walk: a listing read one entry ahead,
+// so that the walk learns with each advance whether the entry it is about to handle is the last.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/win_types.h"
+
+namespace chronak {
+
+class CFileFind {
+public:
+    CFileFind();
+    ~CFileFind();
+    CFileFind(const CFileFind&) = delete;
+    CFileFind& operator=(const CFileFind&) = delete;
+
+    // Starts a listing for a pattern ("folder/*.*"), releasing any listing still open. FALSE
+    // with the last error of the listing, or ERROR_INVALID_NAME when the pattern's absolute
+    // form does not fit in MAX_PATH.
+    BOOL FindFile(const std::string& pattern);
+
+    // Makes the entry found ahead the current one and reads the next; FALSE when no further
+    // entry follows (the current entry is then the last one, and still valid).
+    BOOL FindNextFile();
+
+    // "." or ".." with the directory attribute; any other name with a leading dot is ordinary.
+    BOOL IsDots() const;
+    BOOL MatchesMask(DWORD mask) const;
+    std::string GetFileName() const;
+    // The root, one separator unless the root already ends in one, and the entry's name.
+    std::string GetFilePath() const;
+    const std::string& GetRoot() const { return m_strRoot; }
+
+    void Close();
+
+private:
+    HANDLE m_hContext;
+    IFileSystem* m_pFileSystem = nullptr;  // the operations the listing was opened with
+    std::unique_ptr<WIN32_FIND_DATAA> m_pFoundInfo;  // the current entry
+    std::unique_ptr<WIN32_FIND_DATAA> m_pNextInfo;   // the entry found ahead
+    bool m_bNextValid = false;
+    std::string m_strRoot;
+    char m_chDirSeparator = '/';
+};
+
+}  // namespace chronak

@@ -1,0 +1,58 @@
+#include "stamp/folder_walk.h"
+
+#include "platform/message_box.h"
+#include "platform/win_types.h"
+#include "stamp/file_find.h"
+#include "stamp/file_status.h"
+
+namespace chronak {
+
+void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
+{
+    // Plain concatenation: a path that ends in a separator gives a doubled one, which the
+    // listing reads as one.
+    const std::string pattern = path + "/*.*";
+    CFileFind finder;
+    if (!finder.FindFile(pattern)) {
+        return;
+    }
+    bool more = true;
+    while (more) {
+        // Advance first: the entry in hand is handled even when it turns out to be the last.
+        more = finder.FindNextFile() != FALSE;
+        if (finder.IsDots()) {
+            continue;
+        }
+        if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
+            if (subfolderChoice == 0) {
+                subfolderChoice = -1;
+                if (AppMessageBox(kSubfolderQuestion, MB_YESNO) == IDYES) {
+                    subfolderChoice = 1;
+                }
+            }
+            if (subfolderChoice > 0) {
+                StampFolder(finder.GetFilePath(), moment, subfolderChoice);
+            }
+        } else {
+            StampFile(finder.GetFilePath(), moment);
+        }
+    }
+}
+
+void RunFolderCommand(const std::optional<std::string>& browsedPath, CTimeValue moment,
+                      int& subfolderChoice)
+{
+    // The command's buffer holds MAX_PATH characters with the terminator; a path that does not
+    // fit is an item without a file-system path.
+    if (!browsedPath || browsedPath->empty() || browsedPath->size() >= MAX_PATH ||
+        browsedPath->find('\0') != std::string::npos) {
+        return;
+    }
+    if (AppMessageBox(kFolderConfirmQuestion, MB_YESNO) != IDYES) {
+        return;
+    }
+    subfolderChoice = 0;
+    StampFolder(*browsedPath, moment, subfolderChoice);
+}
+
+}  // namespace chronak

@@ -1,0 +1,257 @@
+// The walk at its edges: folders it cannot list, a failure deep down, links, special files and
+// the path limit.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win_errors.h"
+#include "stamp/file_exception.h"
+#include "stamp/folder_walk.h"
+#include "tests/stamp/walk_fixture.h"
+
+namespace chronak::test {
+namespace {
+
+using testing::FsOp;
+
+TEST_F(WalkTest, AFolderThatCannotBeListedIsPassedOverSilently)
+{
+    MakeTree({"a", "bad/", "bad/x", "good/", "good/y", "z"});
+    fs.beforeCall = [this](FsOp op, const std::string& path) {
+        if (op == FsOp::FindFirstFile && path == dir / "bad/*.*") {
+            fs.FailAt(FsOp::FindFirstFile, 1, ERROR_ACCESS_DENIED);
+        }
+    };
+    ScriptedAnswers answers({IDYES});
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    EXPECT_TRUE(IsUntouched(dir / "bad/x"));
+    for (const char* name : {"a", "good/y", "z"}) {
+        EXPECT_TRUE(IsStamped(dir / name)) << name;
+    }
+}
+
+TEST_F(WalkTest, AFolderWithoutReadPermissionIsPassedOverSilently)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder; the unprivileged run covers this";
+    }
+    MakeTree({"a", "closed/", "closed/x", "z"});
+    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
+    ScriptedAnswers answers({IDYES});
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0755), 0);
+    EXPECT_TRUE(IsUntouched(dir / "closed/x"));
+    EXPECT_TRUE(IsStamped(dir / "a"));
+    EXPECT_TRUE(IsStamped(dir / "z"));
+}
+
+TEST_F(WalkTest, AWriteFailureThreeLevelsDownEndsTheWholeRunAndClosesEveryListing)
+{
+    MakeTree({"a", "b", "l1/", "l1/c", "l1/l2/", "l1/l2/d", "l1/l2/l3/", "l1/l2/l3/e",
+              "l1/l2/l3/target", "l1/l2/l3/f", "l1/l2/g", "l1/h", "l1/other/", "l1/other/i",
+              "j", "k", "side/", "side/m"});
+    const std::string target = dir / "l1/l2/l3/target";
+    fs.beforeCall = [&](FsOp op, const std::string& path) {
+        if (op == FsOp::FindEntry) {
+            log.push_back("stamp " + path);
+        }
+        if (op == FsOp::CreateFileForTimes && path == target) {
+            fs.FailAt(FsOp::CreateFileForTimes, 1, ERROR_WRITE_PROTECT);
+        }
+    };
+    const int descriptors = OpenDescriptorCount();
+    ScriptedAnswers answers({IDYES});
+    int choice = 0;
+    int raised = 0;
+    try {
+        Walk(dir.path(), answers, choice);
+    } catch (const CFileException& e) {
+        ++raised;
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(fs.Calls(FsOp::FindClose), fs.Calls(FsOp::FindFirstFile));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "stamp " + target) << "nothing is handled after the failure";
+    for (const char* name : {"a", "b", "l1/c", "l1/l2/d", "l1/l2/l3/e", "l1/l2/l3/target",
+                             "l1/l2/l3/f", "l1/l2/g", "l1/h", "l1/other/i", "j", "k", "side/m"}) {
+        const std::string path = dir / name;
+        const bool before = std::find(log.begin(), log.end() - 1, "stamp " + path) != log.end() - 1;
+        EXPECT_EQ(IsStamped(path), before) << name;
+        EXPECT_EQ(IsUntouched(path), !before) << name;
+    }
+}
+
+TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
+{
+    TempDir outside;
+    WriteFile(outside / "precious", "x");
+    SetTimes(outside / "precious", kOld, 0, kOld, 0);
+    ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0755), 0);
+    WriteFile(outside / "folder/inner", "x");
+    SetTimes(outside / "folder/inner", kOld, 0, kOld, 0);
+
+    MakeTree({"a/", "a/f"});
+    ASSERT_EQ(::symlink("..", (dir / "a/link").c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "precious").c_str(), (dir / "to-file").c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "folder").c_str(), (dir / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    for (const char* link : {"a/link", "to-file", "to-folder", "dangling"}) {
+        SetTimes(dir / link, kOld, 0, kOld, 0);
+    }
+
+    ScriptedAnswers answers({IDYES});
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    for (const char* name : {"a/f", "a/link", "to-file", "to-folder", "dangling"}) {
+        EXPECT_TRUE(IsStamped(dir / name)) << name;
+        EXPECT_EQ(Count("stamp " + dir / name), 1u) << name;
+    }
+    EXPECT_EQ(log.size(), 6u);  // the five entries and the one question
+    EXPECT_TRUE(IsUntouched(outside / "precious"));
+    EXPECT_TRUE(IsUntouched(outside / "folder/inner"));
+}
+
+TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
+{
+    TempDir outside;
+    WriteFile(outside / "x", "x");
+    SetTimes(outside / "x", kOld, 0, kOld, 0);
+    MakeTree({"a", "sub/", "sub/x"});
+    bool swapped = false;
+    fs.beforeCall = [&](FsOp op, const std::string& path) {
+        if (op == FsOp::FindFirstFile && path == dir / "sub/*.*" && !swapped) {
+            swapped = true;
+            ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
+            ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+        }
+    };
+    ScriptedAnswers answers({IDYES});
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(IsStamped(dir / "a"));
+    EXPECT_TRUE(IsUntouched(outside / "x"));
+}
+
+TEST_F(WalkTest, TheChosenFolderItselfMayBeALink)
+{
+    TempDir elsewhere;
+    WriteFile(elsewhere / "f", "x");
+    SetTimes(elsewhere / "f", kOld, 0, kOld, 0);
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir / "chosen").c_str()), 0);
+    ScriptedAnswers answers({});
+    int choice = 0;
+    Walk(dir / "chosen", answers, choice);
+    EXPECT_TRUE(IsStamped(elsewhere / "f"));
+    EXPECT_EQ(log, (std::vector<std::string>{"stamp " + dir / "chosen/f"}));
+}
+
+TEST_F(WalkTest, FifosAndSocketsAreStampedWithoutBlockingTheWalk)
+{
+    MakeTree({"a", "z"});
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ScriptedAnswers answers({});
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    ::close(sock);
+    for (const char* name : {"a", "z", "pipe", "socket"}) {
+        EXPECT_TRUE(IsStamped(dir / name)) << name;
+    }
+}
+
+// A chain of folders made relative to each other, since their full paths outgrow PATH_MAX.
+class DeepChain {
+public:
+    explicit DeepChain(const std::string& base) : m_base(base)
+    {
+        m_fds.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    ~DeepChain()
+    {
+        for (std::size_t i = m_names.size(); i-- > 0;) {
+            ::unlinkat(m_fds[i + 1], "f", 0);
+            ::close(m_fds[i + 1]);
+            ::unlinkat(m_fds[i], m_names[i].c_str(), AT_REMOVEDIR);
+        }
+        ::close(m_fds[0]);
+    }
+    // A folder inside the deepest one, holding one file "f"; answers its full path's length.
+    std::size_t Add(const std::string& name)
+    {
+        EXPECT_EQ(::mkdirat(m_fds.back(), name.c_str(), 0755), 0) << std::strerror(errno);
+        const int fd = ::openat(m_fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(file, 0);
+        const timespec old[2] = {{kOld, 0}, {kOld, 0}};
+        ::futimens(file, old);
+        ::close(file);
+        m_names.push_back(name);
+        m_fds.push_back(fd);
+        m_length += 1 + name.size();
+        return m_base.size() + m_length;
+    }
+    std::int64_t FileTime(std::size_t level) const
+    {
+        struct stat st {};
+        EXPECT_EQ(::fstatat(m_fds[level + 1], "f", &st, 0), 0);
+        return st.st_mtim.tv_sec;
+    }
+
+private:
+    std::string m_base;
+    std::vector<std::string> m_names;
+    std::vector<int> m_fds;
+    std::size_t m_length = 0;
+};
+
+TEST_F(WalkTest, AFolderWhosePatternDoesNotFitThePathLimitIsPassedOver)
+{
+    std::vector<std::size_t> lengths;
+    {
+        DeepChain chain(dir.path());
+        std::size_t length = dir.path().size();
+        while (MAX_PATH - 5 - length - 1 > 255) {
+            length = chain.Add(std::string(250, 'd'));
+            lengths.push_back(length);
+        }
+        // The last folder whose pattern "folder/*.*" fits in MAX_PATH with the terminator,
+        // and one inside it that the system could still open but whose pattern does not fit.
+        lengths.push_back(chain.Add(std::string(MAX_PATH - 5 - length - 1, 'e')));
+        ASSERT_EQ(lengths.back(), MAX_PATH - 5);
+        lengths.push_back(chain.Add("g"));
+        ASSERT_EQ(lengths.back(), MAX_PATH - 3);
+
+        ScriptedAnswers answers({IDYES});
+        int choice = 0;
+        Walk(dir.path(), answers, choice);  // no error
+        for (std::size_t level = 0; level < lengths.size(); ++level) {
+            const bool fits = lengths[level] + 4 < MAX_PATH;
+            EXPECT_EQ(chain.FileTime(level), fits ? kMoment : kOld) << "length " << lengths[level];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace chronak::test

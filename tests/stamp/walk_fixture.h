@@ -1,0 +1,149 @@
+// Shared by the walk tests: a tree in a temporary folder, scripted answers to the message box,
+// and a log of what the walk did, in order, taken at the file-system seam.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/testing/faulty_file_system.h"
+#include "stamp/folder_walk.h"
+#include "tests/support/test_support.h"
+
+namespace chronak::test {
+
+inline constexpr std::int64_t kOld = 1000000000;      // the times before stamping
+inline constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16
+
+// Answers the boxes in order and keeps what was asked; a box beyond the script fails the test.
+class ScriptedAnswers {
+public:
+    explicit ScriptedAnswers(std::vector<int> answers) : m_answers(std::move(answers))
+    {
+        m_previous = SetMessageBoxHandler([this](const std::string& text, UINT type) {
+            asked.emplace_back(text, type);
+            if (m_next >= m_answers.size()) {
+                ADD_FAILURE() << "unexpected box: " << text;
+                return IDNO;
+            }
+            return m_answers[m_next++];
+        });
+    }
+    ~ScriptedAnswers() { SetMessageBoxHandler(std::move(m_previous)); }
+    ScriptedAnswers(const ScriptedAnswers&) = delete;
+    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
+
+    std::vector<std::pair<std::string, UINT>> asked;
+
+private:
+    std::vector<int> m_answers;
+    std::size_t m_next = 0;
+    MessageBoxHandler m_previous;
+};
+
+class WalkTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedTimeZone tz{"CET-1CEST,M3.5.0,M10.5.0/3"};
+    testing::FaultyFileSystem fs;
+    // "stamp <path>" when StampFile reads a status, "ask" for the subfolder question.
+    std::vector<std::string> log;
+
+    void SetUp() override
+    {
+        fs.beforeCall = [this](testing::FsOp op, const std::string& path) {
+            if (op == testing::FsOp::FindEntry) {
+                log.push_back("stamp " + path);
+            }
+        };
+    }
+
+    // Files and folders below the temporary folder; a name ending in '/' is a folder.
+    void MakeTree(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names) {
+            if (!name.empty() && name.back() == '/') {
+                ASSERT_EQ(::mkdir((dir / name).c_str(), 0755), 0) << name;
+            } else {
+                WriteFile(dir / name, "x");
+                SetTimes(dir / name, kOld, 0, kOld, 0);
+            }
+        }
+    }
+
+    // Runs the walk through the logging seam; subfolder questions land in the log as "ask".
+    void Walk(const std::string& path, ScriptedAnswers& answers, int& choice)
+    {
+        const std::size_t before = answers.asked.size();
+        auto previous = SetMessageBoxHandler(nullptr);
+        SetMessageBoxHandler([&](const std::string& text, UINT type) {
+            log.push_back("ask");
+            return previous(text, type);
+        });
+        {
+            ScopedFileSystem scope(fs);
+            try {
+                StampFolder(path, CTimeValue(kMoment), choice);
+            } catch (...) {
+                SetMessageBoxHandler(std::move(previous));
+                throw;
+            }
+        }
+        SetMessageBoxHandler(std::move(previous));
+        for (std::size_t i = before; i < answers.asked.size(); ++i) {
+            EXPECT_EQ(answers.asked[i].first, kSubfolderQuestion);
+            EXPECT_EQ(answers.asked[i].second, MB_YESNO);
+        }
+    }
+
+    static bool IsStamped(const std::string& path)
+    {
+        const struct stat st = LStat(path);
+        return st.st_mtim.tv_sec == kMoment && st.st_atim.tv_sec == kMoment &&
+               st.st_mtim.tv_nsec == 0;
+    }
+    static bool IsUntouched(const std::string& path)
+    {
+        const struct stat st = LStat(path);
+        return st.st_mtim.tv_sec == kOld && st.st_atim.tv_sec == kOld;
+    }
+
+    std::size_t Count(const std::string& event) const
+    {
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), event));
+    }
+};
+
+// The entries of a folder in the order the file system lists them, without "." and "..".
+inline std::vector<std::string> ListingOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) {
+        ADD_FAILURE() << "cannot list " << folder;
+        return names;
+    }
+    while (const dirent* ent = ::readdir(d)) {
+        const std::string name = ent->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(d);
+    return names;
+}
+
+inline bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace chronak::test
