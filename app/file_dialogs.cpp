@@ -11,6 +11,19 @@
 
 namespace chronak {
 
+std::optional<std::string> QtFolderBrowser::Browse(QWidget* owner, const QString& title)
+{
+    QFileDialog dialog(owner, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray encoded = QFile::encodeName(dialog.selectedFiles().front());
+    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+}
+
 int QtOpenFileDialog::DoModal(QWidget* owner, const QString& title, std::span<char> buffer)
 {
     // Qt's own dialog, so that it speaks German with Qt's translations whatever the desktop.

@@ -24,7 +24,8 @@ BaseUnits BaseUnitsOf(const QFont& font)
 
 CStampDlg::CStampDlg(QWidget* parent)
     : QDialog(parent), m_date(0), m_time(0), m_nSubfolderChoice(0),
-      m_openFileDialog(std::make_unique<QtOpenFileDialog>())
+      m_openFileDialog(std::make_unique<QtOpenFileDialog>()),
+      m_folderBrowser(std::make_unique<QtFolderBrowser>())
 {
     for (const int size : {16, 32, 48, 128}) {
         m_hIcon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));
@@ -85,6 +86,8 @@ void CStampDlg::CreateControls(const DialogTemplate& templ)
     }
     connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FILES)), &QPushButton::clicked, this,
             [this] { RunCommand(&CStampDlg::OnSelectFiles, true); });
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FOLDER)), &QPushButton::clicked, this,
+            [this] { RunCommand(&CStampDlg::OnSelectFolder, true); });
 }
 
 void CStampDlg::Create()

@@ -35,6 +35,7 @@ public:
 
     // The commands, as a click on their buttons runs them (failures are reported, not thrown).
     void OnSelectFiles();
+    void OnSelectFolder();
     void OnHelp();
 
     CHyperLink m_webLink;
@@ -44,8 +45,9 @@ public:
     QIcon m_hIcon;
     int m_nSubfolderChoice;
 
-    // The open-file dialog; tests put a scripted one here.
+    // The open-file dialog and the folder browser; tests put scripted ones here.
     std::unique_ptr<IOpenFileDialog> m_openFileDialog;
+    std::unique_ptr<IFolderBrowser> m_folderBrowser;
 
 protected:
     virtual void DoDataExchange(bool save);

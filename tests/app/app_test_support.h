@@ -61,4 +61,23 @@ public:
     }
 };
 
+// A folder browser that "chooses" the given folder, or none.
+class ScriptedFolderBrowser final : public IFolderBrowser {
+public:
+    std::optional<std::string> folder;
+    std::function<void()> whileOpen;
+    int calls = 0;
+    QString title;
+
+    std::optional<std::string> Browse(QWidget*, const QString& browserTitle) override
+    {
+        ++calls;
+        title = browserTitle;
+        if (whileOpen) {
+            whileOpen();
+        }
+        return folder;
+    }
+};
+
 }  // namespace chronak::test

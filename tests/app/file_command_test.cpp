@@ -45,9 +45,10 @@ class FileCommandTest : public QObject {
     std::unique_ptr<test::ScopedTimeZone> m_tz;
     std::unique_ptr<CStampDlg> m_dlg;
     test::ScriptedOpenFileDialog* m_files = nullptr;
+    test::ScriptedFolderBrowser* m_folders = nullptr;
 
-    // Runs the command as a click does.
-    void Click() { QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton); }
+    // Runs a command as a click does.
+    void Click(unsigned button = IDC_SELECT_FILES) { QTest::mouseClick(m_dlg->GetDlgItem(button), Qt::LeftButton); }
 
     // Picks 2003-06-16 14:30:15, which is 1055766615 in this zone.
     void PickJuneMoment()
@@ -64,6 +65,9 @@ private slots:
         auto files = std::make_unique<test::ScriptedOpenFileDialog>();
         m_files = files.get();
         m_dlg->m_openFileDialog = std::move(files);
+        auto folders = std::make_unique<test::ScriptedFolderBrowser>();
+        m_folders = folders.get();
+        m_dlg->m_folderBrowser = std::move(folders);
         m_dlg->Create();
         m_dlg->show();
         PickJuneMoment();
@@ -215,6 +219,55 @@ private slots:
         }
         QCOMPARE(m_files->calls, 0);
         QCOMPARE(WriteTime(file), kOld);
+    }
+
+    void folderCommandCancelledTouchesNothingSilently()
+    {
+        test::TempDir dir;
+        const std::string file = MakeFile(dir, "file");
+        test::ScriptedMessageBoxes boxes;
+        Click(IDC_SELECT_FOLDER);
+        QCOMPARE(m_folders->calls, 1);
+        QCOMPARE(m_folders->title, QStringLiteral("Bitte wählen Sie das Verzeichnis ..."));
+        QCOMPARE(boxes.requests.size(), size_t{0});
+        QCOMPARE(WriteTime(file), kOld);
+    }
+
+    void folderCommandStampsTheTreeWithTheMomentOfTheClick()
+    {
+        test::TempDir dir;
+        const std::string top = MakeFile(dir, "top");
+        QCOMPARE(mkdir((dir / "sub").c_str(), 0755), 0);
+        const std::string below = MakeFile(dir, "sub/below");
+        m_folders->folder = dir.path();
+        // The browser stays open while the pickers change: the click's values count.
+        m_folders->whileOpen = [this] { SetPicker(*m_dlg, IDC_TIME, QDate(2010, 1, 1), QTime(3, 3, 3)); };
+        test::ScriptedMessageBoxes boxes;
+        boxes.answers = {IDYES, IDYES};
+        Click(IDC_SELECT_FOLDER);
+        QCOMPARE(boxes.requests.size(), size_t{2});
+        QCOMPARE(boxes.requests[0].text,
+                 std::string("Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?"));
+        QCOMPARE(boxes.requests[1].text, std::string("In dem Verzeichnis gibt es Unterverzeichnisse !\n"
+                                                     "Sollen die Unterverzeichnisse mit einbezogen werdden ?"));
+        QCOMPARE(boxes.requests[1].type, MB_YESNO | MB_ICONEXCLAMATION);
+        QCOMPARE(m_dlg->m_nSubfolderChoice, 1);
+        QCOMPARE(WriteTime(top), std::int64_t{1055766615});
+        QCOMPARE(WriteTime(below), std::int64_t{1055766615});
+    }
+
+    void folderCommandFailureIsOneBoxAndTheDialogGoesOn()
+    {
+        test::TempDir dir;
+        MakeFile(dir, "locked", 0444);
+        m_folders->folder = dir.path();
+        test::ScriptedMessageBoxes boxes;
+        boxes.answers = {IDYES, IDOK};
+        Click(IDC_SELECT_FOLDER);
+        QCOMPARE(boxes.requests.size(), size_t{2});
+        QCOMPARE(boxes.requests[1].text, std::string("Zugriff auf eine unbenannte Datei wurde verwehrt."));
+        QCOMPARE(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
+        QVERIFY(m_dlg->isVisible());
     }
 };
 
