@@ -17,7 +17,7 @@ constexpr ControlTemplate kMainControls[] = {
     {IDC_DATE, ControlKind::DatePicker, "DateTimePicker2", 10, 10, 100, 15, kShortDateRight},
     {IDC_TIME, ControlKind::TimePicker, "DateTimePicker3", 130, 10, 60, 15, kTimeParseRight},
     {IDC_WEB_LINK, ControlKind::Static, "https://chronak.example", 10, 35, 81, 8, kStaticLeft},
-    {IDC_MAIL_LINK, ControlKind::Static, "mailto:info@chronak.example", 110, 35, 81, 8, kStaticLeft},
+    {IDC_MAIL_LINK, ControlKind::Static, "mailto:hi@chronak.example", 110, 35, 81, 8, kStaticLeft},
     {IDC_SELECT_FOLDER, ControlKind::PushButton,
      "Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen", 285, 5, 75, 40, kPushMultiline},
 };

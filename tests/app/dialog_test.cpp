@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/stamp_dlg.h"
+#include "hyperlink/hyperlink.h"
 #include "res/resource.h"
 #include "stamp/file_exception.h"
 #include "tests/app/app_test_support.h"
@@ -270,6 +271,47 @@ private slots:
             QCOMPARE(boxes.requests[0].text, c.text);
             QCOMPARE(boxes.requests[0].type, c.type);
         }
+    }
+
+    void linkLabelsAreFittedUnderlinedLinkColouredAndOpenThroughTheLauncher()
+    {
+        std::vector<std::string> opened;
+        const auto previous = CHyperLink::s_openLink;
+        CHyperLink::s_openLink = [&](const char* url, int) {
+            opened.emplace_back(url);
+            return 42;
+        };
+        struct Link {
+            unsigned id;
+            CHyperLink* link;
+            const char* url;
+        };
+        const Link links[] = {{IDC_WEB_LINK, &m_dlg->m_webLink, "https://chronak.example"},
+                              {IDC_MAIL_LINK, &m_dlg->m_mailLink, "mailto:hi@chronak.example"}};
+        QWidget* firstButton = m_dlg->GetDlgItem(IDC_SELECT_FILES);
+        m_dlg->grab().save(ScreenshotFolder() + "/links-normal.png");
+        for (const Link& l : links) {
+            auto* label = qobject_cast<QLabel*>(m_dlg->GetDlgItem(l.id));
+            QCOMPARE(l.link->GetSafeHwnd(), label);
+            QCOMPARE(label->text(), QString::fromUtf8(l.url));
+            QCOMPARE(l.link->GetLinkURL(), std::string(l.url));
+            QCOMPARE(l.link->ToolText(), QString::fromUtf8(l.url));
+            QVERIFY(label->font().underline());
+            QCOMPARE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+            QVERIFY(label->geometry().right() < firstButton->geometry().left());
+            QCOMPARE(l.link->CurrentColor(), RGB(0, 0, 255));
+        }
+        auto* web = m_dlg->GetDlgItem(IDC_WEB_LINK);
+        QTest::mouseMove(web, QPoint(3, 3));
+        QVERIFY(m_dlg->m_webLink.m_bHover);
+        m_dlg->grab().save(ScreenshotFolder() + "/links-hovered.png");
+        QTest::mouseClick(web, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(m_dlg->GetDlgItem(IDC_MAIL_LINK), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(opened, (std::vector<std::string>{"https://chronak.example", "mailto:hi@chronak.example"}));
+        QVERIFY(m_dlg->m_webLink.WasVisited());
+        QCOMPARE(m_dlg->m_webLink.CurrentColor(), RGB(128, 0, 128));  // the mail link holds the focus now
+        m_dlg->grab().save(ScreenshotFolder() + "/links-visited.png");
+        CHyperLink::s_openLink = previous;
     }
 
     void theQuestionBoxSpeaksGermanAndDefaultsToYes()

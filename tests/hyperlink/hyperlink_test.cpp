@@ -230,7 +230,7 @@ private slots:
 
     void fitToTextTable()
     {
-        const QString text = QStringLiteral("mailto:info@chronak.example");
+        const QString text = QStringLiteral("mailto:hi@chronak.example");
         struct Case {
             DWORD style;
             QRect window;
