@@ -1,6 +1,9 @@
 // The shell operations on a Linux desktop.
 //
-// ShellExecute "open" runs `xdg-open LINK` (argument vector, no shell) and waits for it. Its
+// ShellExecute "open" runs `xdg-open LINK` (argument vector, no shell) and waits for it, but
+// not for long: where no desktop opener is known, xdg-open runs the browser itself and would
+// hold the dialog until the browser is closed. Still running after kOpenerPatience, it has
+// found something to run: that counts as opened, and it is reaped in the background. Its
 // outcome becomes a result code:
 //   exit 0                                     -> 42 (success, above 32)
 //   not installed (ENOENT, ENOTDIR at start)   -> SE_ERR_FNF (2)
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -49,6 +53,7 @@ struct HKEY__ {
 namespace {
 
 constexpr int kShellSuccess = 42;
+constexpr std::chrono::milliseconds kOpenerPatience{3000};
 constexpr UINT kExecSuccess = 33;
 constexpr const char kCommandKeySuffix[] = "\\shell\\open\\command";
 
@@ -87,6 +92,26 @@ int WaitFor(pid_t pid)
     while ((rc = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     return rc == pid ? status : -1;
+}
+
+// The status of pid if it ends within the patience; false (still running) otherwise.
+bool WaitAtMost(pid_t pid, std::chrono::milliseconds patience, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const pid_t rc = ::waitpid(pid, &status, WNOHANG);
+        if (rc == pid) {
+            return true;
+        }
+        if (rc < 0 && errno != EINTR) {
+            status = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 int ShellResultFromStartError(int error)
@@ -169,7 +194,12 @@ public:
         if (const int error = Spawn({"xdg-open", file}, pid); error != 0) {
             return ShellResultFromStartError(error);
         }
-        return ShellResultFromStatus(WaitFor(pid));
+        int status = 0;
+        if (!WaitAtMost(pid, kOpenerPatience, status)) {
+            ReapInBackground(pid);
+            return kShellSuccess;
+        }
+        return ShellResultFromStatus(status);
     }
 
     LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, DWORD, HKEY* result) override

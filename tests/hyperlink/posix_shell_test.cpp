@@ -96,6 +96,20 @@ TEST(ShellExecuteTest, RunsTheOpenerWithTheLinkAndMapsItsOutcome)
               SE_ERR_FNF);
 }
 
+TEST(ShellExecuteTest, AnOpenerThatKeepsRunningCountsAsOpenedAndIsReapedLater)
+{
+    // Without a desktop of its own, xdg-open runs the browser and lasts as long as it does.
+    test::FakeDesktop desktop;
+    const std::string pidFile = desktop / "opener.pid";
+    test::WriteFile(desktop.bin() + "/xdg-open", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n", 0755);
+    EXPECT_EQ(DefaultShell().ShellExecute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW),
+              42);
+    const int pid = std::stoi(test::ReadFile(pidFile));
+    EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(AwaitGone(pid)) << "the opener was left a zombie";
+}
+
 TEST(AssociationTest, WebPageClassIsTheDefaultBrowserAlongTheSearchPath)
 {
     const struct {
