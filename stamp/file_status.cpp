@@ -116,16 +116,17 @@ void WriteFileStatus(const std::string& path, const FileStatus& status)
     }
 
     if (status.m_mtime.GetTime() != 0) {
+        // A stamp gives all three times one value: it is converted once.
         const FILETIME lastWrite = Converted(status.m_mtime);
         FILETIME lastAccess{};
         FILETIME creation{};
         const bool hasAccess = status.m_atime.GetTime() != 0;
         const bool hasCreation = status.m_ctime.GetTime() != 0;
         if (hasAccess) {
-            lastAccess = Converted(status.m_atime);
+            lastAccess = status.m_atime == status.m_mtime ? lastWrite : Converted(status.m_atime);
         }
         if (hasCreation) {
-            creation = Converted(status.m_ctime);
+            creation = status.m_ctime == status.m_mtime ? lastWrite : Converted(status.m_ctime);
         }
         const HANDLE file = fs.CreateFileForTimes(path);
         if (file == INVALID_HANDLE_VALUE) {

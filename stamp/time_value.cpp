@@ -67,7 +67,7 @@ std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
     // The file receives this moment's own instant: the UTC fields of the value, not its local
     // reading less whatever offset the machine observes today, which would put a summer moment
     // stamped in winter an hour off.
-    if (!LocalFields()) {
+    if (m_time < 0) {  // exactly the values without a local reading
         error = ERROR_INVALID_PARAMETER;
         return std::nullopt;
     }

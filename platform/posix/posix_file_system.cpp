@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <vector>
+#include <algorithm>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_handle.h"
@@ -76,30 +76,26 @@ DWORD PosixFileSystem::GetFullPathName(const std::string& path, std::string& ful
         }
         joined = cwd;
         joined += '/';
+        joined += path;
     }
-    joined += path;
+    const std::string_view source = joined.empty() ? std::string_view(path) : std::string_view(joined);
 
     // Lexical, like the Windows call: "." dropped, ".." takes the component before it, doubled
     // separators read as one; links are not resolved.
-    std::vector<std::string_view> parts;
-    std::string_view rest(joined);
-    while (!rest.empty()) {
-        const auto slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    std::string result;
+    result.reserve(source.size() + 1);
+    std::size_t at = 0;
+    while (at < source.size()) {
+        const std::size_t end = std::min(source.find('/', at), source.size());
+        const std::string_view part = source.substr(at, end - at);
+        at = end + 1;
         if (part.empty() || part == ".") {
             continue;
         }
         if (part == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
+            result.resize(result.empty() ? 0 : result.rfind('/'));
             continue;
         }
-        parts.push_back(part);
-    }
-    std::string result;
-    for (const auto part : parts) {
         result += '/';
         result += part;
     }
