@@ -21,6 +21,15 @@ bool Unsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// The path whose status was read last on this thread without finding a value: most files have
+// none, and stamping one then costs a single create instead of a read and a write.
+struct NoValueSeen {
+    std::string path;
+    bool valid = false;
+};
+
+thread_local NoValueSeen t_noValue;
+
 }  // namespace
 
 XattrCalls& Xattr()
@@ -33,7 +42,11 @@ bool ReadDosCreationTime(const std::string& path, FILETIME& creation)
 {
     char buffer[kValueRoom];
     const ssize_t length = Xattr().getByPath(path.c_str(), kDosAttribName, buffer, sizeof buffer);
+    t_noValue.valid = length < 0 && errno == ENODATA;
     if (length < 0) {
+        if (t_noValue.valid) {
+            t_noValue.path = path;
+        }
         return false;
     }
     const auto info = DecodeDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)));
@@ -44,19 +57,30 @@ bool ReadDosCreationTime(const std::string& path, FILETIME& creation)
     return true;
 }
 
-int WriteDosCreationTime(int fd, const FILETIME& creation)
+bool TakeNoDosAttrib(const std::string& path)
+{
+    const bool seen = t_noValue.valid && t_noValue.path == path;
+    t_noValue.valid = false;
+    return seen;
+}
+
+int WriteDosCreationTime(int fd, const FILETIME& creation, bool probablyNone)
 {
     if (creation.Ticks() == 0) {
         return 0;
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         char buffer[kValueRoom];
-        const ssize_t length = Xattr().get(fd, kDosAttribName, buffer, sizeof buffer);
         std::optional<std::string_view> current;
-        if (length >= 0) {
-            current = std::string_view(buffer, static_cast<std::size_t>(length));
-        } else if (errno != ENODATA) {
-            return Unsupported(errno) || errno == ERANGE ? 0 : errno;
+        // Trusting the hint is safe: XATTR_CREATE below fails rather than overwrite a value that
+        // exists after all, and that value is then read.
+        if (attempt > 0 || !probablyNone) {
+            const ssize_t length = Xattr().get(fd, kDosAttribName, buffer, sizeof buffer);
+            if (length >= 0) {
+                current = std::string_view(buffer, static_cast<std::size_t>(length));
+            } else if (errno != ENODATA) {
+                return Unsupported(errno) || errno == ERANGE ? 0 : errno;
+            }
         }
         const auto wanted = DosAttribWithCreateTime(current, creation.Ticks());
         if (!wanted || (current && *wanted == *current)) {

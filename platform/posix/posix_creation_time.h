@@ -19,12 +19,18 @@ struct XattrCalls {
 XattrCalls& Xattr();
 
 // The creation time that the entry's own user.DOSATTRIB holds (a link is not followed); false
-// when it holds none or cannot be read.
+// when it holds none or cannot be read. A path found without the attribute is remembered for
+// the open for times that usually follows (TakeNoDosAttrib).
 bool ReadDosCreationTime(const std::string& path, FILETIME& creation);
+
+// Whether the last status read on this thread found the path without user.DOSATTRIB; asked once.
+bool TakeNoDosAttrib(const std::string& path);
 
 // Records a creation time in user.DOSATTRIB of an open regular file. Answers 0 when it was
 // written, and also when it is left as it is because the file system keeps no user attributes
 // or the value present is not one this code understands; else the errno of the failure.
-int WriteDosCreationTime(int fd, const FILETIME& creation);
+// probablyNone lets it try to create the value before reading one; a value that exists all the
+// same is read and kept.
+int WriteDosCreationTime(int fd, const FILETIME& creation, bool probablyNone = false);
 
 }  // namespace chronak::posix

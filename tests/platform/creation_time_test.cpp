@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/posix_creation_time.h"
@@ -224,14 +225,19 @@ private:
 TEST_F(CreationTimeTest, AFileSystemWithoutUserAttributesKeepsItsCreationTimeAndTheStampSucceeds)
 {
     using Call = ScopedXattrFailure::Call;
-    for (const Call call : {Call::GetByPath, Call::Get, Call::Set}) {
-        for (const int error : {ENOTSUP, EOPNOTSUPP}) {
-            const std::string path = MakeFile("plain");
-            const ScopedXattrFailure failure(call, error);
-            EXPECT_NO_THROW(StampFile(path, CTimeValue(kMoment)));
-            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
-            EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
-            ::unlink(path.c_str());
+    for (const bool withValue : {false, true}) {
+        for (const Call call : {Call::GetByPath, Call::Get, Call::Set}) {
+            for (const int error : {ENOTSUP, EOPNOTSUPP}) {
+                const std::string path = MakeFile("plain");
+                if (withValue) {
+                    SetDosAttrib(path, SambaValue());
+                }
+                const ScopedXattrFailure failure(call, error);
+                EXPECT_NO_THROW(StampFile(path, CTimeValue(kMoment)));
+                EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
+                EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
+                ::unlink(path.c_str());
+            }
         }
     }
 }
@@ -251,9 +257,14 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
         {EPERM, ERROR_ACCESS_DENIED, CFileException::accessDenied},
         {EROFS, ERROR_WRITE_PROTECT, CFileException::accessDenied},
     };
-    for (const Call call : {Call::Get, Call::Set}) {
+    // The present value is read through the handle; a file without one is only written.
+    const std::pair<Call, bool> steps[] = {{Call::Get, true}, {Call::Set, true}, {Call::Set, false}};
+    for (const auto& [call, withValue] : steps) {
         for (const Case& c : cases) {
             const std::string path = MakeFile("plain");
+            if (withValue) {
+                SetDosAttrib(path, SambaValue());
+            }
             const ScopedXattrFailure failure(call, c.error);
             try {
                 StampFile(path, CTimeValue(kMoment));
@@ -271,25 +282,87 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
     EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
 }
 
+// Counts the attribute calls and passes them on to the real ones.
+struct CountedXattrCalls : ScopedXattrCalls {
+    CountedXattrCalls()
+    {
+        byPath = reads = writes = 0;
+        posix::Xattr().getByPath = [](const char* path, const char* name, void* value, size_t size) {
+            ++byPath;
+            return ::lgetxattr(path, name, value, size);
+        };
+        posix::Xattr().get = [](int fd, const char* name, void* value, size_t size) {
+            ++reads;
+            return ::fgetxattr(fd, name, value, size);
+        };
+        posix::Xattr().set = [](int fd, const char* name, const void* value, size_t size, int flags) {
+            ++writes;
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+    }
+    static inline int byPath = 0;
+    static inline int reads = 0;
+    static inline int writes = 0;
+};
+
+TEST_F(CreationTimeTest, AStampCostsOneReadOfTheStatusAndOneWriteUnlessAValueIsThere)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        int reads;
+        int writes;
+    };
+    const Case cases[] = {
+        {"no value", std::nullopt, 0, 1},
+        {"Samba's value", SambaValue(), 1, 1},
+        {"the moment already", SambaValueWithCreateTime(NtTime(kMoment)), 1, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = MakeFile("plain");
+        if (c.value) {
+            SetDosAttrib(path, *c.value);
+        }
+        const CountedXattrCalls counted;
+        StampFile(path, CTimeValue(kMoment));
+        EXPECT_EQ(CountedXattrCalls::byPath, 1) << c.name;
+        EXPECT_EQ(CountedXattrCalls::reads, c.reads) << c.name;
+        EXPECT_EQ(CountedXattrCalls::writes, c.writes) << c.name;
+        EXPECT_EQ(StatusCreationTime(path), kMoment) << c.name;
+        ::unlink(path.c_str());
+    }
+}
+
 TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
 {
-    // Samba stores its value right after Chronak found none.
-    static int s_reads;
-    s_reads = 0;
-    const ScopedXattrCalls restore;
-    posix::Xattr().get = [](int fd, const char* name, void* value, size_t size) -> ssize_t {
-        if (++s_reads == 1) {
-            const std::string& samba = SambaValue();
-            EXPECT_EQ(::fsetxattr(fd, name, samba.data(), samba.size(), XATTR_CREATE), 0);
-            errno = ENODATA;
-            return -1;
+    for (const bool statusRead : {true, false}) {
+        // Samba stores its value just before Chronak writes.
+        static int s_writes;
+        s_writes = 0;
+        const ScopedXattrCalls restore;
+        posix::Xattr().set = [](int fd, const char* name, const void* value, size_t size, int flags) {
+            if (++s_writes == 1) {
+                const std::string& samba = SambaValue();
+                EXPECT_EQ(::fsetxattr(fd, name, samba.data(), samba.size(), XATTR_CREATE), 0);
+            }
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+        const std::string path = MakeFile("contested");
+        if (statusRead) {
+            StampFile(path, CTimeValue(kMoment));
+        } else {
+            // Without a status read just before, the value is looked for through the handle.
+            WriteFileStatus(path, [&] {
+                FileStatus status;
+                status.m_ctime = status.m_atime = status.m_mtime = CTimeValue(kMoment);
+                status.m_attribute = 0x20;
+                return status;
+            }());
         }
-        return ::fgetxattr(fd, name, value, size);
-    };
-    const std::string path = MakeFile("contested");
-    StampFile(path, CTimeValue(kMoment));
-    EXPECT_EQ(s_reads, 2);
-    EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment)));
+        EXPECT_EQ(s_writes, 2);
+        EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment))) << statusRead;
+        ::unlink(path.c_str());
+    }
 }
 
 }  // namespace
