@@ -157,11 +157,11 @@ public:
     {
         const auto limit = Clock::now() + kStartLimit;
         while (m_pid > 0 && m_port > 0 && Clock::now() < limit) {
-            if (Accepts(m_port)) {
-                return true;
-            }
             if (Ended()) {
                 return false;
+            }
+            if (Accepts(m_port)) {
+                return !Ended();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -255,8 +255,14 @@ protected:
             GTEST_SKIP() << "smbd and smbclient are not installed (Debian packages samba and smbclient): "
                             "the test against a real Samba server cannot run here";
         }
-        server.emplace(smbd, dir.path());
-        ASSERT_TRUE(server->WaitUntilListening()) << "smbd did not start:\n" << server->LogText();
+        // The free port may be taken by another test before smbd binds it: try another one.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            server.reset();
+            server.emplace(smbd, dir.path());
+            started = server->WaitUntilListening();
+        }
+        ASSERT_TRUE(started) << "smbd did not start:\n" << server->LogText();
         test::WriteFile(dir / "upload.txt", "from a Windows client\n");
     }
 
