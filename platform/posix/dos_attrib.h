@@ -19,11 +19,6 @@ inline constexpr const char* kDosAttribName = "user.DOSATTRIB";
 // Bits of valid_flags (versions 3 to 5).
 inline constexpr std::uint32_t kDosInfoAttrib = 0x01;
 inline constexpr std::uint32_t kDosInfoCreateTime = 0x10;
-inline constexpr std::uint32_t kDosInfoItime = 0x40;
-
-// The version written for a file that has no value yet: what Samba 4.11 to 4.16 write themselves,
-// and read by every Samba since 4.11 (version 5 is read only from 4.17 on).
-inline constexpr std::uint16_t kDosAttribWrittenVersion = 4;
 
 struct DosAttrib {
     std::uint16_t version = 0;  // 0 for a value that is the hex text alone
@@ -36,7 +31,8 @@ struct DosAttrib {
 // nullopt for a value this code does not understand.
 std::optional<DosAttrib> DecodeDosAttrib(std::string_view value);
 
-// A version 4 value.
+// A version 4 value: what Samba 4.11 to 4.16 write themselves, and read by every Samba since 4.11
+// (version 5 is read only from 4.17 on).
 std::string EncodeDosAttribV4(std::uint32_t validFlags, std::uint32_t attributes, std::uint64_t itime,
                               std::uint64_t createTime);
 

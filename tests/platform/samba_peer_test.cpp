@@ -255,6 +255,11 @@ protected:
             GTEST_SKIP() << "smbd and smbclient are not installed (Debian packages samba and smbclient): "
                             "the test against a real Samba server cannot run here";
         }
+        // Started by another user, smbd runs but refuses to create files for its clients.
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "smbd serves a share only when started as root: run this test as root, "
+                            "as tools/test.sh does in CI";
+        }
         // The free port may be taken by another test before smbd binds it: try another one.
         bool started = false;
         for (int attempt = 0; attempt < 3 && !started; ++attempt) {
