@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/posix/errno_map.h"
+#include "platform/posix/posix_creation_time.h"
 #include "platform/posix/posix_handle.h"
 #include "platform/posix/posix_time.h"
 #include "platform/win_errors.h"
@@ -148,7 +149,11 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry
     entry.nFileSizeHigh = static_cast<DWORD>(status.stx_size >> 32);
     entry.ftLastAccessTime = posix::FileTimeFromUnix(status.stx_atime.tv_sec, status.stx_atime.tv_nsec);
     entry.ftLastWriteTime = posix::FileTimeFromUnix(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
-    if (status.stx_mask & STATX_BTIME) {
+    // The creation time a Samba share shows comes first; Samba keeps user attributes only on
+    // files and folders.
+    const bool mayCarryDosTime = S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode);
+    if (!(mayCarryDosTime && posix::ReadDosCreationTime(path, entry.ftCreationTime)) &&
+        (status.stx_mask & STATX_BTIME)) {
         entry.ftCreationTime = posix::FileTimeFromUnix(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     }
     posix::CopyName(entry, name.c_str());

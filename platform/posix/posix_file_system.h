@@ -7,7 +7,8 @@ namespace chronak {
 // The Windows file operations in their POSIX meaning: '/' is the only separator, text is UTF-8,
 // a symbolic link in the last component is never followed, FIFOs, sockets and devices are
 // never opened for I/O, times are set to the second with 0 ns. Linux has no call that sets a
-// birth time, so a creation time handed to SetFileTime is left as the file system keeps it.
+// birth time: a creation time handed to SetFileTime goes to user.DOSATTRIB, where Samba looks
+// for it, and FindEntry reads it from there before the birth time the file system keeps.
 class PosixFileSystem final : public IFileSystem {
 public:
     DWORD GetFullPathName(const std::string& path, std::string& fullPath) override;

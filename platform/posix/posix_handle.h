@@ -17,6 +17,7 @@ struct Handle {
     std::string path;      // Entry: a link or special file, stamped through its path;
                            // Listing: the folder as the pattern names it
     DIR* dir = nullptr;    // Listing
+    bool noDosAttrib = false;  // File: its status was just read and had no user.DOSATTRIB
 };
 
 inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)

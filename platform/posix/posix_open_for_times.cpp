@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/posix/errno_map.h"
+#include "platform/posix/posix_creation_time.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_handle.h"
 #include "platform/posix/posix_time.h"
@@ -85,6 +86,7 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
 {
     mode_t mode = 0;
     const bool remembered = TakeRemembered(path, mode);
+    const bool noDosAttrib = posix::TakeNoDosAttrib(path);
     if (posix::RejectName(path)) {
         return INVALID_HANDLE_VALUE;
     }
@@ -139,11 +141,11 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
             return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
         }
     }
-    return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr});
+    return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr, noDosAttrib});
 }
 
-BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* /*creation*/,
-                                  const FILETIME* lastAccess, const FILETIME* lastWrite)
+BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                                  const FILETIME* lastWrite)
 {
     auto* opened = posix::FromHandle(file, posix::Handle::Kind::File);
     auto* entry = posix::FromHandle(file, posix::Handle::Kind::Entry);
@@ -151,18 +153,26 @@ BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* /*creation*/,
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (lastAccess == nullptr && lastWrite == nullptr) {
-        return TRUE;
+    if (lastAccess != nullptr || lastWrite != nullptr) {
+        const struct timespec times[2] = {
+            lastAccess ? posix::TimespecFromFileTime(*lastAccess) : timespec{0, UTIME_OMIT},
+            lastWrite ? posix::TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT},
+        };
+        const int result = opened ? futimens(opened->fd, times)
+                                  : utimensat(AT_FDCWD, entry->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        if (result != 0) {
+            SetLastErrorFromErrno();
+            return FALSE;
+        }
     }
-    const struct timespec times[2] = {
-        lastAccess ? posix::TimespecFromFileTime(*lastAccess) : timespec{0, UTIME_OMIT},
-        lastWrite ? posix::TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT},
-    };
-    const int result = opened ? futimens(opened->fd, times)
-                              : utimensat(AT_FDCWD, entry->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    if (result != 0) {
-        SetLastErrorFromErrno();
-        return FALSE;
+    // Linux has no call that sets a birth time. Where Samba serves the file, its clients see the
+    // creation time kept in user.DOSATTRIB; a link or special file can carry no user attribute.
+    if (creation != nullptr && opened != nullptr) {
+        const int error = posix::WriteDosCreationTime(opened->fd, *creation, opened->noDosAttrib);
+        if (error != 0) {
+            SetLastError(Win32ErrorFromErrno(error));
+            return FALSE;
+        }
     }
     return TRUE;
 }

@@ -64,6 +64,8 @@ private:
 
 // Runs argv in a child process and answers its exit status (or 128 + signal).
 int RunProcess(const std::vector<std::string>& argv);
+// The same with the child's standard output and error written to a file.
+int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath);
 
 // Number of descriptors this process has open.
 int OpenDescriptorCount();

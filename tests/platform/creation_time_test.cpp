@@ -1,0 +1,369 @@
+// The creation time on Linux: kept in user.DOSATTRIB, where Samba shows it to Windows clients.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/posix/dos_attrib.h"
+#include "platform/posix/posix_creation_time.h"
+#include "platform/win_errors.h"
+#include "stamp/file_exception.h"
+#include "stamp/file_status.h"
+#include "tests/support/test_support.h"
+
+namespace chronak {
+namespace {
+
+constexpr std::int32_t kMoment = 1049522828;  // 2003-04-05 06:07:08 UTC
+constexpr std::int64_t kOld = 1000000000;
+
+std::uint64_t NtTime(std::int64_t unixSeconds)
+{
+    return static_cast<std::uint64_t>(unixSeconds + 11644473600) * 10000000;
+}
+
+std::optional<std::string> DosAttribOf(const std::string& path)
+{
+    char buffer[512];
+    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, buffer, sizeof buffer);
+    if (length < 0) {
+        EXPECT_EQ(errno, ENODATA) << path;
+        return std::nullopt;
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+void SetDosAttrib(const std::string& path, const std::string& value)
+{
+    ASSERT_EQ(::setxattr(path.c_str(), posix::kDosAttribName, value.data(), value.size(), 0), 0)
+        << path << ": " << std::strerror(errno);
+}
+
+std::optional<std::int64_t> BirthTime(const std::string& path)
+{
+    struct statx status {};
+    EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status), 0);
+    if (!(status.stx_mask & STATX_BTIME)) {
+        return std::nullopt;
+    }
+    return status.stx_btime.tv_sec;
+}
+
+// What ReadFileStatus falls back to: the birth time, or the last-write time without one.
+std::int64_t BirthOrWriteTime(const std::string& path)
+{
+    return BirthTime(path).value_or(test::LStat(path).st_mtim.tv_sec);
+}
+
+std::int64_t StatusCreationTime(const std::string& path)
+{
+    FileStatus status;
+    EXPECT_TRUE(ReadFileStatus(path, status)) << path;
+    return status.m_ctime.GetTime();
+}
+
+const std::string& SambaValue()
+{
+    static const std::string value =
+        test::ReadFile(CHRONAK_TEST_DATA "/dosattrib-samba-4.17-hidden-archive.bin");
+    return value;
+}
+
+// Bytes 0-15 of Samba's value (header, flags, hidden + archive), then the create time.
+std::string SambaValueWithCreateTime(std::uint64_t createTime)
+{
+    std::string value = SambaValue().substr(0, 16);
+    for (int i = 0; i < 8; ++i) {
+        value += static_cast<char>((createTime >> (8 * i)) & 0xFF);
+    }
+    return value;
+}
+
+class CreationTimeTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::ScopedTimeZone tz{"UTC0"};
+
+    std::string MakeFile(const std::string& name)
+    {
+        test::WriteFile(dir / name, "x");
+        test::SetTimes(dir / name, kOld, 0, kOld, 0);
+        return dir / name;
+    }
+};
+
+TEST_F(CreationTimeTest, StampRecordsTheMomentWhereSambaReadsItAndStatusReadsItBack)
+{
+    const std::string path = MakeFile("report.doc");
+    EXPECT_NE(StatusCreationTime(path), kMoment);
+    const auto birth = BirthTime(path);
+
+    StampFile(path, CTimeValue(kMoment));
+
+    EXPECT_EQ(DosAttribOf(path), posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
+    EXPECT_EQ(StatusCreationTime(path), kMoment);
+    EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
+    EXPECT_EQ(BirthTime(path), birth) << "the kernel's birth time stays as it was";
+}
+
+TEST_F(CreationTimeTest, AValueSambaWroteKeepsEverythingButTheCreateTime)
+{
+    const std::string path = MakeFile("hidden.txt");
+    SetDosAttrib(path, SambaValue());
+    StampFile(path, CTimeValue(kMoment));
+    EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment)));
+    EXPECT_EQ(StatusCreationTime(path), kMoment);
+}
+
+TEST_F(CreationTimeTest, AValueNotUnderstoodIsLeftAloneAndTheStampStillSucceeds)
+{
+    const std::string path = MakeFile("foreign.txt");
+    const std::string foreign = "not a DOS attribute";
+    SetDosAttrib(path, foreign);
+    StampFile(path, CTimeValue(kMoment));
+    EXPECT_EQ(DosAttribOf(path), foreign);
+    EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
+    EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
+}
+
+TEST_F(CreationTimeTest, StatusTakesTheCreationTimeFromTheAttributeOnlyWhenItHoldsOne)
+{
+    const std::string flagged = posix::EncodeDosAttribV4(0x11, 0x20, 0, NtTime(kOld));
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        bool fromAttribute;
+    };
+    const Case cases[] = {
+        {"flagged and set", flagged, true},
+        {"Samba's own value", SambaValue(), true},
+        {"not flagged", posix::EncodeDosAttribV4(0x01, 0x20, 0, NtTime(kOld)), false},
+        {"flagged but 0", posix::EncodeDosAttribV4(0x11, 0x20, 0, 0), false},
+        {"not understood", std::string("0x"), false},
+        {"none", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = MakeFile("file");
+        if (c.value) {
+            SetDosAttrib(path, *c.value);
+        }
+        const auto decoded = c.value ? posix::DecodeDosAttrib(*c.value) : std::nullopt;
+        const std::int64_t expected = c.fromAttribute
+                                          ? (static_cast<std::int64_t>(decoded->createTime / 10000000) - 11644473600)
+                                          : BirthOrWriteTime(path);
+        EXPECT_EQ(StatusCreationTime(path), expected) << c.name;
+        ::unlink(path.c_str());
+    }
+
+    // A folder carries the value too when Samba serves it.
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    SetDosAttrib(dir / "folder", flagged);
+    EXPECT_EQ(StatusCreationTime(dir / "folder"), kOld);
+}
+
+TEST_F(CreationTimeTest, ALinkIsStampedAsItselfAndItsTargetKeepsItsValue)
+{
+    const std::string target = MakeFile("target");
+    SetDosAttrib(target, SambaValue());
+    ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+    StampFile(dir / "link", CTimeValue(kMoment));
+    EXPECT_EQ(test::LStat(dir / "link").st_mtim.tv_sec, kMoment);
+    EXPECT_EQ(DosAttribOf(target), SambaValue());
+    EXPECT_EQ(test::LStat(target).st_mtim.tv_sec, kOld);
+}
+
+// Puts the real attribute calls back at the end of a test, whatever it replaced.
+class ScopedXattrCalls {
+public:
+    ScopedXattrCalls() : m_saved(posix::Xattr()) {}
+    ~ScopedXattrCalls() { posix::Xattr() = m_saved; }
+    ScopedXattrCalls(const ScopedXattrCalls&) = delete;
+    ScopedXattrCalls& operator=(const ScopedXattrCalls&) = delete;
+
+private:
+    posix::XattrCalls m_saved;
+};
+
+// Makes one of the attribute calls fail with a chosen errno for the lifetime of the object.
+class ScopedXattrFailure : ScopedXattrCalls {
+public:
+    enum class Call { GetByPath, Get, Set };
+
+    ScopedXattrFailure(Call call, int error)
+    {
+        s_error = error;
+        switch (call) {
+        case Call::GetByPath:
+            posix::Xattr().getByPath = [](const char*, const char*, void*, size_t) { return Fail(); };
+            break;
+        case Call::Get:
+            posix::Xattr().get = [](int, const char*, void*, size_t) { return Fail(); };
+            break;
+        case Call::Set:
+            posix::Xattr().set = [](int, const char*, const void*, size_t, int) { return static_cast<int>(Fail()); };
+            break;
+        }
+    }
+
+private:
+    static ssize_t Fail()
+    {
+        errno = s_error;
+        return -1;
+    }
+    static inline int s_error = 0;
+};
+
+TEST_F(CreationTimeTest, AFileSystemWithoutUserAttributesKeepsItsCreationTimeAndTheStampSucceeds)
+{
+    using Call = ScopedXattrFailure::Call;
+    for (const bool withValue : {false, true}) {
+        for (const Call call : {Call::GetByPath, Call::Get, Call::Set}) {
+            for (const int error : {ENOTSUP, EOPNOTSUPP}) {
+                const std::string path = MakeFile("plain");
+                if (withValue) {
+                    SetDosAttrib(path, SambaValue());
+                }
+                const ScopedXattrFailure failure(call, error);
+                EXPECT_NO_THROW(StampFile(path, CTimeValue(kMoment)));
+                EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
+                EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
+                ::unlink(path.c_str());
+            }
+        }
+    }
+}
+
+TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
+{
+    using Call = ScopedXattrFailure::Call;
+    struct Case {
+        int error;
+        LONG code;
+        int cause;
+    };
+    const Case cases[] = {
+        {EIO, ERROR_CRC, CFileException::hardIO},
+        {ENOSPC, ERROR_DISK_FULL, CFileException::diskFull},
+        {EDQUOT, ERROR_DISK_FULL, CFileException::diskFull},
+        {EPERM, ERROR_ACCESS_DENIED, CFileException::accessDenied},
+        {EROFS, ERROR_WRITE_PROTECT, CFileException::accessDenied},
+    };
+    // The present value is read through the handle; a file without one is only written.
+    const std::pair<Call, bool> steps[] = {{Call::Get, true}, {Call::Set, true}, {Call::Set, false}};
+    for (const auto& [call, withValue] : steps) {
+        for (const Case& c : cases) {
+            const std::string path = MakeFile("plain");
+            if (withValue) {
+                SetDosAttrib(path, SambaValue());
+            }
+            const ScopedXattrFailure failure(call, c.error);
+            try {
+                StampFile(path, CTimeValue(kMoment));
+                ADD_FAILURE() << "no file error for errno " << c.error;
+            } catch (const CFileException& e) {
+                EXPECT_EQ(e.m_lOsError, c.code) << "errno " << c.error;
+                EXPECT_EQ(e.m_cause, c.cause) << "errno " << c.error;
+            }
+            ::unlink(path.c_str());
+        }
+    }
+    // Reading a status never fails for the attribute's sake.
+    const std::string path = MakeFile("plain");
+    const ScopedXattrFailure failure(Call::GetByPath, EIO);
+    EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
+}
+
+// Counts the attribute calls and passes them on to the real ones.
+struct CountedXattrCalls : ScopedXattrCalls {
+    CountedXattrCalls()
+    {
+        byPath = reads = writes = 0;
+        posix::Xattr().getByPath = [](const char* path, const char* name, void* value, size_t size) {
+            ++byPath;
+            return ::lgetxattr(path, name, value, size);
+        };
+        posix::Xattr().get = [](int fd, const char* name, void* value, size_t size) {
+            ++reads;
+            return ::fgetxattr(fd, name, value, size);
+        };
+        posix::Xattr().set = [](int fd, const char* name, const void* value, size_t size, int flags) {
+            ++writes;
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+    }
+    static inline int byPath = 0;
+    static inline int reads = 0;
+    static inline int writes = 0;
+};
+
+TEST_F(CreationTimeTest, AStampCostsOneReadOfTheStatusAndOneWriteUnlessAValueIsThere)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        int reads;
+        int writes;
+    };
+    const Case cases[] = {
+        {"no value", std::nullopt, 0, 1},
+        {"Samba's value", SambaValue(), 1, 1},
+        {"the moment already", SambaValueWithCreateTime(NtTime(kMoment)), 1, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = MakeFile("plain");
+        if (c.value) {
+            SetDosAttrib(path, *c.value);
+        }
+        const CountedXattrCalls counted;
+        StampFile(path, CTimeValue(kMoment));
+        EXPECT_EQ(CountedXattrCalls::byPath, 1) << c.name;
+        EXPECT_EQ(CountedXattrCalls::reads, c.reads) << c.name;
+        EXPECT_EQ(CountedXattrCalls::writes, c.writes) << c.name;
+        EXPECT_EQ(StatusCreationTime(path), kMoment) << c.name;
+        ::unlink(path.c_str());
+    }
+}
+
+TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
+{
+    for (const bool statusRead : {true, false}) {
+        // Samba stores its value just before Chronak writes.
+        static int s_writes;
+        s_writes = 0;
+        const ScopedXattrCalls restore;
+        posix::Xattr().set = [](int fd, const char* name, const void* value, size_t size, int flags) {
+            if (++s_writes == 1) {
+                const std::string& samba = SambaValue();
+                EXPECT_EQ(::fsetxattr(fd, name, samba.data(), samba.size(), XATTR_CREATE), 0);
+            }
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+        const std::string path = MakeFile("contested");
+        if (statusRead) {
+            StampFile(path, CTimeValue(kMoment));
+        } else {
+            // Without a status read just before, the value is looked for through the handle.
+            WriteFileStatus(path, [&] {
+                FileStatus status;
+                status.m_ctime = status.m_atime = status.m_mtime = CTimeValue(kMoment);
+                status.m_attribute = 0x20;
+                return status;
+            }());
+        }
+        EXPECT_EQ(s_writes, 2);
+        EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment))) << statusRead;
+        ::unlink(path.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace chronak
