@@ -21,14 +21,14 @@ bool Unsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// The path whose status was read last on this thread without finding a value: most files have
-// none, and stamping one then costs a single create instead of a read and a write.
-struct NoValueSeen {
+// The path whose status was read last on this thread, and what its value was: stamping a file
+// right after reading its status then needs no second read.
+struct LastSeen {
     std::string path;
-    bool valid = false;
+    SeenDosAttrib seen;
 };
 
-thread_local NoValueSeen t_noValue;
+thread_local LastSeen t_lastSeen;
 
 }  // namespace
 
@@ -42,14 +42,18 @@ bool ReadDosCreationTime(const std::string& path, FILETIME& creation)
 {
     char buffer[kValueRoom];
     const ssize_t length = Xattr().getByPath(path.c_str(), kDosAttribName, buffer, sizeof buffer);
-    t_noValue.valid = length < 0 && errno == ENODATA;
+    t_lastSeen.seen = {};
     if (length < 0) {
-        if (t_noValue.valid) {
-            t_noValue.path = path;
+        if (errno == ENODATA) {
+            t_lastSeen.path = path;
+            t_lastSeen.seen.known = true;
         }
         return false;
     }
-    const auto info = DecodeDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)));
+    const std::string_view value(buffer, static_cast<std::size_t>(length));
+    t_lastSeen.path = path;
+    t_lastSeen.seen = {true, std::string(value)};
+    const auto info = DecodeDosAttrib(value);
     if (!info || !info->hasCreateTime) {
         return false;
     }
@@ -57,14 +61,15 @@ bool ReadDosCreationTime(const std::string& path, FILETIME& creation)
     return true;
 }
 
-bool TakeNoDosAttrib(const std::string& path)
+SeenDosAttrib TakeSeenDosAttrib(const std::string& path)
 {
-    const bool seen = t_noValue.valid && t_noValue.path == path;
-    t_noValue.valid = false;
+    SeenDosAttrib seen = t_lastSeen.seen.known && t_lastSeen.path == path ? std::move(t_lastSeen.seen)
+                                                                         : SeenDosAttrib{};
+    t_lastSeen.seen = {};
     return seen;
 }
 
-int WriteDosCreationTime(int fd, const FILETIME& creation, bool probablyNone)
+int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& seen)
 {
     if (creation.Ticks() == 0) {
         return 0;
@@ -72,9 +77,13 @@ int WriteDosCreationTime(int fd, const FILETIME& creation, bool probablyNone)
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         char buffer[kValueRoom];
         std::optional<std::string_view> current;
-        // Trusting the hint is safe: XATTR_CREATE below fails rather than overwrite a value that
-        // exists after all, and that value is then read.
-        if (attempt > 0 || !probablyNone) {
+        if (attempt == 0 && seen.known) {
+            // The status read a moment ago stands for the read; the flags below make sure the
+            // value is still in the state it was seen in.
+            if (seen.value) {
+                current = *seen.value;
+            }
+        } else {
             const ssize_t length = Xattr().get(fd, kDosAttribName, buffer, sizeof buffer);
             if (length >= 0) {
                 current = std::string_view(buffer, static_cast<std::size_t>(length));

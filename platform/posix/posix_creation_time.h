@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/win_types.h"
@@ -18,19 +19,26 @@ struct XattrCalls {
 };
 XattrCalls& Xattr();
 
+// What the last status read on this thread found in a path's user.DOSATTRIB: nothing known, no
+// value, or the value itself.
+struct SeenDosAttrib {
+    bool known = false;
+    std::optional<std::string> value;
+};
+
 // The creation time that the entry's own user.DOSATTRIB holds (a link is not followed); false
-// when it holds none or cannot be read. A path found without the attribute is remembered for
-// the open for times that usually follows (TakeNoDosAttrib).
+// when it holds none or cannot be read. What was found is remembered for the open for times
+// that usually follows (TakeSeenDosAttrib), so that stamping costs no second read.
 bool ReadDosCreationTime(const std::string& path, FILETIME& creation);
 
-// Whether the last status read on this thread found the path without user.DOSATTRIB; asked once.
-bool TakeNoDosAttrib(const std::string& path);
+// What the last status read on this thread found for this path; asked once.
+SeenDosAttrib TakeSeenDosAttrib(const std::string& path);
 
 // Records a creation time in user.DOSATTRIB of an open regular file. Answers 0 when it was
 // written, and also when it is left as it is because the file system keeps no user attributes
 // or the value present is not one this code understands; else the errno of the failure.
-// probablyNone lets it try to create the value before reading one; a value that exists all the
-// same is read and kept.
-int WriteDosCreationTime(int fd, const FILETIME& creation, bool probablyNone = false);
+// seen, when known, stands for a read: the write is made only over a value in that state (no
+// value: create; a value: replace), and otherwise the value is read through the handle.
+int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& seen = {});
 
 }  // namespace chronak::posix

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/posix_creation_time.h"
 #include "platform/win_types.h"
 
 namespace chronak::posix {
@@ -17,7 +18,7 @@ struct Handle {
     std::string path;      // Entry: a link or special file, stamped through its path;
                            // Listing: the folder as the pattern names it
     DIR* dir = nullptr;    // Listing
-    bool noDosAttrib = false;  // File: its status was just read and had no user.DOSATTRIB
+    SeenDosAttrib dosAttrib{};  // File: what its status read just before found in user.DOSATTRIB
 };
 
 inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)

@@ -86,7 +86,7 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
 {
     mode_t mode = 0;
     const bool remembered = TakeRemembered(path, mode);
-    const bool noDosAttrib = posix::TakeNoDosAttrib(path);
+    posix::SeenDosAttrib dosAttrib = posix::TakeSeenDosAttrib(path);
     if (posix::RejectName(path)) {
         return INVALID_HANDLE_VALUE;
     }
@@ -141,7 +141,7 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
             return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
         }
     }
-    return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr, noDosAttrib});
+    return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr, std::move(dosAttrib)});
 }
 
 BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
@@ -168,7 +168,7 @@ BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* creation, const F
     // Linux has no call that sets a birth time. Where Samba serves the file, its clients see the
     // creation time kept in user.DOSATTRIB; a link or special file can carry no user attribute.
     if (creation != nullptr && opened != nullptr) {
-        const int error = posix::WriteDosCreationTime(opened->fd, *creation, opened->noDosAttrib);
+        const int error = posix::WriteDosCreationTime(opened->fd, *creation, opened->dosAttrib);
         if (error != 0) {
             SetLastError(Win32ErrorFromErrno(error));
             return FALSE;

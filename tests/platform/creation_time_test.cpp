@@ -257,7 +257,8 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
         {EPERM, ERROR_ACCESS_DENIED, CFileException::accessDenied},
         {EROFS, ERROR_WRITE_PROTECT, CFileException::accessDenied},
     };
-    // The present value is read through the handle; a file without one is only written.
+    // Without a status read just before, the present value is read through the handle; after
+    // one, what it found stands for that read and the value is only written.
     const std::pair<Call, bool> steps[] = {{Call::Get, true}, {Call::Set, true}, {Call::Set, false}};
     for (const auto& [call, withValue] : steps) {
         for (const Case& c : cases) {
@@ -267,7 +268,14 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
             }
             const ScopedXattrFailure failure(call, c.error);
             try {
-                StampFile(path, CTimeValue(kMoment));
+                if (call == Call::Get) {
+                    FileStatus status;
+                    status.m_ctime = status.m_atime = status.m_mtime = CTimeValue(kMoment);
+                    status.m_attribute = 0x20;
+                    WriteFileStatus(path, status);
+                } else {
+                    StampFile(path, CTimeValue(kMoment));
+                }
                 ADD_FAILURE() << "no file error for errno " << c.error;
             } catch (const CFileException& e) {
                 EXPECT_EQ(e.m_lOsError, c.code) << "errno " << c.error;
@@ -305,7 +313,7 @@ struct CountedXattrCalls : ScopedXattrCalls {
     static inline int writes = 0;
 };
 
-TEST_F(CreationTimeTest, AStampCostsOneReadOfTheStatusAndOneWriteUnlessAValueIsThere)
+TEST_F(CreationTimeTest, AStampCostsTheStatusReadAndAtMostOneWrite)
 {
     struct Case {
         const char* name;
@@ -315,8 +323,8 @@ TEST_F(CreationTimeTest, AStampCostsOneReadOfTheStatusAndOneWriteUnlessAValueIsT
     };
     const Case cases[] = {
         {"no value", std::nullopt, 0, 1},
-        {"Samba's value", SambaValue(), 1, 1},
-        {"the moment already", SambaValueWithCreateTime(NtTime(kMoment)), 1, 0},
+        {"Samba's value", SambaValue(), 0, 1},
+        {"the moment already", SambaValueWithCreateTime(NtTime(kMoment)), 0, 0},
     };
     for (const Case& c : cases) {
         const std::string path = MakeFile("plain");
