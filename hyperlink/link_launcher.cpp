@@ -114,7 +114,7 @@ bool ComposeLinkCommand(char* command, const char* url)
     }
     // A line that would not fit is not run at all: a cut link could open the wrong page.
     const std::size_t urlLength = std::strlen(url);
-    if (urlLength > kLinkCommandSize - 2 - length) {
+    if (length + 1 + urlLength >= kLinkCommandSize) {
         return false;
     }
     command[length] = ' ';
