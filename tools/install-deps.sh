@@ -10,6 +10,7 @@ packages=(
     qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
     fonts-dejavu-core         # text in windows drawn without a desktop (tests, screenshots)
     xdg-utils                 # xdg-open: links and the help page
+    clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
 )
 
 missing=()
