@@ -99,6 +99,14 @@ int OpenLink(const char* url, int showCommand)
         return shellResult;
     }
 
+    if (!ComposeLinkCommand(command, url)) {
+        return shellResult;
+    }
+    return static_cast<int>(Shell().WinExec(command, showCommand));
+}
+
+bool ComposeLinkCommand(char* command, const char* url)
+{
     std::size_t length = std::strlen(command);
     const std::size_t placeholder = FindPlaceholder(command, length);
     if (placeholder != kNoMatch) {
@@ -106,12 +114,12 @@ int OpenLink(const char* url, int showCommand)
     }
     // A line that would not fit is not run at all: a cut link could open the wrong page.
     const std::size_t urlLength = std::strlen(url);
-    if (urlLength > kLinkCommandSize - 2 - length) {
-        return shellResult;
+    if (length + 1 + urlLength >= kLinkCommandSize) {
+        return false;
     }
     command[length] = ' ';
     std::memcpy(command + length + 1, url, urlLength + 1);
-    return static_cast<int>(Shell().WinExec(command, showCommand));
+    return true;
 }
 
 LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)

@@ -20,6 +20,11 @@ inline constexpr std::size_t kKeyValueSize = 260;
 // code of the shell or of the program start.
 int OpenLink(const char* url, int showCommand);
 
+// Cuts the registered command in command (a buffer of kLinkCommandSize bytes holding at most
+// 519 characters and the terminator) at its document placeholder and appends a blank and the
+// link. False, with the buffer unchanged, when the finished line would not fit.
+bool ComposeLinkCommand(char* command, const char* url);
+
 // Reads the default value of a key below rootKey into value, which must hold kKeyValueSize
 // bytes; subKey and value may be the same buffer. Answers ERROR_SUCCESS, or the error of
 // opening the key (value untouched), or of reading a value that is missing or longer than

@@ -11,6 +11,7 @@ packages=(
     fonts-dejavu-core         # text in windows drawn without a desktop (tests, screenshots)
     xdg-utils                 # xdg-open: links and the help page
     samba smbclient           # the real Samba peer for creation times seen by Windows clients
+    clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
 )
 
 missing=()

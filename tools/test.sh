@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds Chronak and runs every test: first the normal build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Name presets to run only those.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and last every fuzzer for a bounded time
+# (preset fuzz, built with clang). Name presets to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default asan)
+[ ${#presets[@]} -gt 0 ] || presets=(default asan fuzz)
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
     echo "=== preset: $preset"
+    if [ "$preset" = fuzz ]; then
+        bash tools/fuzz.sh
+        continue
+    fi
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"

@@ -16,7 +16,7 @@ struct Handle {
     Kind kind;
     int fd = -1;           // File: the open descriptor that holds the read lease
     std::string path;      // Entry: a link or special file, stamped through its path;
-                           // Listing: the folder as the pattern names it
+                           // Listing: the folder as the walk names what lies in it
     DIR* dir = nullptr;    // Listing
     SeenDosAttrib dosAttrib{};  // File: what its status read just before found in user.DOSATTRIB
 };

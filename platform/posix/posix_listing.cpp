@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -51,6 +52,36 @@ bool ListedParent(const std::string& path, int& dirFd, const char*& name)
         }
     }
     return false;
+}
+
+// A listed folder's name as the walk composes the paths inside it: absolute, without "."
+// components and without doubled or trailing separators, so that "folder/" and "folder/." are
+// known by their entries too. A name with ".." stays as it is: read lexically it may name
+// another folder than the one the system opens.
+std::string ListingKey(const std::string& folder)
+{
+    std::string key;
+    if (folder[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) == nullptr) {
+            return folder;
+        }
+        key = std::strcmp(cwd, "/") == 0 ? "" : cwd;
+    }
+    std::string_view rest(folder);
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part == "..") {
+            return folder;
+        }
+        if (!part.empty() && part != ".") {
+            key += '/';
+            key += part;
+        }
+    }
+    return key.empty() ? std::string("/") : key;
 }
 
 unsigned ModeFromDirentType(DIR* dir, const dirent& ent)
@@ -114,9 +145,10 @@ HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DAT
                                                             : pattern.substr(0, slash);
     // The chosen folder itself may be reached through a link; one found in a listing may not.
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    const std::string key = ListingKey(folder);
     int parentFd = AT_FDCWD;
     const char* name = folder.c_str();
-    const bool listed = ListedParent(folder, parentFd, name);
+    const bool listed = ListedParent(key, parentFd, name);
     const int fd = openat(parentFd, name, listed ? flags | O_NOFOLLOW : flags);
     if (fd < 0) {
         SetLastErrorFromErrno();
@@ -134,7 +166,7 @@ HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DAT
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
         return INVALID_HANDLE_VALUE;
     }
-    auto* listing = new posix::Handle{posix::Handle::Kind::Listing, -1, folder, dir};
+    auto* listing = new posix::Handle{posix::Handle::Kind::Listing, -1, key, dir};
     {
         const std::lock_guard<std::mutex> lock(g_listingsLock);
         g_listings.push_back(listing);

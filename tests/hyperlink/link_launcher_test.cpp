@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -191,6 +192,35 @@ TEST_F(OpenLinkTest, FinishedCommandLineMayHold519CharactersAndNoMore)
     const auto arguments = desktop.AwaitRecord("browser");
     ASSERT_TRUE(arguments);
     EXPECT_EQ(arguments->back(), fits);
+}
+
+// The buffer may already be full: the blank alone would not fit, and nothing may be written
+// behind the terminator (a fuzzer found the length check wrapping around here).
+TEST(ComposeLinkCommandTest, CutsAtThePlaceholderAndNeverWritesPastTheBuffer)
+{
+    const struct {
+        std::string command;
+        std::string url;
+        bool fits;
+        std::string line;
+    } cases[] = {
+        {"browser %u --new", "http://a/", true, "browser  http://a/"},
+        {"\"/opt/b\" \"%U\"", "mailto:x", true, "\"/opt/b\"  mailto:x"},
+        {"b 100%%u", "l", true, "b 100%%u l"},
+        {std::string(519, 'h'), "", false, ""},
+        {std::string(518, 'h'), "", true, std::string(518, 'h') + " "},
+        {std::string(518, 'h'), "x", false, ""},
+        {std::string(300, 'h') + " %f", std::string(216, 'u'), true,
+         std::string(300, 'h') + "  " + std::string(216, 'u')},
+        {std::string(300, 'h') + " %f", std::string(218, 'u'), false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer(kLinkCommandSize, 'X');
+        std::copy(c.command.begin(), c.command.end(), buffer.begin());
+        buffer[c.command.size()] = '\0';
+        EXPECT_EQ(ComposeLinkCommand(buffer.data(), c.url.c_str()), c.fits) << c.command;
+        EXPECT_EQ(std::string(buffer.data()), c.fits ? c.line : c.command) << c.command;
+    }
 }
 
 TEST(ReportLinkErrorTest, ShowsTheTextOfEachCodeAfterThePrefixWithOkAndExclamation)

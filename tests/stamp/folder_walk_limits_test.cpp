@@ -145,6 +145,36 @@ TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
     EXPECT_TRUE(IsUntouched(outside / "x"));
 }
 
+// However the chosen folder is spelled, a subfolder swapped for a link to elsewhere after it
+// was listed as a folder is not followed.
+TEST_F(WalkTest, ASwappedSubfolderIsNotFollowedWhateverTheSpellingOfTheChosenFolder)
+{
+    for (const char* spelling : {"", "/", "//", "/.", "/./"}) {
+        SCOPED_TRACE(std::string("chosen folder spelled x") + spelling);
+        TempDir outside;
+        WriteFile(outside / "f", "x");
+        SetTimes(outside / "f", kOld, 0, kOld, 0);
+        TempDir tree;
+        const std::string chosen = tree / "x";
+        ASSERT_EQ(::mkdir(chosen.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((chosen + "/sub").c_str(), 0755), 0);
+        WriteFile(chosen + "/sub/f", "x");
+        bool swapped = false;
+        fs.beforeCall = [&](FsOp op, const std::string& path) {
+            if (op == FsOp::FindFirstFile && path == chosen + "/sub/*.*" && !swapped) {
+                swapped = true;
+                ASSERT_EQ(::rename((chosen + "/sub").c_str(), (chosen + "/gone").c_str()), 0);
+                ASSERT_EQ(::symlink(outside.path().c_str(), (chosen + "/sub").c_str()), 0);
+            }
+        };
+        ScriptedAnswers answers({IDYES});
+        int choice = 0;
+        Walk(chosen + spelling, answers, choice);
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(IsUntouched(outside / "f"));
+    }
+}
+
 TEST_F(WalkTest, TheChosenFolderItselfMayBeALink)
 {
     TempDir elsewhere;
