@@ -187,14 +187,7 @@ TEST(PosixSetTimes, ALinkAndASocketAreStampedAsThemselves)
     test::SetTimes(dir / "target", 1000000000, 0, 1000000000, 0);
     ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
 
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = dir / "socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const test::BoundSocket socket(dir / "socket");
 
     PosixFileSystem fs;
     const FILETIME when = FileTimeFromUnix(1300000000, 0);
@@ -205,7 +198,6 @@ TEST(PosixSetTimes, ALinkAndASocketAreStampedAsThemselves)
         ASSERT_TRUE(fs.CloseHandle(entry));
         EXPECT_EQ(test::LStat(dir / name).st_mtim.tv_sec, 1300000000) << name;
     }
-    close(sock);
     EXPECT_EQ(test::LStat(dir / "target").st_mtim.tv_sec, 1000000000);
 }
 

@@ -192,19 +192,11 @@ TEST_F(WalkTest, FifosAndSocketsAreStampedWithoutBlockingTheWalk)
 {
     MakeTree({"a", "z"});
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = dir / "socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const test::BoundSocket socket(dir / "socket");
 
     ScriptedAnswers answers({});
     int choice = 0;
     Walk(dir.path(), answers, choice);
-    ::close(sock);
     for (const char* name : {"a", "z", "pipe", "socket"}) {
         EXPECT_TRUE(IsStamped(dir / name)) << name;
     }

@@ -241,14 +241,8 @@ TEST_F(HostileTreeTest, TheWalkEndsInsideTheChosenFolderAndStampsWhatStayedPut)
     }
     ASSERT_EQ(::mkfifo((chosen + "/pipe").c_str(), 0644), 0);
     SetTimes(chosen + "/pipe", kOld, 0, kOld, 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string socketPath = chosen + "/socket";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const test::BoundSocket socket(socketPath);
     SetTimes(socketPath, kOld, 0, kOld, 0);
     DeepCorner deep(chosen + "/deep");
 
@@ -278,7 +272,6 @@ TEST_F(HostileTreeTest, TheWalkEndsInsideTheChosenFolderAndStampsWhatStayedPut)
         outcome = RunCommand(chosen);
         churner = nullptr;
     }
-    ::close(sock);
     if (!root) {
         ASSERT_EQ(::chmod((chosen + "/closed").c_str(), 0755), 0);
     }

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +142,25 @@ FileHolder::~FileHolder()
         int status = 0;
         ::waitpid(m_pid, &status, 0);
     }
+}
+
+BoundSocket::BoundSocket(const std::string& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (m_fd < 0 || path.size() >= sizeof address.sun_path) {
+        throw std::runtime_error("cannot make a socket at " + path);
+    }
+    path.copy(address.sun_path, path.size());
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_fd);
+        throw std::runtime_error("cannot bind a socket at " + path);
+    }
+}
+
+BoundSocket::~BoundSocket()
+{
+    ::close(m_fd);
 }
 
 int RunProcess(const std::vector<std::string>& argv)

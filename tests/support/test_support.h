@@ -62,6 +62,18 @@ private:
     pid_t m_pid = -1;
 };
 
+// A UNIX socket bound at a path (a socket entry in the file system) for the object's lifetime.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path);
+    ~BoundSocket();
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Runs argv in a child process and answers its exit status (or 128 + signal).
 int RunProcess(const std::vector<std::string>& argv);
 // The same with the child's standard output and error written to a file.
