@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/seam.h"
 #include "platform/win_types.h"
 
 namespace chronak {
@@ -44,23 +45,17 @@ public:
     virtual BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) = 0;
 };
 
-// The operations in force; the platform's own unless a test installed another.
-IFileSystem& FileSystem();
-
 // The platform's own implementation (chosen by the build).
 IFileSystem& DefaultFileSystem();
 
 // Installs another implementation for the lifetime of this object.
-class ScopedFileSystem {
-public:
-    explicit ScopedFileSystem(IFileSystem& replacement);
-    ~ScopedFileSystem();
-    ScopedFileSystem(const ScopedFileSystem&) = delete;
-    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+using ScopedFileSystem = ScopedReplacement<IFileSystem, DefaultFileSystem>;
 
-private:
-    IFileSystem* m_previous;
-};
+// The operations in force; the platform's own unless a test installed another.
+inline IFileSystem& FileSystem()
+{
+    return ScopedFileSystem::Current();
+}
 
 // The error code of the operation that failed last on this thread.
 DWORD GetLastError();

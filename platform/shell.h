@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/seam.h"
 #include "platform/win_types.h"
 
 namespace chronak {
@@ -68,22 +69,16 @@ public:
     virtual UINT WinExec(const char* commandLine, int showCommand) = 0;
 };
 
-// The operations in force; the platform's own unless a test installed another.
-IShell& Shell();
-
 // The platform's own implementation (chosen by the build).
 IShell& DefaultShell();
 
 // Installs another implementation for the lifetime of this object.
-class ScopedShell {
-public:
-    explicit ScopedShell(IShell& replacement);
-    ~ScopedShell();
-    ScopedShell(const ScopedShell&) = delete;
-    ScopedShell& operator=(const ScopedShell&) = delete;
+using ScopedShell = ScopedReplacement<IShell, DefaultShell>;
 
-private:
-    IShell* m_previous;
-};
+// The shell operations in force; the platform's own unless a test installed another.
+inline IShell& Shell()
+{
+    return ScopedShell::Current();
+}
 
 }  // namespace chronak
