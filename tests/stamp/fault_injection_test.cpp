@@ -90,15 +90,10 @@ protected:
                 ::chmod(path.c_str(), 0444);
             }
         };
-        ScriptedAnswers answers({IDYES, IDYES});
-        int choice = 0;
-        ScopedFileSystem scope(fs);
-        try {
-            RunFolderCommand(root, CTimeValue(kMoment), choice);
-        } catch (const CFileException& e) {
+        if (const auto failure = RunCommandSayingYes(root).failure) {
             ++messages;
-            cause = e.m_cause;
-            e.GetErrorMessage(message);
+            cause = failure->m_cause;
+            failure->GetErrorMessage(message);
         }
         fs.beforeCall = nullptr;
     }

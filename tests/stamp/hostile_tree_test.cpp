@@ -185,14 +185,11 @@ protected:
     Outcome RunCommand(const std::string& folder)
     {
         Outcome outcome;
-        ScriptedAnswers answers({IDYES, IDYES});
-        int choice = 0;
-        ScopedFileSystem scope(fs);
-        try {
-            RunFolderCommand(folder, CTimeValue(kMoment), choice);
-        } catch (const CFileException& e) {
+        const auto [failure, questions] = RunCommandSayingYes(folder);
+        EXPECT_EQ(questions, 2u);
+        if (failure) {
             ++outcome.messages;
-            outcome.cause = e.m_cause;
+            outcome.cause = failure->m_cause;
             for (auto it = log.rbegin(); it != log.rend(); ++it) {
                 if (it->rfind("stamp ", 0) == 0) {
                     outcome.failedAt = it->substr(6);
@@ -200,7 +197,6 @@ protected:
                 }
             }
         }
-        EXPECT_EQ(answers.asked.size(), 2u);
         return outcome;
     }
 };

@@ -117,20 +117,12 @@ TEST_P(NothingLostTest, AWholeRunChangesTimesAndNothingElse)
     Snapshot(dir.path(), before);
     ASSERT_FALSE(HasFatalFailure());
 
-    ScriptedAnswers answers({IDYES, IDYES});
-    int choice = 0;
-    int messages = 0;
-    {
-        ScopedFileSystem scope(fs);
-        try {
-            RunFolderCommand(dir.path(), CTimeValue(kMoment), choice);
-        } catch (const CFileException& e) {
-            ++messages;
-            EXPECT_EQ(e.m_cause, CFileException::accessDenied);
-        }
+    const auto [failure, questions] = RunCommandSayingYes(dir.path());
+    EXPECT_EQ(questions, 2u);
+    EXPECT_EQ(failure.has_value(), withReadOnly);
+    if (failure) {
+        EXPECT_EQ(failure->m_cause, CFileException::accessDenied);
     }
-    EXPECT_EQ(answers.asked.size(), 2u);
-    EXPECT_EQ(messages, withReadOnly ? 1 : 0);
 
     // Times first: reading the content for the hashes sets the access times.
     for (const auto& [path, state] : before) {

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/testing/faulty_file_system.h"
+#include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "tests/support/test_support.h"
 
@@ -101,6 +103,27 @@ protected:
             EXPECT_EQ(answers.asked[i].first, kSubfolderQuestion);
             EXPECT_EQ(answers.asked[i].second, MB_YESNO);
         }
+    }
+
+    struct CommandOutcome {
+        std::optional<CFileException> failure;  // the file error that ended the run
+        std::size_t questions = 0;              // boxes put, the confirmation included
+    };
+
+    // The folder command on a chosen folder through the seam, answering Yes to both questions.
+    CommandOutcome RunCommandSayingYes(const std::string& folder)
+    {
+        ScriptedAnswers answers({IDYES, IDYES});
+        int choice = 0;
+        const ScopedFileSystem scope(fs);
+        CommandOutcome outcome;
+        try {
+            RunFolderCommand(folder, CTimeValue(kMoment), choice);
+        } catch (const CFileException& e) {
+            outcome.failure = e;
+        }
+        outcome.questions = answers.asked.size();
+        return outcome;
     }
 
     static bool IsStamped(const std::string& path)
