@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/message_box.h"
+#include "ui/message_box.h"
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 

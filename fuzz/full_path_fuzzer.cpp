@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/file_system.h"
-#include "platform/win_errors.h"
+#include "platform/api/file_system.h"
+#include "platform/api/win_errors.h"
 #include "stamp/file_status.h"
 
 namespace {

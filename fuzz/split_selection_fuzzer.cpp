@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/selection_buffer.h"
+#include "ui/selection_buffer.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Where a fitted link label goes: the text's extent placed by the label's alignment bits.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 namespace chronak {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/message_box.h"
-#include "platform/win_errors.h"
+#include "ui/message_box.h"
+#include "platform/api/win_errors.h"
 
 namespace chronak {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/shell.h"
+#include "platform/api/shell.h"
 
 namespace chronak {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 namespace chronak {
 

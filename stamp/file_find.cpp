@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/file_system.h"
-#include "platform/win_errors.h"
+#include "platform/api/file_system.h"
+#include "platform/api/win_errors.h"
 
 namespace chronak {
 

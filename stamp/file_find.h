@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_system.h"
-#include "platform/win_types.h"
+#include "platform/api/file_system.h"
+#include "platform/api/win_types.h"
 
 namespace chronak {
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/file_system.h"
-#include "platform/file_time.h"
-#include "platform/win_errors.h"
+#include "platform/api/file_system.h"
+#include "platform/api/file_time.h"
+#include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 
 namespace chronak {

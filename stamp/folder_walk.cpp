@@ -1,7 +1,7 @@
 #include "stamp/folder_walk.h"
 
-#include "platform/message_box.h"
-#include "platform/win_types.h"
+#include "ui/message_box.h"
+#include "platform/api/win_types.h"
 #include "stamp/file_find.h"
 #include "stamp/file_status.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/date_time_picker.h"
-#include "platform/win_types.h"
+#include "ui/date_time_picker.h"
+#include "platform/api/win_types.h"
 
 namespace chronak {
 

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target Chronak
-exec build/default/app/Chronak
+exec build/default/frontend/qt/Chronak

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/file_system.h"
-#include "platform/win_errors.h"
+#include "platform/api/file_system.h"
+#include "platform/api/win_errors.h"
 
 namespace chronak {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 namespace chronak {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 namespace chronak::posix {
 

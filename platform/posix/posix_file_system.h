@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_system.h"
+#include "platform/api/file_system.h"
 
 namespace chronak {
 

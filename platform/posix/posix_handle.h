@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/posix/posix_creation_time.h"
-#include "platform/win_types.h"
+#include "platform/api/win_types.h"
 
 namespace chronak::posix {
 

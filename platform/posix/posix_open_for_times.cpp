@@ -12,7 +12,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_handle.h"
 #include "platform/posix/posix_time.h"
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 
 namespace chronak {
 

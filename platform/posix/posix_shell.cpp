@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "platform/posix/xdg_association.h"
-#include "platform/shell.h"
-#include "platform/win_errors.h"
+#include "platform/api/shell.h"
+#include "platform/api/win_errors.h"
 
 extern char** environ;
 

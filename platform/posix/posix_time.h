@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/file_time.h"
+#include "platform/api/file_time.h"
 
 namespace chronak::posix {
 

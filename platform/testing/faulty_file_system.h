@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/api/file_system.h"
 
 namespace chronak::testing {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/shell.h"
+#include "platform/api/shell.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {

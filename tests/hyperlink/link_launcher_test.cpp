@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
-#include "platform/win_errors.h"
+#include "ui/message_box.h"
+#include "platform/api/win_errors.h"
 #include "tests/hyperlink/fake_desktop.h"
 
 namespace chronak {

@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/api/shell.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/hyperlink/fake_desktop.h"
 
 namespace chronak {

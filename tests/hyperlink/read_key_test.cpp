@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/hyperlink/fake_desktop.h"
 
 namespace chronak {

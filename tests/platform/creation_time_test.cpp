@@ -14,7 +14,7 @@
 
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/posix_creation_time.h"
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "tests/support/test_support.h"

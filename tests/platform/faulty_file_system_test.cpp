@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::testing {

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/file_time.h"
+#include "platform/api/file_time.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;

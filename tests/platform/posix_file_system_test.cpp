@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_time.h"
+#include "platform/api/file_time.h"
 #include "platform/posix/errno_map.h"
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {

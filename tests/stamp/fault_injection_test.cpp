@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "tests/stamp/walk_fixture.h"

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {

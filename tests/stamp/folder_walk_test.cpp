@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "tests/stamp/walk_fixture.h"
 
 namespace chronak::test {

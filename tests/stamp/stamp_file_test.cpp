@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
-#include "platform/win_errors.h"
+#include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "tests/support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/file_time.h"
+#include "platform/api/file_time.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/message_box.h"
+#include "platform/api/file_system.h"
+#include "ui/message_box.h"
 #include "platform/testing/faulty_file_system.h"
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"

@@ -1,0 +1,88 @@
+#include "frontend/qt/chronak_main.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/qt/stamp_app.h"
+#include "res/resource.h"
+#include "res/string_table.h"
+
+namespace chronak {
+
+namespace {
+
+void SayNeedsGraphicalSession()
+{
+    const std::string_view sentence = LoadResString(IDS_NEEDS_DISPLAY);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(sentence.size()), sentence.data());
+}
+
+// While the toolkit connects to the display it ends the process on failure; say why instead.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        SayNeedsGraphicalSession();
+        std::_Exit(2);
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
+
+std::string ModulePath(const char* argv0)
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return argv0 ? argv0 : "Chronak";
+    }
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+bool NonEmpty(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool HasGraphicalSession()
+{
+    return NonEmpty("DISPLAY") || NonEmpty("WAYLAND_DISPLAY") || NonEmpty("QT_QPA_PLATFORM");
+}
+
+int RunChronak(int argc, char** argv)
+{
+    if (!HasGraphicalSession()) {
+        SayNeedsGraphicalSession();
+        return 2;
+    }
+    // The program takes no command line: not even the toolkit's own options count.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("Chronak"), nullptr};
+    qInstallMessageHandler(StartupMessageHandler);
+    QApplication application(toolkitArgc, toolkitArgv);
+    qInstallMessageHandler(nullptr);
+
+    // German everywhere: the toolkit's dialogs and buttons too.
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
+
+    CStampApp& app = AfxGetApp();
+    app.SetModulePath(ModulePath(toolkitArgv[0]));
+    app.InitInstance();
+    return 0;
+}
+
+}  // namespace chronak

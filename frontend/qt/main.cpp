@@ -1,0 +1,6 @@
+#include "frontend/qt/chronak_main.h"
+
+int main(int argc, char** argv)
+{
+    return chronak::RunChronak(argc, argv);
+}

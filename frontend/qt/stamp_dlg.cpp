@@ -1,0 +1,229 @@
+#include "frontend/qt/stamp_dlg.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "frontend/qt/stamp_app.h"
+#include "res/resource.h"
+
+namespace chronak {
+
+BaseUnits BaseUnitsOf(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
+}
+
+CStampDlg::CStampDlg(QWidget* parent)
+    : QDialog(parent), m_date(0), m_time(0), m_nSubfolderChoice(0),
+      m_openFileDialog(std::make_unique<QtOpenFileDialog>()),
+      m_folderBrowser(std::make_unique<QtFolderBrowser>())
+{
+    for (const int size : {16, 32, 48, 128}) {
+        m_hIcon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));
+    }
+    // A fixed frame with a close box only, and a task-bar entry of its own (no parent).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+}
+
+CStampDlg::~CStampDlg() = default;
+
+void CStampDlg::CreateControls(const DialogTemplate& templ)
+{
+    QFont font(QString::fromUtf8(templ.fontName.data(), static_cast<int>(templ.fontName.size())),
+               templ.fontPointSize);
+    setFont(font);
+    m_baseUnits = BaseUnitsOf(font);
+    setWindowTitle(QString::fromUtf8(templ.caption.data(), static_cast<int>(templ.caption.size())));
+    setFixedSize(DialogUnitsToPixelsX(templ.cx, m_baseUnits), DialogUnitsToPixelsY(templ.cy, m_baseUnits));
+
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& control : templ.controls) {
+        const QString text = QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size()));
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);  // neither button is a default push button
+            widget = button;
+            break;
+        }
+        case ControlKind::DatePicker:
+            m_datePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Date);
+            widget = m_datePicker->widget();
+            break;
+        case ControlKind::TimePicker:
+            m_timePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Time);
+            widget = m_timePicker->widget();
+            break;
+        case ControlKind::Static:
+            widget = new QLabel(text, this);
+            widget->setProperty(kWindowStyleProperty, control.style);
+            break;
+        }
+        widget->setGeometry(DialogUnitsToPixelsX(control.x, m_baseUnits),
+                            DialogUnitsToPixelsY(control.y, m_baseUnits),
+                            DialogUnitsToPixelsX(control.cx, m_baseUnits),
+                            DialogUnitsToPixelsY(control.cy, m_baseUnits));
+        widget->setObjectName(QString::number(control.id));
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (previous) {
+                setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+        m_items[control.id] = widget;
+    }
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FILES)), &QPushButton::clicked, this,
+            [this] { RunCommand(&CStampDlg::OnSelectFiles, true); });
+    connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FOLDER)), &QPushButton::clicked, this,
+            [this] { RunCommand(&CStampDlg::OnSelectFolder, true); });
+}
+
+void CStampDlg::Create()
+{
+    CreateControls(MainDialogTemplate());
+    OnInitDialog();
+    CenterWindow();
+}
+
+int CStampDlg::DoModal()
+{
+    Create();
+    return exec();
+}
+
+QWidget* CStampDlg::GetDlgItem(unsigned id) const
+{
+    const auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+std::string CStampDlg::TemplateText(unsigned id)
+{
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.id == id) {
+            return std::string(control.text);
+        }
+    }
+    return {};
+}
+
+bool CStampDlg::UpdateData(bool saveAndValidate)
+{
+    DoDataExchange(saveAndValidate);
+    return true;
+}
+
+void CStampDlg::DoDataExchange(bool save)
+{
+    // The first exchange attaches the link controls to their labels; later ones do nothing.
+    if (!m_webLink.GetSafeHwnd()) {
+        m_webLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_WEB_LINK)));
+    }
+    if (!m_mailLink.GetSafeHwnd()) {
+        m_mailLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_MAIL_LINK)));
+    }
+    ExchangePickerTime(*m_datePicker, m_date, save);
+    ExchangePickerTime(*m_timePicker, m_time, save);
+}
+
+bool CStampDlg::OnInitDialog()
+{
+    UpdateData(false);
+    setWindowIcon(m_hIcon);  // one icon serves as the big and the small one
+    m_mailLink.SetLinkURL(TemplateText(IDC_MAIL_LINK));
+    m_webLink.SetLinkURL(TemplateText(IDC_WEB_LINK));
+    m_date = CTimeValue::Now();
+    m_time = m_date;
+    UpdateData(false);
+    GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CStampDlg::CenterWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    const WinPoint position =
+        CenteredPosition(WinRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+                         outer.width(), outer.height());
+    move(position.x, position.y);
+}
+
+void CStampDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The frame's size is known only once the window is shown: centre again with it.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        CenterWindow();
+    }
+}
+
+void CStampDlg::RunCommand(void (CStampDlg::*command)(), bool fromControl)
+{
+    try {
+        (this->*command)();
+    } catch (...) {
+        AfxGetApp().ReportCommandFailure(std::current_exception(), fromControl);
+    }
+}
+
+void CStampDlg::OnOK()
+{
+    UpdateData(true);
+    accept();
+}
+
+void CStampDlg::OnHelp()
+{
+    AfxGetApp().WinHelp(0x20000 + IDD_MAIN);
+}
+
+void CStampDlg::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        RunCommand(&CStampDlg::OnHelp, false);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        // Enter presses the focused button; anywhere else it is the dialog's OK.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        } else {
+            OnOK();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CStampDlg::paintEvent(QPaintEvent* event)
+{
+    if (!isMinimized()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    const WinPoint at = MinimizedIconPosition(width(), height(), size, size);
+    m_hIcon.paint(&painter, at.x, at.y, size, size);
+}
+
+}  // namespace chronak

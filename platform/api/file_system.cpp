@@ -1,0 +1,21 @@
+#include "platform/api/file_system.h"
+
+namespace chronak {
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+
+}  // namespace
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD code)
+{
+    t_lastError = code;
+}
+
+}  // namespace chronak

@@ -1,0 +1,64 @@
+// The file-system and time operations that stamping and the walk need, named after the
+// Windows calls they stand for. The logic reaches them through FileSystem() so that a test
+// can put a wrapper in between and make any single step fail.
+#pragma once
+
+#include <string>
+
+#include "platform/api/seam.h"
+#include "platform/api/win_types.h"
+
+namespace chronak {
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+
+    // Absolute form of a path, lexical (no link is resolved). Returns its length, or 0 with the
+    // last error set when it cannot be formed or would not fit in MAX_PATH with the terminator.
+    virtual DWORD GetFullPathName(const std::string& path, std::string& fullPath) = 0;
+
+    // Whether the volume whose root is given can be queried.
+    virtual BOOL GetVolumeInformation(const std::string& rootPath) = 0;
+
+    // The one entry a path names, never followed if it is a symbolic link (FindFirstFile on a
+    // plain path followed by FindClose).
+    virtual BOOL FindEntry(const std::string& path, WIN32_FIND_DATAA& entry) = 0;
+
+    // Listing of a folder; the pattern is the folder followed by a separator and "*.*".
+    virtual HANDLE FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry) = 0;
+    virtual BOOL FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry) = 0;
+    virtual BOOL FindClose(HANDLE find) = 0;
+
+    virtual DWORD GetFileAttributes(const std::string& path) = 0;
+    virtual BOOL SetFileAttributes(const std::string& path, DWORD attributes) = 0;
+
+    // CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // FILE_ATTRIBUTE_NORMAL, nullptr): an existing entry, opened so that others may only read it.
+    virtual HANDLE CreateFileForTimes(const std::string& path) = 0;
+    // A null time leaves that time unchanged.
+    virtual BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                             const FILETIME* lastWrite) = 0;
+    virtual BOOL CloseHandle(HANDLE handle) = 0;
+
+    // Calendar fields to a file time without any zone adjustment.
+    virtual BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) = 0;
+};
+
+// The platform's own implementation (chosen by the build).
+IFileSystem& DefaultFileSystem();
+
+// Installs another implementation for the lifetime of this object.
+using ScopedFileSystem = ScopedReplacement<IFileSystem, DefaultFileSystem>;
+
+// The operations in force; the platform's own unless a test installed another.
+inline IFileSystem& FileSystem()
+{
+    return ScopedFileSystem::Current();
+}
+
+// The error code of the operation that failed last on this thread.
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+}  // namespace chronak

@@ -1,0 +1,348 @@
+// The dialog itself: template, start-up state, keys, help, the message-box routine, failures.
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+
+#include <ctime>
+#include <new>
+#include <stdexcept>
+
+#include "frontend/qt/stamp_dlg.h"
+#include "frontend/qt/hyperlink.h"
+#include "res/resource.h"
+#include "stamp/file_exception.h"
+#include "tests/frontend/qt/app_test_support.h"
+
+using namespace chronak;
+
+namespace {
+
+QString ScreenshotFolder()
+{
+    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void SendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(target, key, modifiers);
+}
+
+}  // namespace
+
+class DialogTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CStampDlg> m_dlg;
+    std::vector<std::pair<std::string, DWORD>> m_helpCalls;
+    bool m_helpAnswer = true;
+    HelpViewer m_previousViewer;
+
+private slots:
+    void initTestCase()
+    {
+        AfxGetApp().SetModulePath("/opt/chronak/bin/Chronak");
+        m_previousViewer = AfxGetApp().m_helpViewer;
+        AfxGetApp().m_helpViewer = [this](const std::string& path, DWORD context) {
+            m_helpCalls.emplace_back(path, context);
+            return m_helpAnswer;
+        };
+    }
+
+    void cleanupTestCase() { AfxGetApp().m_helpViewer = m_previousViewer; }
+
+    void init()
+    {
+        m_helpCalls.clear();
+        m_helpAnswer = true;
+        m_dlg = std::make_unique<CStampDlg>();
+        m_dlg->Create();
+        AfxGetApp().m_pMainWnd = m_dlg.get();
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    }
+
+    void cleanup()
+    {
+        AfxGetApp().m_pMainWnd = nullptr;
+        m_dlg.reset();
+    }
+
+    void templateGivesCaptionControlsTabOrderAndFixedSize()
+    {
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Chronak Version 1.2"));
+        const BaseUnits base = m_dlg->GetBaseUnits();
+        QVERIFY(base.x > 0 && base.y > 0);
+        QCOMPARE(m_dlg->size(), QSize(DialogUnitsToPixelsX(367, base), DialogUnitsToPixelsY(50, base)));
+        QCOMPARE(m_dlg->minimumSize(), m_dlg->maximumSize());
+        const Qt::WindowFlags flags = m_dlg->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(m_dlg->parentWidget() == nullptr);
+
+        auto* files = qobject_cast<QPushButton*>(m_dlg->GetDlgItem(IDC_SELECT_FILES));
+        QVERIFY(files);
+        QCOMPARE(files->text(), QStringLiteral("Dateien wählen ...\nund\nDatum zuweisen"));
+        QCOMPARE(files->geometry(), QRect(DialogUnitsToPixelsX(205, base), DialogUnitsToPixelsY(5, base),
+                                          DialogUnitsToPixelsX(75, base), DialogUnitsToPixelsY(40, base)));
+        QVERIFY(!files->autoDefault() && !files->isDefault());
+        auto* folder = qobject_cast<QPushButton*>(m_dlg->GetDlgItem(IDC_SELECT_FOLDER));
+        QCOMPARE(folder->text(), QStringLiteral("Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen"));
+        QCOMPARE(qobject_cast<QLabel*>(m_dlg->GetDlgItem(IDC_WEB_LINK))->text(),
+                 QStringLiteral("https://chronak.example"));
+        QVERIFY(qobject_cast<QLabel*>(m_dlg->GetDlgItem(IDC_MAIL_LINK))->text().startsWith("mailto:"));
+
+        // Tab order is template order; the labels take no focus.
+        QCOMPARE(files->nextInFocusChain(), m_dlg->GetDlgItem(IDC_DATE));
+        QWidget* afterTime = m_dlg->GetDlgItem(IDC_TIME);
+        while (afterTime->nextInFocusChain()->focusPolicy() == Qt::NoFocus ||
+               afterTime->nextInFocusChain()->parentWidget() != m_dlg.get()) {
+            afterTime = afterTime->nextInFocusChain();
+        }
+        QCOMPARE(afterTime->nextInFocusChain(), folder);
+    }
+
+    void startsWithNowInBothPickersFocusOnTheFileButtonCentred()
+    {
+        const std::time_t now = std::time(nullptr);
+        const auto date = m_dlg->m_date.LocalFields();
+        QVERIFY(date);
+        QVERIFY(std::abs(m_dlg->m_date.GetTime() - now) <= 2);
+        QCOMPARE(m_dlg->m_time, m_dlg->m_date);
+        auto* datePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_DATE));
+        QCOMPARE(datePicker->date(), QDate(date->year, date->month, date->day));
+        QVERIFY(datePicker->calendarPopup());
+        auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
+        QCOMPARE(timePicker->time().hour(), date->hour);
+        QCOMPARE(timePicker->displayFormat(), QStringLiteral("HH:mm:ss"));
+        QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
+
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize outer = m_dlg->frameGeometry().size();
+        const WinPoint expected = CenteredPosition(
+            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+            outer.width(), outer.height());
+        QCOMPARE(m_dlg->frameGeometry().topLeft(), QPoint(expected.x, expected.y));
+
+        m_dlg->grab().save(ScreenshotFolder() + "/dialog.png");
+    }
+
+    void centringArithmeticAndTheMinimisedIcon()
+    {
+        struct Case {
+            WinRect work;
+            int w, h;
+            WinPoint expected;
+        };
+        const Case cases[] = {
+            {{0, 0, 1920, 1040}, 600, 120, {660, 460}},
+            {{0, 0, 1921, 1041}, 601, 121, {660, 460}},
+            {{100, 50, 900, 650}, 1000, 700, {100, 50}},   // larger than the area: its top left
+            {{-1280, 0, 0, 1024}, 400, 100, {-840, 462}},  // negative coordinates
+        };
+        for (const Case& c : cases) {
+            const WinPoint at = CenteredPosition(c.work, c.w, c.h);
+            QCOMPARE(at.x, c.expected.x);
+            QCOMPARE(at.y, c.expected.y);
+        }
+        QCOMPARE(MinimizedIconPosition(36, 36, 32, 32).x, 2);
+        QCOMPARE(MinimizedIconPosition(30, 30, 32, 32).x, 0);
+        QCOMPARE(MinimizedIconPosition(29, 29, 32, 32).y, -1);
+    }
+
+    void enterOnAButtonPressesItEnterInAPickerClosesEscCloses()
+    {
+        auto files = std::make_unique<test::ScriptedOpenFileDialog>();
+        files->cancel = true;
+        auto* scripted = files.get();
+        m_dlg->m_openFileDialog = std::move(files);
+        QWidget* button = m_dlg->GetDlgItem(IDC_SELECT_FILES);
+        button->setFocus();
+        SendKey(button, Qt::Key_Return);
+        QCOMPARE(scripted->calls, 1);
+        QVERIFY(m_dlg->isVisible());
+
+        auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
+        timePicker->setFocus();
+        timePicker->setTime(QTime(7, 8, 9));
+        SendKey(timePicker, Qt::Key_Return);
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dlg->m_time.LocalFields()->hour, 7);  // OK pulls the pickers
+
+        m_dlg->show();
+        SendKey(m_dlg->GetDlgItem(IDC_DATE), Qt::Key_Escape);
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    }
+
+    void f1AsksForTheDialogsHelpContextOnlyWithoutModifiers()
+    {
+        QWidget* focus = m_dlg->GetDlgItem(IDC_SELECT_FILES);
+        for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+            SendKey(focus, Qt::Key_F1, modifier);
+        }
+        QCOMPARE(m_helpCalls.size(), size_t{0});
+        SendKey(focus, Qt::Key_F1);
+        QCOMPARE(m_helpCalls.size(), size_t{1});
+        QCOMPARE(m_helpCalls[0].first, std::string("/opt/chronak/bin/Chronak.HLP"));
+        QCOMPARE(m_helpCalls[0].second, DWORD{0x20066});
+
+        m_helpAnswer = false;
+        test::ScriptedMessageBoxes boxes;
+        SendKey(m_dlg->GetDlgItem(IDC_DATE), Qt::Key_F1);
+        QCOMPARE(boxes.requests.size(), size_t{1});
+        QCOMPARE(boxes.requests[0].text, std::string("Die Hilfe konnte nicht aufgerufen werden."));
+        QCOMPARE(boxes.requests[0].type, MB_OK | MB_ICONEXCLAMATION);
+    }
+
+    void titleAndHelpPathFollowTheExecutablesName()
+    {
+        const std::vector<std::array<std::string, 3>> cases = {
+            {"/usr/bin/Chronak", "Chronak", "/usr/bin/Chronak.HLP"},
+            {"C:\\Programme\\Chronak.EXE", "Chronak", "C:\\Programme\\Chronak.HLP"},
+            {"/home/u/Stempel.bin", "Stempel", "/home/u/Stempel.HLP"},
+            {"/home/u.v/tool", "tool", "/home/u.v/tool.HLP"},
+            {"D:Kopie.von.Chronak.exe", "Kopie.von.Chronak", "D:Kopie.von.Chronak.HLP"},
+        };
+        for (const auto& [module, title, help] : cases) {
+            QCOMPARE(AppTitleFromModulePath(module), title);
+            QCOMPARE(HelpPathFromModulePath(module), help);
+        }
+        test::ScriptedMessageBoxes boxes;
+        AfxGetApp().DoMessageBox("x", MB_OK);
+        QCOMPARE(boxes.requests[0].caption, std::string("Chronak"));
+        QCOMPARE(boxes.requests[0].owner, m_dlg.get());
+    }
+
+    void iconRuleOfTheMessageBoxRoutine()
+    {
+        const std::vector<std::pair<UINT, UINT>> cases = {
+            {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+            {MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION},
+            {MB_YESNO, MB_YESNO | MB_ICONEXCLAMATION},
+            {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONEXCLAMATION},
+            {MB_RETRYCANCEL, MB_RETRYCANCEL},
+            {MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE},
+            {MB_OK | MB_ICONSTOP, MB_OK | MB_ICONSTOP},
+            {MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION},
+        };
+        test::ScriptedMessageBoxes boxes;
+        for (const auto& [given, shown] : cases) {
+            AfxGetApp().DoMessageBox("x", given);
+            QCOMPARE(boxes.requests.back().type, shown);
+        }
+        // Boxes asked for below the interface take the same road.
+        AppMessageBox("unten", MB_YESNO);
+        QCOMPARE(boxes.requests.back().text, std::string("unten"));
+        QCOMPARE(boxes.requests.back().type, MB_YESNO | MB_ICONEXCLAMATION);
+    }
+
+    void failuresThatEscapeACommandAreReportedInOneBox()
+    {
+        struct Case {
+            std::exception_ptr failure;
+            bool fromControl;
+            std::string text;
+            UINT type;
+        };
+        const std::vector<Case> cases = {
+            {std::make_exception_ptr(std::bad_alloc()), true, "Nicht genügend Speicher.",
+             MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
+            {std::make_exception_ptr(CFileException(CFileException::diskFull, 112)), true,
+             "Beim Zugriff auf eine unbenannte Datei wurde ein voller Datenträger gemeldet.", MB_OK | MB_ICONSTOP},
+            {std::make_exception_ptr(CFileException(99, 0)), true, "Interner Anwendungsfehler.", MB_OK | MB_ICONSTOP},
+            {std::make_exception_ptr(std::runtime_error("x")), true, "Interner Anwendungsfehler.", MB_OK | MB_ICONSTOP},
+            {std::make_exception_ptr(42), false, "Befehl fehlgeschlagen.", MB_OK | MB_ICONSTOP},
+        };
+        for (const Case& c : cases) {
+            test::ScriptedMessageBoxes boxes;
+            AfxGetApp().ReportCommandFailure(c.failure, c.fromControl);
+            QCOMPARE(boxes.requests.size(), size_t{1});
+            QCOMPARE(boxes.requests[0].text, c.text);
+            QCOMPARE(boxes.requests[0].type, c.type);
+        }
+    }
+
+    void linkLabelsAreFittedUnderlinedLinkColouredAndOpenThroughTheLauncher()
+    {
+        std::vector<std::string> opened;
+        const auto previous = CHyperLink::s_openLink;
+        CHyperLink::s_openLink = [&](const char* url, int) {
+            opened.emplace_back(url);
+            return 42;
+        };
+        struct Link {
+            unsigned id;
+            CHyperLink* link;
+            const char* url;
+        };
+        const Link links[] = {{IDC_WEB_LINK, &m_dlg->m_webLink, "https://chronak.example"},
+                              {IDC_MAIL_LINK, &m_dlg->m_mailLink, "mailto:hi@chronak.example"}};
+        QWidget* firstButton = m_dlg->GetDlgItem(IDC_SELECT_FILES);
+        m_dlg->grab().save(ScreenshotFolder() + "/links-normal.png");
+        for (const Link& l : links) {
+            auto* label = qobject_cast<QLabel*>(m_dlg->GetDlgItem(l.id));
+            QCOMPARE(l.link->GetSafeHwnd(), label);
+            QCOMPARE(label->text(), QString::fromUtf8(l.url));
+            QCOMPARE(l.link->GetLinkURL(), std::string(l.url));
+            QCOMPARE(l.link->ToolText(), QString::fromUtf8(l.url));
+            QVERIFY(label->font().underline());
+            QCOMPARE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+            QVERIFY(label->geometry().right() < firstButton->geometry().left());
+            QCOMPARE(l.link->CurrentColor(), RGB(0, 0, 255));
+        }
+        auto* web = m_dlg->GetDlgItem(IDC_WEB_LINK);
+        QTest::mouseMove(web, QPoint(3, 3));
+        QVERIFY(m_dlg->m_webLink.m_bHover);
+        m_dlg->grab().save(ScreenshotFolder() + "/links-hovered.png");
+        QTest::mouseClick(web, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(m_dlg->GetDlgItem(IDC_MAIL_LINK), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(opened, (std::vector<std::string>{"https://chronak.example", "mailto:hi@chronak.example"}));
+        QVERIFY(m_dlg->m_webLink.WasVisited());
+        QCOMPARE(m_dlg->m_webLink.CurrentColor(), RGB(128, 0, 128));  // the mail link holds the focus now
+        m_dlg->grab().save(ScreenshotFolder() + "/links-visited.png");
+        CHyperLink::s_openLink = previous;
+    }
+
+    void theQuestionBoxSpeaksGermanAndDefaultsToYes()
+    {
+        QString yesText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            box->grab().save(ScreenshotFolder() + "/question.png");
+            yesText = box->defaultButton()->text();
+            QCOMPARE(box->windowTitle(), QStringLiteral("Chronak"));
+            box->defaultButton()->click();
+        });
+        const int answer = ShowQtMessageBox({m_dlg.get(), "Chronak",
+                                             "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?",
+                                             MB_YESNO | MB_ICONEXCLAMATION});
+        QCOMPARE(answer, IDYES);
+        QCOMPARE(yesText, QStringLiteral("&Ja"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
+    DialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "dialog_test.moc"

@@ -1,0 +1,17 @@
+// The two messages by which a date and time picker hands its value in and out.
+#pragma once
+
+#include "platform/api/win_types.h"
+
+namespace chronak {
+
+class IDateTimePicker {
+public:
+    virtual ~IDateTimePicker() = default;
+    // DTM_GETSYSTEMTIME: GDT_VALID with the value in st, or GDT_NONE when the picker holds none.
+    virtual DWORD GetSystemTime(SYSTEMTIME& st) = 0;
+    // DTM_SETSYSTEMTIME: shows st for GDT_VALID; GDT_NONE clears the picker (st is ignored).
+    virtual void SetSystemTime(DWORD flag, const SYSTEMTIME* st) = 0;
+};
+
+}  // namespace chronak
