@@ -11,7 +11,8 @@
 
 #include "ui/message_box.h"
 #include "stamp/file_exception.h"
-#include "stamp/folder_walk.h"
+#include "stamp/commands.h"
+#include "ui/file_dialogs.h"
 
 namespace chronak::bench {
 
@@ -97,10 +98,20 @@ void FloorWalk(const std::string& path, std::int64_t moment)
 
 bool ChronakWalk(const std::string& path, std::int64_t moment)
 {
-    SetMessageBoxHandler([](const std::string&, UINT) { return IDYES; });
+    // The person at the dialog chooses the tree and answers Yes to both questions.
+    struct SayingYes final : IMessageBoxPresenter, IFolderBrowser {
+        std::string folder;
+        int Show(const MessageBoxRequest&) override { return IDYES; }
+        void Beep(UINT) override {}
+        std::optional<std::string> Browse(HWND, const std::string&) override { return folder; }
+    } person;
+    person.folder = path;
+    const ScopedMessageBoxPresenter presenterScope(person);
+    const ScopedFolderBrowser browserScope(person);
+    const CTimeValue value(static_cast<std::int32_t>(moment));
     int choice = 0;
     try {
-        RunFolderCommand(path, CTimeValue(static_cast<std::int32_t>(moment)), choice);
+        RunFolderCommand(value, value, choice);
     } catch (const CFileException& e) {
         std::string message;
         e.GetErrorMessage(message);

@@ -26,13 +26,13 @@ public:
     std::size_t next = 0;
     int open = 0;
 
-    DWORD GetFullPathName(const std::string& path, std::string& fullPath) override
+    DWORD FullPathName(const std::string& path, std::string& fullPath) override
     {
-        return DefaultFileSystem().GetFullPathName(path, fullPath);
+        return DefaultFileSystem().FullPathName(path, fullPath);
     }
-    BOOL GetVolumeInformation(const std::string&) override { return FALSE; }
-    BOOL FindEntry(const std::string&, WIN32_FIND_DATAA&) override { return FALSE; }
-    HANDLE FindFirstFile(const std::string&, WIN32_FIND_DATAA& entry) override
+    BOOL QueryVolume(const std::string&) override { return FALSE; }
+    BOOL FindEntry(const std::string&, FindData&) override { return FALSE; }
+    HANDLE FindFirst(const std::string&, FindData& entry) override
     {
         next = 0;
         if (!Fill(entry)) {
@@ -42,7 +42,7 @@ public:
         ++open;
         return this;
     }
-    BOOL FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry) override
+    BOOL FindNext(HANDLE find, FindData& entry) override
     {
         FUZZ_CHECK(find == this && open == 1);
         return Fill(entry) ? TRUE : FALSE;
@@ -53,24 +53,23 @@ public:
         --open;
         return TRUE;
     }
-    DWORD GetFileAttributes(const std::string&) override { return INVALID_FILE_ATTRIBUTES; }
-    BOOL SetFileAttributes(const std::string&, DWORD) override { return FALSE; }
-    HANDLE CreateFileForTimes(const std::string&) override { return INVALID_HANDLE_VALUE; }
-    BOOL SetFileTime(HANDLE, const FILETIME*, const FILETIME*, const FILETIME*) override { return FALSE; }
+    DWORD GetAttributes(const std::string&) override { return INVALID_FILE_ATTRIBUTES; }
+    BOOL SetAttributes(const std::string&, DWORD) override { return FALSE; }
+    HANDLE OpenForTimes(const std::string&) override { return INVALID_HANDLE_VALUE; }
+    BOOL SetTimes(HANDLE, const FILETIME*, const FILETIME*, const FILETIME*) override { return FALSE; }
     BOOL CloseHandle(HANDLE) override { return FALSE; }
     BOOL SystemTimeToFileTime(const SYSTEMTIME&, FILETIME&) override { return FALSE; }
 
 private:
-    bool Fill(WIN32_FIND_DATAA& entry)
+    bool Fill(FindData& entry)
     {
         if (next >= entries.size()) {
             SetLastError(ERROR_NO_MORE_FILES);
             return false;
         }
-        entry = WIN32_FIND_DATAA{};
+        entry = FindData{};
         entry.dwFileAttributes = entries[next].attributes;
-        const std::string& name = entries[next].name;
-        std::memcpy(entry.cFileName, name.data(), name.size());
+        entry.fileName = entries[next].name;
         ++next;
         return true;
     }
@@ -80,7 +79,7 @@ void Walk(PlayedListing& listing, const std::string& pattern)
 {
     CFileFind finder;
     std::string full;
-    const bool absolute = DefaultFileSystem().GetFullPathName(pattern, full) != 0;
+    const bool absolute = DefaultFileSystem().FullPathName(pattern, full) != 0;
     const BOOL started = finder.FindFile(pattern);
     FUZZ_CHECK((started != FALSE) == (absolute && !listing.entries.empty()));
     FUZZ_CHECK(listing.open == (started ? 1 : 0));
@@ -112,7 +111,7 @@ void Walk(PlayedListing& listing, const std::string& pattern)
         // An entry's path names that entry inside the folder being listed, and nothing else.
         if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos) {
             std::string again;
-            if (DefaultFileSystem().GetFullPathName(path, again) != 0) {
+            if (DefaultFileSystem().FullPathName(path, again) != 0) {
                 FUZZ_CHECK(again == path);
             }
         }
@@ -137,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto stop = end == std::string::npos ? input.size() : end;
         const DWORD attributes = static_cast<unsigned char>(input[at + 1]);
         std::string name = at + 2 <= stop ? input.substr(at + 2, stop - at - 2) : std::string();
-        // A listing's names fit the entry record with its terminator.
-        listing.entries.push_back({attributes, name.substr(0, sizeof WIN32_FIND_DATAA{}.cFileName - 1)});
+        listing.entries.push_back({attributes, std::move(name)});
         at = end;
     }
     ScopedFileSystem scope(listing);

@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string full = "untouched";
     SetLastError(0);
-    const DWORD length = DefaultFileSystem().GetFullPathName(path, full);
+    const DWORD length = DefaultFileSystem().FullPathName(path, full);
     if (path.empty() || path.find('\0') != std::string::npos) {
         FUZZ_CHECK(length == 0 && full == "untouched");
         FUZZ_CHECK(GetLastError() == (path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME));
         return 0;
     }
     const std::string expected = Expected(cwd, path);
-    if (expected.size() >= MAX_PATH) {
+    if (expected.size() >= PathLimit()) {
         FUZZ_CHECK(length == 0 && full == "untouched" && GetLastError() == ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The absolute form is its own absolute form.
     std::string again;
-    FUZZ_CHECK(DefaultFileSystem().GetFullPathName(full, again) == length && again == full);
+    FUZZ_CHECK(DefaultFileSystem().FullPathName(full, again) == length && again == full);
 
     const std::string root = VolumeRoot(full);
     FUZZ_CHECK(root == "/");

@@ -5,11 +5,6 @@
 
 namespace chronak {
 
-inline constexpr DWORD SS_LEFT = 0x0000;
-inline constexpr DWORD SS_CENTER = 0x0001;
-inline constexpr DWORD SS_RIGHT = 0x0002;
-inline constexpr DWORD SS_CENTERIMAGE = 0x0200;
-
 // The window rectangle shrunk (or, for text larger than it, widened) around a text of cx by cy.
 constexpr WinRect FitRectToText(WinRect wr, int cx, int cy, DWORD style)
 {

@@ -85,7 +85,7 @@ int OpenLink(const char* url, int showCommand)
     if (url == nullptr) {
         url = "";
     }
-    const int shellResult = Shell().ShellExecute(nullptr, "open", url, nullptr, nullptr, showCommand);
+    const int shellResult = Shell().Execute(nullptr, "open", url, nullptr, nullptr, showCommand);
     if (shellResult > 32) {
         return shellResult;
     }
@@ -125,13 +125,13 @@ bool ComposeLinkCommand(char* command, const char* url)
 LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)
 {
     HKEY key = nullptr;
-    const LONG opened = Shell().RegOpenKeyEx(rootKey, subKey, 0, KEY_QUERY_VALUE, &key);
+    const LONG opened = Shell().OpenKey(rootKey, subKey, 0, KEY_QUERY_VALUE, &key);
     if (opened != Status(ERROR_SUCCESS)) {
         return opened;
     }
     char buffer[kKeyValueSize] = {};
     LONG size = static_cast<LONG>(sizeof buffer);
-    LONG status = Shell().RegQueryValue(key, nullptr, buffer, &size);
+    LONG status = Shell().QueryValue(key, nullptr, buffer, &size);
     if (status == Status(ERROR_SUCCESS)) {
         // Only the bytes the read reports count, and the value must end among them.
         const std::size_t read = size <= 0 ? 0 : std::min(static_cast<std::size_t>(size), sizeof buffer);
@@ -144,7 +144,7 @@ LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)
             status = Status(ERROR_MORE_DATA);
         }
     }
-    Shell().RegCloseKey(key);
+    Shell().CloseKey(key);
     return status;
 }
 
@@ -159,6 +159,16 @@ void ReportLinkError(int code)
         text += unknown;
     }
     AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+ILinkOpener& DefaultLinkOpener()
+{
+    class ThroughTheShell final : public ILinkOpener {
+    public:
+        int OpenLink(const char* url, int showCommand) override { return chronak::OpenLink(url, showCommand); }
+    };
+    static ThroughTheShell opener;
+    return opener;
 }
 
 }  // namespace chronak

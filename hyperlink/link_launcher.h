@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "platform/api/seam.h"
 #include "platform/api/shell.h"
 
 namespace chronak {
@@ -33,5 +34,19 @@ LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value);
 
 // Shows the warning for a result code of OpenLink and returns when it has been closed.
 void ReportLinkError(int code);
+
+// How a link control opens its link: OpenLink, unless a test put another opener in.
+class ILinkOpener {
+public:
+    virtual ~ILinkOpener() = default;
+    virtual int OpenLink(const char* url, int showCommand) = 0;
+};
+
+ILinkOpener& DefaultLinkOpener();
+using ScopedLinkOpener = ScopedReplacement<ILinkOpener, DefaultLinkOpener>;
+inline ILinkOpener& LinkOpener()
+{
+    return ScopedLinkOpener::Current();
+}
 
 }  // namespace chronak

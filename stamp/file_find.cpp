@@ -20,8 +20,8 @@ BOOL CFileFind::FindFile(const std::string& pattern)
     Close();
     IFileSystem& fs = FileSystem();
     m_pFileSystem = &fs;
-    m_pNextInfo = std::make_unique<WIN32_FIND_DATAA>();
-    m_hContext = fs.FindFirstFile(pattern, *m_pNextInfo);
+    m_pNextInfo = std::make_unique<FindData>();
+    m_hContext = fs.FindFirst(pattern, *m_pNextInfo);
     if (m_hContext == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         Close();
@@ -31,7 +31,7 @@ BOOL CFileFind::FindFile(const std::string& pattern)
     m_bNextValid = true;
 
     std::string fullPattern;
-    if (fs.GetFullPathName(pattern, fullPattern) == 0) {
+    if (fs.FullPathName(pattern, fullPattern) == 0) {
         Close();
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
@@ -57,10 +57,10 @@ BOOL CFileFind::FindNextFile()
         return FALSE;
     }
     if (!m_pFoundInfo) {
-        m_pFoundInfo = std::make_unique<WIN32_FIND_DATAA>();
+        m_pFoundInfo = std::make_unique<FindData>();
     }
     std::swap(m_pFoundInfo, m_pNextInfo);
-    m_bNextValid = m_pFileSystem->FindNextFile(m_hContext, *m_pNextInfo) != FALSE;
+    m_bNextValid = m_pFileSystem->FindNext(m_hContext, *m_pNextInfo) != FALSE;
     return m_bNextValid ? TRUE : FALSE;
 }
 
@@ -69,8 +69,8 @@ BOOL CFileFind::IsDots() const
     if (!m_pFoundInfo || !MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
         return FALSE;
     }
-    const char* name = m_pFoundInfo->cFileName;
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ? TRUE : FALSE;
+    const std::string& name = m_pFoundInfo->fileName;
+    return name == "." || name == ".." ? TRUE : FALSE;
 }
 
 BOOL CFileFind::MatchesMask(DWORD mask) const
@@ -80,7 +80,7 @@ BOOL CFileFind::MatchesMask(DWORD mask) const
 
 std::string CFileFind::GetFileName() const
 {
-    return m_pFoundInfo ? std::string(m_pFoundInfo->cFileName) : std::string();
+    return m_pFoundInfo ? m_pFoundInfo->fileName : std::string();
 }
 
 std::string CFileFind::GetFilePath() const

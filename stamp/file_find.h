@@ -19,7 +19,7 @@ public:
 
     // Starts a listing for a pattern ("folder/*.*"), releasing any listing still open. FALSE
     // with the last error of the listing, or ERROR_INVALID_NAME when the pattern's absolute
-    // form does not fit in MAX_PATH.
+    // form does not fit in PathLimit().
     BOOL FindFile(const std::string& pattern);
 
     // Makes the entry found ahead the current one and reads the next; FALSE when no further
@@ -39,8 +39,8 @@ public:
 private:
     HANDLE m_hContext;
     IFileSystem* m_pFileSystem = nullptr;  // the operations the listing was opened with
-    std::unique_ptr<WIN32_FIND_DATAA> m_pFoundInfo;  // the current entry
-    std::unique_ptr<WIN32_FIND_DATAA> m_pNextInfo;   // the entry found ahead
+    std::unique_ptr<FindData> m_pFoundInfo;  // the current entry
+    std::unique_ptr<FindData> m_pNextInfo;   // the entry found ahead
     bool m_bNextValid = false;
     std::string m_strRoot;
     char m_chDirSeparator = '/';

@@ -30,7 +30,7 @@ CTimeValue FromFileTime(const FILETIME& fileTime)
 {
     // The instant itself, so that what is read back is what was written.
     const std::int64_t seconds = UnixSecondsFromFileTime(fileTime);
-    if (fileTime.Ticks() == 0 || seconds < 0 || seconds > INT32_MAX) {
+    if (FileTimeTicks(fileTime) == 0 || seconds < 0 || seconds > INT32_MAX) {
         return CTimeValue(0);
     }
     return CTimeValue(static_cast<std::int32_t>(seconds));
@@ -39,7 +39,7 @@ CTimeValue FromFileTime(const FILETIME& fileTime)
 void WriteAttributes(const std::string& path, DWORD current, BYTE wanted)
 {
     // Only the low seven bits are the record's; every other bit keeps its value.
-    if (!FileSystem().SetFileAttributes(path, (current & ~kLowSevenBits) | wanted)) {
+    if (!FileSystem().SetAttributes(path, (current & ~kLowSevenBits) | wanted)) {
         RaiseLastError();
     }
 }
@@ -75,15 +75,15 @@ std::string VolumeRoot(const std::string& fullPath)
 bool ReadFileStatus(const std::string& path, FileStatus& status)
 {
     IFileSystem& fs = FileSystem();
-    if (fs.GetFullPathName(path, status.m_szFullName) == 0) {
+    if (fs.FullPathName(path, status.m_szFullName) == 0) {
         status.m_szFullName.clear();
         return false;
     }
-    if (!fs.GetVolumeInformation(VolumeRoot(status.m_szFullName))) {
+    if (!fs.QueryVolume(VolumeRoot(status.m_szFullName))) {
         status.m_szFullName.clear();
         return false;
     }
-    WIN32_FIND_DATAA entry;
+    FindData entry;
     if (!fs.FindEntry(path, entry)) {
         return false;
     }
@@ -104,7 +104,7 @@ bool ReadFileStatus(const std::string& path, FileStatus& status)
 void WriteFileStatus(const std::string& path, const FileStatus& status)
 {
     IFileSystem& fs = FileSystem();
-    const DWORD current = fs.GetFileAttributes(path);
+    const DWORD current = fs.GetAttributes(path);
     if (current == INVALID_FILE_ATTRIBUTES) {
         RaiseLastError();
     }
@@ -128,11 +128,11 @@ void WriteFileStatus(const std::string& path, const FileStatus& status)
         if (hasCreation) {
             creation = status.m_ctime == status.m_mtime ? lastWrite : Converted(status.m_ctime);
         }
-        const HANDLE file = fs.CreateFileForTimes(path);
+        const HANDLE file = fs.OpenForTimes(path);
         if (file == INVALID_HANDLE_VALUE) {
             RaiseLastError();
         }
-        if (!fs.SetFileTime(file, hasCreation ? &creation : nullptr, hasAccess ? &lastAccess : nullptr,
+        if (!fs.SetTimes(file, hasCreation ? &creation : nullptr, hasAccess ? &lastAccess : nullptr,
                             &lastWrite)) {
             const DWORD error = GetLastError();
             fs.CloseHandle(file);

@@ -39,20 +39,4 @@ void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoic
     }
 }
 
-void RunFolderCommand(const std::optional<std::string>& browsedPath, CTimeValue moment,
-                      int& subfolderChoice)
-{
-    // The command's buffer holds MAX_PATH characters with the terminator; a path that does not
-    // fit is an item without a file-system path.
-    if (!browsedPath || browsedPath->empty() || browsedPath->size() >= MAX_PATH ||
-        browsedPath->find('\0') != std::string::npos) {
-        return;
-    }
-    if (AppMessageBox(kFolderConfirmQuestion, MB_YESNO) != IDYES) {
-        return;
-    }
-    subfolderChoice = 0;
-    StampFolder(*browsedPath, moment, subfolderChoice);
-}
-
 }  // namespace chronak

@@ -3,6 +3,15 @@
 
 #include "platform/api/win_types.h"
 
+#if defined(_WIN32)
+#include <commctrl.h>
+#else
+namespace chronak {
+inline constexpr DWORD GDT_VALID = 0;
+inline constexpr DWORD GDT_NONE = 1;
+}  // namespace chronak
+#endif
+
 namespace chronak {
 
 class IDateTimePicker {

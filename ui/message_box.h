@@ -1,43 +1,46 @@
-// The program's message box. Every box of the program goes through AppMessageBox; the
-// application installs the handler that shows it (and tests install scripted answers).
+// The program's message boxes: what a box asks for, and the presenter that shows it. Every box
+// goes through the application's routine (CStampApp::DoMessageBox, reached by AppMessageBox),
+// which applies the caption, owner and icon rule and hands the box to the presenter in force.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "platform/api/seam.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
 
-inline constexpr UINT MB_OK = 0x00;
-inline constexpr UINT MB_OKCANCEL = 0x01;
-inline constexpr UINT MB_ABORTRETRYIGNORE = 0x02;
-inline constexpr UINT MB_YESNOCANCEL = 0x03;
-inline constexpr UINT MB_YESNO = 0x04;
-inline constexpr UINT MB_RETRYCANCEL = 0x05;
-inline constexpr UINT MB_TYPEMASK = 0x0F;
-inline constexpr UINT MB_ICONSTOP = 0x10;
-inline constexpr UINT MB_ICONQUESTION = 0x20;
-inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
-inline constexpr UINT MB_ICONINFORMATION = 0x40;
-inline constexpr UINT MB_ICONMASK = 0xF0;
-inline constexpr UINT MB_SYSTEMMODAL = 0x1000;
+// A box as the routine hands it to the presenter: caption and icon rule applied.
+struct MessageBoxRequest {
+    HWND owner = nullptr;  // the main dialog; a presenter may pick a popup active above it
+    std::string caption;
+    std::string text;
+    UINT type = 0;
+};
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+class IMessageBoxPresenter {
+public:
+    virtual ~IMessageBoxPresenter() = default;
+    // Shows the box modally and answers the button pressed (IDOK, IDYES, ...).
+    virtual int Show(const MessageBoxRequest& request) = 0;
+    // The system sound for a box type (MessageBeep).
+    virtual void Beep(UINT type) = 0;
+};
 
-using MessageBoxHandler = std::function<int(const std::string& text, UINT type)>;
+// Shows nothing and answers as a box closed at once would: IDCANCEL where the box has a
+// Cancel button, IDNO for Yes/No, IDABORT for Abort/Retry/Ignore, else IDOK.
+IMessageBoxPresenter& NoWindowPresenter();
 
-// Shows a box through the installed handler and answers the button pressed; without a
-// handler it answers IDCANCEL for boxes that have that button, else the first button.
+// Installs another presenter for the lifetime of this object.
+using ScopedMessageBoxPresenter = ScopedReplacement<IMessageBoxPresenter, NoWindowPresenter>;
+
+// The presenter in force; a front-end installs its own for the program's lifetime.
+inline IMessageBoxPresenter& MessageBoxPresenter()
+{
+    return ScopedMessageBoxPresenter::Current();
+}
+
+// The application's message-box routine (CStampApp::DoMessageBox of the one application object).
 int AppMessageBox(const std::string& text, UINT type);
-
-// Installs a handler and answers the previous one.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 }  // namespace chronak

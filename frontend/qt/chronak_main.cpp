@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/qt/stamp_app.h"
+#include "frontend/qt/file_dialogs.h"
+#include "frontend/qt/presenters.h"
+#include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "ui/stamp_app.h"
 
 namespace chronak {
 
@@ -79,9 +82,23 @@ int RunChronak(int argc, char** argv)
         QApplication::installTranslator(&translator);
     }
 
+    // The toolkit's windows stand in for the interfaces the commands use.
+    QtMessageBoxPresenter presenter;
+    QtHelpViewer helpViewer;
+    QtOpenFileDialog openFileDialog;
+    QtFolderBrowser folderBrowser;
+    const ScopedMessageBoxPresenter presenterScope(presenter);
+    const ScopedHelpViewer helpViewerScope(helpViewer);
+    const ScopedOpenFileDialog openFileDialogScope(openFileDialog);
+    const ScopedFolderBrowser folderBrowserScope(folderBrowser);
+
     CStampApp& app = AfxGetApp();
     app.SetModulePath(ModulePath(toolkitArgv[0]));
-    app.InitInstance();
+    // The main dialog runs modally; no message loop of the program's own follows it.
+    CStampDlg dlg;
+    app.m_mainWindow = &dlg;
+    dlg.DoModal();
+    app.m_mainWindow = nullptr;
     return 0;
 }
 

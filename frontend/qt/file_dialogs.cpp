@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "ui/selection_buffer.h"
-#include "ui/message_box.h"
 
 namespace chronak {
 
-std::optional<std::string> QtFolderBrowser::Browse(QWidget* owner, const QString& title)
+std::optional<std::string> QtFolderBrowser::Browse(HWND owner, const std::string& title)
 {
-    QFileDialog dialog(owner, title);
+    QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -24,10 +23,9 @@ std::optional<std::string> QtFolderBrowser::Browse(QWidget* owner, const QString
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
-int QtOpenFileDialog::DoModal(QWidget* owner, const QString& title, std::span<char> buffer)
+int QtOpenFileDialog::DoModal(HWND owner, const std::string& title, std::span<char> buffer)
 {
-    // Qt's own dialog, so that it speaks German with Qt's translations whatever the desktop.
-    QFileDialog dialog(owner, title);
+    QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,39 +1,19 @@
-// The open-file dialog and the folder browser behind small interfaces, so that tests can
-// answer them.
+// Qt's own file dialog as the open-file dialog and the folder browser, so that both speak
+// German with Qt's translations whatever the desktop. The owner is a QWidget.
 #pragma once
 
-#include <QString>
-#include <QWidget>
-
-#include <optional>
-#include <span>
-#include <string>
+#include "ui/file_dialogs.h"
 
 namespace chronak {
 
-class IOpenFileDialog {
+class QtOpenFileDialog final : public IOpenFileDialog {
 public:
-    virtual ~IOpenFileDialog() = default;
-    // Lets the user choose several files and fills buffer in the selection format; IDOK, or
-    // IDCANCEL when cancelled or when the selection does not fit.
-    virtual int DoModal(QWidget* owner, const QString& title, std::span<char> buffer) = 0;
-};
-
-class IFolderBrowser {
-public:
-    virtual ~IFolderBrowser() = default;
-    // Lets the user choose a folder; its path, or none when cancelled.
-    virtual std::optional<std::string> Browse(QWidget* owner, const QString& title) = 0;
+    int DoModal(HWND owner, const std::string& title, std::span<char> buffer) override;
 };
 
 class QtFolderBrowser final : public IFolderBrowser {
 public:
-    std::optional<std::string> Browse(QWidget* owner, const QString& title) override;
-};
-
-class QtOpenFileDialog final : public IOpenFileDialog {
-public:
-    int DoModal(QWidget* owner, const QString& title, std::span<char> buffer) override;
+    std::optional<std::string> Browse(HWND owner, const std::string& title) override;
 };
 
 }  // namespace chronak

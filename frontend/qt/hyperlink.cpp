@@ -12,19 +12,10 @@
 #include <QToolTip>
 
 #include "hyperlink/link_geometry.h"
-#include "hyperlink/link_launcher.h"
 
 namespace chronak {
 
-COLORREF CHyperLink::s_crLink = RGB(0, 0, 255);
-COLORREF CHyperLink::s_crActive = RGB(0, 128, 128);
-COLORREF CHyperLink::s_crVisited = RGB(128, 0, 128);
-COLORREF CHyperLink::s_crHover = RGB(255, 0, 0);
-HCURSOR CHyperLink::s_hHoverCursor = nullptr;
-
-std::function<int(const char*, int)> CHyperLink::s_openLink = OpenLink;
-std::function<void(int)> CHyperLink::s_reportLinkError = ReportLinkError;
-std::function<void()> CHyperLink::s_messageBeep = [] { QApplication::beep(); };
+const QCursor* CHyperLink::s_hoverCursor = nullptr;
 
 namespace {
 
@@ -135,26 +126,6 @@ void CHyperLink::SetLinkFont(const QFont& font)
     });
 }
 
-BOOL CHyperLink::ChangeLinkStyle(DWORD remove, DWORD add, BOOL apply)
-{
-    if (remove & add) {
-        return FALSE;
-    }
-    m_dwLinkStyle = (m_dwLinkStyle & ~remove) | add;
-    if (apply && m_label) {
-        if ((add | remove) & HLS_UNDERLINE) {
-            ApplyUnderline();
-        }
-        if (add & HLS_AUTOSIZE) {
-            FitToText();
-        }
-        if (remove & HLS_HOVERCOLOR) {
-            Redraw();
-        }
-    }
-    return TRUE;
-}
-
 void CHyperLink::ApplyUnderline()
 {
     if (!m_label) {
@@ -186,36 +157,6 @@ void CHyperLink::FitToText()
     m_label->update();
 }
 
-void CHyperLink::ActivateLink()
-{
-    const int result = s_openLink(m_strLinkURL.c_str(), SW_SHOW);
-    if (result <= 32) {
-        s_messageBeep();
-        // A grab kept while the warning is up would leave the box without a mouse.
-        if (m_label && QWidget::mouseGrabber() == m_label) {
-            m_label->releaseMouse();
-        }
-        s_reportLinkError(result);
-        return;
-    }
-    m_bVisited = TRUE;
-    Redraw();
-}
-
-COLORREF CHyperLink::CurrentColor() const
-{
-    if (m_bHover && (m_dwLinkStyle & HLS_HOVERCOLOR)) {
-        return s_crHover;
-    }
-    if (m_bActive && !(m_dwLinkStyle & HLS_NOACTIVECOLOR)) {
-        return s_crActive;
-    }
-    if (m_bVisited) {
-        return s_crVisited;
-    }
-    return s_crLink;
-}
-
 void CHyperLink::SetLinkColors(COLORREF link, COLORREF active, COLORREF visited, COLORREF hover)
 {
     s_crLink = link;
@@ -228,23 +169,9 @@ void CHyperLink::SetLinkColors(COLORREF link, COLORREF active, COLORREF visited,
     s_crHover = hover;
 }
 
-void CHyperLink::SetLinkColors(const LINKCOLORS& colors)
+void CHyperLink::SetHoverCursor(const QCursor* cursor)
 {
-    s_crLink = colors.crLink;
-    s_crActive = colors.crActive;
-    s_crVisited = colors.crVisited;
-    s_crHover = colors.crHover;
-}
-
-LINKCOLORS& CHyperLink::GetLinkColors(LINKCOLORS& colors)
-{
-    colors = {s_crLink, s_crActive, s_crVisited, s_crHover};
-    return colors;
-}
-
-void CHyperLink::SetHoverCursor(HCURSOR cursor)
-{
-    s_hHoverCursor = cursor;
+    s_hoverCursor = cursor;
     if (cursor == nullptr) {
         LoadDefaultHoverCursor();
     }
@@ -253,9 +180,9 @@ void CHyperLink::SetHoverCursor(HCURSOR cursor)
 void CHyperLink::LoadDefaultHoverCursor()
 {
     // No help program to borrow a hand from on Linux: the system's pointing hand, made once.
-    if (s_hHoverCursor == nullptr) {
+    if (s_hoverCursor == nullptr) {
         static const QCursor hand(Qt::PointingHandCursor);
-        s_hHoverCursor = &hand;
+        s_hoverCursor = &hand;
     }
 }
 
@@ -266,10 +193,27 @@ void CHyperLink::Redraw()
     }
 }
 
+void CHyperLink::CaptureMouse()
+{
+    m_label->grabMouse();
+}
+
+void CHyperLink::ReleaseMouse()
+{
+    if (QWidget::mouseGrabber() == m_label) {
+        m_label->releaseMouse();
+    }
+}
+
+void CHyperLink::TakeFocus()
+{
+    m_label->setFocus(Qt::MouseFocusReason);
+}
+
 void CHyperLink::ApplyCursor()
 {
-    if (s_hHoverCursor) {
-        m_label->setCursor(*s_hHoverCursor);
+    if (s_hoverCursor) {
+        m_label->setCursor(*s_hoverCursor);
     } else {
         m_label->unsetCursor();
     }
@@ -285,37 +229,6 @@ void CHyperLink::Paint()
                      m_label->text());
 }
 
-void CHyperLink::OnMouseMove(const QPoint& point)
-{
-    if (!m_bHover) {
-        m_bHover = TRUE;
-        Redraw();
-        m_label->grabMouse();
-    } else if (!m_label->contentsRect().contains(point)) {
-        m_bHover = FALSE;
-        m_label->releaseMouse();
-        Redraw();
-    }
-}
-
-void CHyperLink::OnLButtonDown()
-{
-    if (m_dwLinkStyle & HLS_FOCUSONCLICK) {
-        m_label->setFocus(Qt::MouseFocusReason);
-    }
-    if (m_dwLinkStyle & HLS_OPENONPRESS) {
-        ActivateLink();
-    }
-    m_bActive = TRUE;
-}
-
-void CHyperLink::OnLButtonUp()
-{
-    if (m_bActive && !(m_dwLinkStyle & HLS_OPENONPRESS)) {
-        ActivateLink();
-    }
-}
-
 bool CHyperLink::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_label) {
@@ -326,7 +239,7 @@ bool CHyperLink::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Enter: ApplyCursor(); return false;
     case QEvent::MouseMove:
         ApplyCursor();
-        OnMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        OnMouseMove(m_label->contentsRect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()));
         return true;
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
@@ -346,18 +259,11 @@ bool CHyperLink::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    case QEvent::FocusIn:
-        m_bActive = TRUE;
-        Redraw();
-        return true;
-    case QEvent::FocusOut:
-        m_bHover = FALSE;
-        m_bActive = FALSE;
-        Redraw();
-        return true;
+    case QEvent::FocusIn: OnSetFocus(); return true;
+    case QEvent::FocusOut: OnKillFocus(); return true;
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-            ActivateLink();  // every auto-repeat opens again
+            OnSpace();
             return true;
         }
         return false;

@@ -9,8 +9,9 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "frontend/qt/stamp_app.h"
 #include "res/resource.h"
+#include "stamp/commands.h"
+#include "ui/stamp_app.h"
 
 namespace chronak {
 
@@ -23,12 +24,10 @@ BaseUnits BaseUnitsOf(const QFont& font)
 }
 
 CStampDlg::CStampDlg(QWidget* parent)
-    : QDialog(parent), m_date(0), m_time(0), m_nSubfolderChoice(0),
-      m_openFileDialog(std::make_unique<QtOpenFileDialog>()),
-      m_folderBrowser(std::make_unique<QtFolderBrowser>())
+    : QDialog(parent), m_date(0), m_time(0), m_nSubfolderChoice(0)
 {
     for (const int size : {16, 32, 48, 128}) {
-        m_hIcon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));
+        m_icon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));
     }
     // A fixed frame with a close box only, and a task-bar entry of its own (no parent).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -128,10 +127,10 @@ bool CStampDlg::UpdateData(bool saveAndValidate)
 void CStampDlg::DoDataExchange(bool save)
 {
     // The first exchange attaches the link controls to their labels; later ones do nothing.
-    if (!m_webLink.GetSafeHwnd()) {
+    if (!m_webLink.label()) {
         m_webLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_WEB_LINK)));
     }
-    if (!m_mailLink.GetSafeHwnd()) {
+    if (!m_mailLink.label()) {
         m_mailLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_MAIL_LINK)));
     }
     ExchangePickerTime(*m_datePicker, m_date, save);
@@ -141,11 +140,12 @@ void CStampDlg::DoDataExchange(bool save)
 bool CStampDlg::OnInitDialog()
 {
     UpdateData(false);
-    setWindowIcon(m_hIcon);  // one icon serves as the big and the small one
+    setWindowIcon(m_icon);  // one icon serves as the big and the small one
     m_mailLink.SetLinkURL(TemplateText(IDC_MAIL_LINK));
     m_webLink.SetLinkURL(TemplateText(IDC_WEB_LINK));
-    m_date = CTimeValue::Now();
-    m_time = m_date;
+    const PickerValues start = InitialPickerValues();
+    m_date = start.date;
+    m_time = start.time;
     UpdateData(false);
     GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
     return true;
@@ -177,11 +177,19 @@ void CStampDlg::showEvent(QShowEvent* event)
 
 void CStampDlg::RunCommand(void (CStampDlg::*command)(), bool fromControl)
 {
-    try {
-        (this->*command)();
-    } catch (...) {
-        AfxGetApp().ReportCommandFailure(std::current_exception(), fromControl);
-    }
+    chronak::RunCommand([this, command] { (this->*command)(); }, fromControl);
+}
+
+void CStampDlg::OnSelectFiles()
+{
+    UpdateData(true);
+    RunFilesCommand(m_date, m_time);
+}
+
+void CStampDlg::OnSelectFolder()
+{
+    UpdateData(true);
+    RunFolderCommand(m_date, m_time, m_nSubfolderChoice);
 }
 
 void CStampDlg::OnOK()
@@ -223,7 +231,7 @@ void CStampDlg::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const int size = style()->pixelMetric(QStyle::PM_LargeIconSize);
     const WinPoint at = MinimizedIconPosition(width(), height(), size, size);
-    m_hIcon.paint(&painter, at.x, at.y, size, size);
+    m_icon.paint(&painter, at.x, at.y, size, size);
 }
 
 }  // namespace chronak

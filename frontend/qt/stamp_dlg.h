@@ -7,10 +7,9 @@
 #include <map>
 #include <memory>
 
-#include "ui/dialog_geometry.h"
-#include "frontend/qt/file_dialogs.h"
-#include "frontend/qt/pickers.h"
 #include "frontend/qt/hyperlink.h"
+#include "frontend/qt/pickers.h"
+#include "ui/dialog_geometry.h"
 #include "res/dialog_template.h"
 #include "stamp/time_value.h"
 
@@ -42,12 +41,8 @@ public:
     CHyperLink m_mailLink;
     CTimeValue m_date;
     CTimeValue m_time;
-    QIcon m_hIcon;
+    QIcon m_icon;
     int m_nSubfolderChoice;
-
-    // The open-file dialog and the folder browser; tests put scripted ones here.
-    std::unique_ptr<IOpenFileDialog> m_openFileDialog;
-    std::unique_ptr<IFolderBrowser> m_folderBrowser;
 
 protected:
     virtual void DoDataExchange(bool save);
@@ -60,8 +55,6 @@ protected:
 private:
     // The one place where a command is called: a failure that escapes it is reported here.
     void RunCommand(void (CStampDlg::*command)(), bool fromControl);
-    // Refuses (with a message) a moment that cannot be written; true when it can.
-    bool CheckMoment(CTimeValue moment);
     void CreateControls(const DialogTemplate& templ);
     void CenterWindow();
     // The maker's addresses are the labels' texts in the template.

@@ -10,34 +10,50 @@
 
 namespace chronak {
 
+// A directory entry as a lookup or a listing reports it (WIN32_FIND_DATA with the name as
+// UTF-8 text of any length).
+struct FindData {
+    DWORD dwFileAttributes = 0;
+    FILETIME ftCreationTime{};
+    FILETIME ftLastAccessTime{};
+    FILETIME ftLastWriteTime{};
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    std::string fileName;
+};
+
+// The back-end's path limit in bytes, terminator included: PathLimit() on Windows, PATH_MAX on
+// Linux.
+DWORD PathLimit();
+
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
 
     // Absolute form of a path, lexical (no link is resolved). Returns its length, or 0 with the
-    // last error set when it cannot be formed or would not fit in MAX_PATH with the terminator.
-    virtual DWORD GetFullPathName(const std::string& path, std::string& fullPath) = 0;
+    // last error set when it cannot be formed or would not fit in PathLimit() with the terminator.
+    virtual DWORD FullPathName(const std::string& path, std::string& fullPath) = 0;
 
     // Whether the volume whose root is given can be queried.
-    virtual BOOL GetVolumeInformation(const std::string& rootPath) = 0;
+    virtual BOOL QueryVolume(const std::string& rootPath) = 0;
 
-    // The one entry a path names, never followed if it is a symbolic link (FindFirstFile on a
+    // The one entry a path names, never followed if it is a symbolic link (FindFirst on a
     // plain path followed by FindClose).
-    virtual BOOL FindEntry(const std::string& path, WIN32_FIND_DATAA& entry) = 0;
+    virtual BOOL FindEntry(const std::string& path, FindData& entry) = 0;
 
     // Listing of a folder; the pattern is the folder followed by a separator and "*.*".
-    virtual HANDLE FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry) = 0;
-    virtual BOOL FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry) = 0;
+    virtual HANDLE FindFirst(const std::string& pattern, FindData& entry) = 0;
+    virtual BOOL FindNext(HANDLE find, FindData& entry) = 0;
     virtual BOOL FindClose(HANDLE find) = 0;
 
-    virtual DWORD GetFileAttributes(const std::string& path) = 0;
-    virtual BOOL SetFileAttributes(const std::string& path, DWORD attributes) = 0;
+    virtual DWORD GetAttributes(const std::string& path) = 0;
+    virtual BOOL SetAttributes(const std::string& path, DWORD attributes) = 0;
 
     // CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
     // FILE_ATTRIBUTE_NORMAL, nullptr): an existing entry, opened so that others may only read it.
-    virtual HANDLE CreateFileForTimes(const std::string& path) = 0;
+    virtual HANDLE OpenForTimes(const std::string& path) = 0;
     // A null time leaves that time unchanged.
-    virtual BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+    virtual BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                              const FILETIME* lastWrite) = 0;
     virtual BOOL CloseHandle(HANDLE handle) = 0;
 

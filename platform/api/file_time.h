@@ -7,6 +7,19 @@
 
 namespace chronak {
 
+constexpr std::uint64_t FileTimeTicks(const FILETIME& fileTime)
+{
+    return (std::uint64_t{fileTime.dwHighDateTime} << 32) | fileTime.dwLowDateTime;
+}
+
+constexpr FILETIME FileTimeFromTicks(std::uint64_t ticks)
+{
+    FILETIME fileTime{};
+    fileTime.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    fileTime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return fileTime;
+}
+
 // An instant before 1601 has no file time; it reads as the zero file time.
 constexpr FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds)
 {
@@ -16,13 +29,13 @@ constexpr FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanosecon
     const auto ticks = static_cast<std::uint64_t>(seconds + kFileTimeUnixEpochSeconds) *
                            kFileTimeTicksPerSecond +
                        static_cast<std::uint64_t>(nanoseconds / 100);
-    return FILETIME::FromTicks(ticks);
+    return FileTimeFromTicks(ticks);
 }
 
 // Whole seconds since 1970, rounded down.
 constexpr std::int64_t UnixSecondsFromFileTime(const FILETIME& fileTime)
 {
-    return static_cast<std::int64_t>(fileTime.Ticks() / kFileTimeTicksPerSecond) -
+    return static_cast<std::int64_t>(FileTimeTicks(fileTime) / kFileTimeTicksPerSecond) -
            kFileTimeUnixEpochSeconds;
 }
 

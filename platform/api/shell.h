@@ -11,57 +11,24 @@
 
 namespace chronak {
 
-using HWND = void*;
-
-// An open association key; opaque to the logic.
-using HKEY = struct HKEY__*;
-inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u));
-
-inline constexpr DWORD KEY_QUERY_VALUE = 0x0001;
-
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWNOACTIVATE = 4;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_MINIMIZE = 6;
-inline constexpr int SW_SHOWMINNOACTIVE = 7;
-inline constexpr int SW_SHOWNA = 8;
-inline constexpr int SW_RESTORE = 9;
-inline constexpr int SW_SHOWDEFAULT = 10;
-
-// Failure answers of ShellExecute; anything above 32 is success.
-inline constexpr int SE_ERR_FNF = 2;
-inline constexpr int SE_ERR_PNF = 3;
-inline constexpr int SE_ERR_ACCESSDENIED = 5;
-inline constexpr int SE_ERR_OOM = 8;
-inline constexpr int SE_ERR_SHARE = 26;
-inline constexpr int SE_ERR_ASSOCINCOMPLETE = 27;
-inline constexpr int SE_ERR_DDETIMEOUT = 28;
-inline constexpr int SE_ERR_DDEFAIL = 29;
-inline constexpr int SE_ERR_DDEBUSY = 30;
-inline constexpr int SE_ERR_NOASSOC = 31;
-inline constexpr int SE_ERR_DLLNOTFOUND = 32;
-
 class IShell {
 public:
     virtual ~IShell() = default;
 
     // Carries out an operation ("open") on a file or link through the system's associations.
     // Answers a value above 32 on success, else 0 or an SE_ERR_ code.
-    virtual int ShellExecute(HWND owner, const char* operation, const char* file,
+    virtual int Execute(HWND owner, const char* operation, const char* file,
                              const char* parameters, const char* directory, int showCommand) = 0;
 
     // Opens a key below an open key for reading; the key path separates its parts with '\'.
     // Answers ERROR_SUCCESS and the key, or an error code and leaves the key alone.
-    virtual LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, DWORD access,
+    virtual LONG OpenKey(HKEY key, const char* subKey, DWORD options, DWORD access,
                               HKEY* result) = 0;
     // With no sub key: the key's default value as zero-terminated text. The size goes in as the
     // buffer's size in bytes and comes back as the value's size with the terminator; a value
     // that does not fit answers ERROR_MORE_DATA and the buffer's content is undefined.
-    virtual LONG RegQueryValue(HKEY key, const char* subKey, char* value, LONG* size) = 0;
-    virtual LONG RegCloseKey(HKEY key) = 0;
+    virtual LONG QueryValue(HKEY key, const char* subKey, char* value, LONG* size) = 0;
+    virtual LONG CloseKey(HKEY key) = 0;
 
     // Starts the program a command line names, with the rest of the line as its arguments, and
     // does not wait for it. Answers a value above 31 on success, else 0, ERROR_FILE_NOT_FOUND,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/api/file_time.h"
 #include "platform/posix/dos_attrib.h"
 
 namespace chronak::posix {
@@ -57,7 +58,7 @@ bool ReadDosCreationTime(const std::string& path, FILETIME& creation)
     if (!info || !info->hasCreateTime) {
         return false;
     }
-    creation = FILETIME::FromTicks(info->createTime);
+    creation = FileTimeFromTicks(info->createTime);
     return true;
 }
 
@@ -71,7 +72,7 @@ SeenDosAttrib TakeSeenDosAttrib(const std::string& path)
 
 int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& seen)
 {
-    if (creation.Ticks() == 0) {
+    if (FileTimeTicks(creation) == 0) {
         return 0;
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -91,7 +92,7 @@ int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& 
                 return Unsupported(errno) || errno == ERANGE ? 0 : errno;
             }
         }
-        const auto wanted = DosAttribWithCreateTime(current, creation.Ticks());
+        const auto wanted = DosAttribWithCreateTime(current, FileTimeTicks(creation));
         if (!wanted || (current && *wanted == *current)) {
             return 0;
         }

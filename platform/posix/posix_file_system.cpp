@@ -63,7 +63,7 @@ DWORD AttributesFromMode(unsigned mode, const std::string& name)
     return attributes;
 }
 
-DWORD PosixFileSystem::GetFullPathName(const std::string& path, std::string& fullPath)
+DWORD PosixFileSystem::FullPathName(const std::string& path, std::string& fullPath)
 {
     if (posix::RejectName(path)) {
         return 0;
@@ -103,7 +103,7 @@ DWORD PosixFileSystem::GetFullPathName(const std::string& path, std::string& ful
     if (result.empty() || path.back() == '/') {
         result += '/';
     }
-    if (result.size() >= MAX_PATH) {
+    if (result.size() >= PathLimit()) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
@@ -111,7 +111,7 @@ DWORD PosixFileSystem::GetFullPathName(const std::string& path, std::string& ful
     return static_cast<DWORD>(fullPath.size());
 }
 
-BOOL PosixFileSystem::GetVolumeInformation(const std::string& rootPath)
+BOOL PosixFileSystem::QueryVolume(const std::string& rootPath)
 {
     // Every absolute path lies below the one root of the namespace, which always exists; asking
     // the kernel about it for every file would only repeat the answer.
@@ -129,7 +129,7 @@ BOOL PosixFileSystem::GetVolumeInformation(const std::string& rootPath)
     return TRUE;
 }
 
-BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry)
+BOOL PosixFileSystem::FindEntry(const std::string& path, FindData& entry)
 {
     posix::ForgetMode();
     if (posix::RejectName(path)) {
@@ -143,7 +143,7 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry
         return FALSE;
     }
     const std::string name = LastComponent(path);
-    entry = WIN32_FIND_DATAA{};
+    entry = FindData{};
     entry.dwFileAttributes = AttributesFromMode(status.stx_mode, name);
     entry.nFileSizeLow = static_cast<DWORD>(status.stx_size & 0xFFFFFFFFu);
     entry.nFileSizeHigh = static_cast<DWORD>(status.stx_size >> 32);
@@ -156,11 +156,11 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry
         (status.stx_mask & STATX_BTIME)) {
         entry.ftCreationTime = posix::FileTimeFromUnix(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     }
-    posix::CopyName(entry, name.c_str());
+    entry.fileName = name;
     return TRUE;
 }
 
-DWORD PosixFileSystem::GetFileAttributes(const std::string& path)
+DWORD PosixFileSystem::GetAttributes(const std::string& path)
 {
     posix::ForgetMode();
     if (posix::RejectName(path)) {
@@ -176,7 +176,7 @@ DWORD PosixFileSystem::GetFileAttributes(const std::string& path)
     return AttributesFromMode(status.st_mode, LastComponent(path));
 }
 
-BOOL PosixFileSystem::SetFileAttributes(const std::string& path, DWORD attributes)
+BOOL PosixFileSystem::SetAttributes(const std::string& path, DWORD attributes)
 {
     // Of the attribute word only read-only has a POSIX meaning: no write permission at all.
     posix::ForgetMode();
@@ -217,6 +217,11 @@ BOOL PosixFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& f
         return FALSE;
     }
     return TRUE;
+}
+
+DWORD PathLimit()
+{
+    return PATH_MAX;
 }
 
 IFileSystem& DefaultFileSystem()

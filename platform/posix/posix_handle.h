@@ -30,14 +30,6 @@ inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
     return h->kind == kind ? h : nullptr;
 }
 
-// A name of at most 255 bytes, as every Linux file system keeps them; longer text is cut.
-inline void CopyName(WIN32_FIND_DATAA& entry, const char* name)
-{
-    const std::size_t length = strnlen(name, sizeof entry.cFileName - 1);
-    std::memcpy(entry.cFileName, name, length);
-    entry.cFileName[length] = '\0';
-}
-
 // Sets ERROR_PATH_NOT_FOUND for an empty path and ERROR_INVALID_NAME for one with a NUL.
 bool RejectName(const std::string& path);
 

@@ -104,7 +104,7 @@ unsigned ModeFromDirentType(DIR* dir, const dirent& ent)
 }
 
 // Reads the next entry; false at the end (last error ERROR_NO_MORE_FILES) or on failure.
-bool ReadEntry(DIR* dir, WIN32_FIND_DATAA& entry)
+bool ReadEntry(DIR* dir, FindData& entry)
 {
     errno = 0;
     const dirent* ent = readdir(dir);
@@ -116,10 +116,10 @@ bool ReadEntry(DIR* dir, WIN32_FIND_DATAA& entry)
         }
         return false;
     }
-    entry = WIN32_FIND_DATAA{};
+    entry = FindData{};
     const std::string name = ent->d_name;
     entry.dwFileAttributes = AttributesFromMode(ModeFromDirentType(dir, *ent), name);
-    posix::CopyName(entry, ent->d_name);
+    entry.fileName = ent->d_name;
     return true;
 }
 
@@ -132,7 +132,7 @@ posix::EntryRef posix::At(const std::string& path)
     return at;
 }
 
-HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry)
+HANDLE PosixFileSystem::FindFirst(const std::string& pattern, FindData& entry)
 {
     if (pattern.empty() || pattern.find('\0') != std::string::npos) {
         SetLastError(ERROR_INVALID_NAME);
@@ -174,7 +174,7 @@ HANDLE PosixFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DAT
     return listing;
 }
 
-BOOL PosixFileSystem::FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry)
+BOOL PosixFileSystem::FindNext(HANDLE find, FindData& entry)
 {
     auto* listing = posix::FromHandle(find, posix::Handle::Kind::Listing);
     if (listing == nullptr) {

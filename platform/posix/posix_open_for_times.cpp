@@ -41,7 +41,7 @@ HANDLE NewHandle(posix::Handle handle)
     return new posix::Handle(std::move(handle));
 }
 
-// The mode that GetFileAttributes saw last, kept for the CreateFileForTimes that follows it on
+// The mode that GetAttributes saw last, kept for the OpenForTimes that follows it on
 // the same path (as WriteFileStatus does), so the type is not asked for twice. Used once; any
 // call that may change the entry, or starts on another, forgets it.
 struct RememberedMode {
@@ -82,7 +82,7 @@ void posix::ForgetMode()
     t_remembered.valid = false;
 }
 
-HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
+HANDLE PosixFileSystem::OpenForTimes(const std::string& path)
 {
     mode_t mode = 0;
     const bool remembered = TakeRemembered(path, mode);
@@ -113,7 +113,7 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
     if (fd < 0) {
         // Turned into a link since its type was read: stamp it as what it is now.
         if (errno == ELOOP && remembered) {
-            return CreateFileForTimes(path);
+            return OpenForTimes(path);
         }
         SetLastErrorFromErrno();
         return INVALID_HANDLE_VALUE;
@@ -144,7 +144,7 @@ HANDLE PosixFileSystem::CreateFileForTimes(const std::string& path)
     return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr, std::move(dosAttrib)});
 }
 
-BOOL PosixFileSystem::SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                                   const FILETIME* lastWrite)
 {
     auto* opened = posix::FromHandle(file, posix::Handle::Kind::File);

@@ -1,6 +1,6 @@
 // The shell operations on a Linux desktop.
 //
-// ShellExecute "open" runs `xdg-open LINK` (argument vector, no shell) and waits for it, but
+// Execute "open" runs `xdg-open LINK` (argument vector, no shell) and waits for it, but
 // not for long: where no desktop opener is known, xdg-open runs the browser itself and would
 // hold the dialog until the browser is closed. Still running after kOpenerPatience, it has
 // found something to run: that counts as opened, and it is reaped in the background. Its
@@ -181,7 +181,7 @@ bool EqualsIgnoringCase(const std::string& a, const char* b)
 
 class PosixShell final : public IShell {
 public:
-    int ShellExecute(HWND, const char* operation, const char* file, const char*, const char*,
+    int Execute(HWND, const char* operation, const char* file, const char*, const char*,
                      int) override
     {
         if (operation != nullptr && std::strcmp(operation, "open") != 0) {
@@ -202,7 +202,7 @@ public:
         return ShellResultFromStatus(status);
     }
 
-    LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, DWORD, HKEY* result) override
+    LONG OpenKey(HKEY key, const char* subKey, DWORD, DWORD, HKEY* result) override
     {
         if (key != HKEY_CLASSES_ROOT) {
             return Status(ERROR_INVALID_HANDLE);
@@ -233,7 +233,7 @@ public:
         return Status(ERROR_SUCCESS);
     }
 
-    LONG RegQueryValue(HKEY key, const char* subKey, char* value, LONG* size) override
+    LONG QueryValue(HKEY key, const char* subKey, char* value, LONG* size) override
     {
         if (key == nullptr || key == HKEY_CLASSES_ROOT) {
             return Status(ERROR_INVALID_HANDLE);
@@ -257,7 +257,7 @@ public:
         return Status(ERROR_SUCCESS);
     }
 
-    LONG RegCloseKey(HKEY key) override
+    LONG CloseKey(HKEY key) override
     {
         if (key == nullptr || key == HKEY_CLASSES_ROOT) {
             return Status(ERROR_INVALID_HANDLE);

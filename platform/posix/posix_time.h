@@ -11,7 +11,7 @@ using chronak::FileTimeFromUnix;
 
 inline timespec TimespecFromFileTime(const FILETIME& fileTime)
 {
-    const std::uint64_t ticks = fileTime.Ticks();
+    const std::uint64_t ticks = FileTimeTicks(fileTime);
     return timespec{static_cast<time_t>(UnixSecondsFromFileTime(fileTime)),
                     static_cast<long>((ticks % kFileTimeTicksPerSecond) * 100)};
 }

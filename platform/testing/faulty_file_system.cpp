@@ -1,13 +1,13 @@
 #include "platform/testing/faulty_file_system.h"
 
-namespace chronak::testing {
+namespace chronak::faults {
 
 const char* FsOpName(FsOp op)
 {
     static constexpr const char* kNames[] = {
-        "GetFullPathName", "GetVolumeInformation", "FindEntry",         "FindFirstFile",
-        "FindNextFile",    "FindClose",            "GetFileAttributes", "SetFileAttributes",
-        "CreateFileForTimes", "SetFileTime",       "CloseHandle",       "SystemTimeToFileTime",
+        "FullPathName", "QueryVolume", "FindEntry",         "FindFirst",
+        "FindNext",    "FindClose",            "GetAttributes", "SetAttributes",
+        "OpenForTimes", "SetTimes",       "CloseHandle",       "SystemTimeToFileTime",
     };
     static_assert(std::size(kNames) == static_cast<std::size_t>(FsOp::Count));
     return kNames[static_cast<std::size_t>(op)];
@@ -39,30 +39,30 @@ bool FaultyFileSystem::Fails(FsOp op, const std::string& path)
     return true;
 }
 
-DWORD FaultyFileSystem::GetFullPathName(const std::string& path, std::string& fullPath)
+DWORD FaultyFileSystem::FullPathName(const std::string& path, std::string& fullPath)
 {
-    return Fails(FsOp::GetFullPathName, path) ? 0 : m_inner.GetFullPathName(path, fullPath);
+    return Fails(FsOp::FullPathName, path) ? 0 : m_inner.FullPathName(path, fullPath);
 }
 
-BOOL FaultyFileSystem::GetVolumeInformation(const std::string& rootPath)
+BOOL FaultyFileSystem::QueryVolume(const std::string& rootPath)
 {
-    return Fails(FsOp::GetVolumeInformation, rootPath) ? FALSE : m_inner.GetVolumeInformation(rootPath);
+    return Fails(FsOp::QueryVolume, rootPath) ? FALSE : m_inner.QueryVolume(rootPath);
 }
 
-BOOL FaultyFileSystem::FindEntry(const std::string& path, WIN32_FIND_DATAA& entry)
+BOOL FaultyFileSystem::FindEntry(const std::string& path, FindData& entry)
 {
     return Fails(FsOp::FindEntry, path) ? FALSE : m_inner.FindEntry(path, entry);
 }
 
-HANDLE FaultyFileSystem::FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry)
+HANDLE FaultyFileSystem::FindFirst(const std::string& pattern, FindData& entry)
 {
-    return Fails(FsOp::FindFirstFile, pattern) ? INVALID_HANDLE_VALUE
-                                                : m_inner.FindFirstFile(pattern, entry);
+    return Fails(FsOp::FindFirst, pattern) ? INVALID_HANDLE_VALUE
+                                                : m_inner.FindFirst(pattern, entry);
 }
 
-BOOL FaultyFileSystem::FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry)
+BOOL FaultyFileSystem::FindNext(HANDLE find, FindData& entry)
 {
-    return Fails(FsOp::FindNextFile, {}) ? FALSE : m_inner.FindNextFile(find, entry);
+    return Fails(FsOp::FindNext, {}) ? FALSE : m_inner.FindNext(find, entry);
 }
 
 BOOL FaultyFileSystem::FindClose(HANDLE find)
@@ -76,28 +76,28 @@ BOOL FaultyFileSystem::FindClose(HANDLE find)
     return m_inner.FindClose(find);
 }
 
-DWORD FaultyFileSystem::GetFileAttributes(const std::string& path)
+DWORD FaultyFileSystem::GetAttributes(const std::string& path)
 {
-    return Fails(FsOp::GetFileAttributes, path) ? INVALID_FILE_ATTRIBUTES
-                                                 : m_inner.GetFileAttributes(path);
+    return Fails(FsOp::GetAttributes, path) ? INVALID_FILE_ATTRIBUTES
+                                                 : m_inner.GetAttributes(path);
 }
 
-BOOL FaultyFileSystem::SetFileAttributes(const std::string& path, DWORD attributes)
+BOOL FaultyFileSystem::SetAttributes(const std::string& path, DWORD attributes)
 {
-    return Fails(FsOp::SetFileAttributes, path) ? FALSE : m_inner.SetFileAttributes(path, attributes);
+    return Fails(FsOp::SetAttributes, path) ? FALSE : m_inner.SetAttributes(path, attributes);
 }
 
-HANDLE FaultyFileSystem::CreateFileForTimes(const std::string& path)
+HANDLE FaultyFileSystem::OpenForTimes(const std::string& path)
 {
-    return Fails(FsOp::CreateFileForTimes, path) ? INVALID_HANDLE_VALUE
-                                                  : m_inner.CreateFileForTimes(path);
+    return Fails(FsOp::OpenForTimes, path) ? INVALID_HANDLE_VALUE
+                                                  : m_inner.OpenForTimes(path);
 }
 
-BOOL FaultyFileSystem::SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+BOOL FaultyFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                                    const FILETIME* lastWrite)
 {
-    return Fails(FsOp::SetFileTime, {}) ? FALSE
-                                        : m_inner.SetFileTime(file, creation, lastAccess, lastWrite);
+    return Fails(FsOp::SetTimes, {}) ? FALSE
+                                        : m_inner.SetTimes(file, creation, lastAccess, lastWrite);
 }
 
 BOOL FaultyFileSystem::CloseHandle(HANDLE handle)
@@ -116,4 +116,4 @@ BOOL FaultyFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& 
     return Fails(FsOp::SystemTimeToFileTime, {}) ? FALSE : m_inner.SystemTimeToFileTime(fields, fileTime);
 }
 
-}  // namespace chronak::testing
+}  // namespace chronak::faults

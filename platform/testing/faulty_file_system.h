@@ -8,19 +8,19 @@
 
 #include "platform/api/file_system.h"
 
-namespace chronak::testing {
+namespace chronak::faults {
 
 enum class FsOp {
-    GetFullPathName,
-    GetVolumeInformation,
+    FullPathName,
+    QueryVolume,
     FindEntry,
-    FindFirstFile,
-    FindNextFile,
+    FindFirst,
+    FindNext,
     FindClose,
-    GetFileAttributes,
-    SetFileAttributes,
-    CreateFileForTimes,
-    SetFileTime,
+    GetAttributes,
+    SetAttributes,
+    OpenForTimes,
+    SetTimes,
     CloseHandle,
     SystemTimeToFileTime,
     Count
@@ -41,16 +41,16 @@ public:
     // Runs before every call with the operation and its path (empty for handle operations).
     std::function<void(FsOp, const std::string&)> beforeCall;
 
-    DWORD GetFullPathName(const std::string& path, std::string& fullPath) override;
-    BOOL GetVolumeInformation(const std::string& rootPath) override;
-    BOOL FindEntry(const std::string& path, WIN32_FIND_DATAA& entry) override;
-    HANDLE FindFirstFile(const std::string& pattern, WIN32_FIND_DATAA& entry) override;
-    BOOL FindNextFile(HANDLE find, WIN32_FIND_DATAA& entry) override;
+    DWORD FullPathName(const std::string& path, std::string& fullPath) override;
+    BOOL QueryVolume(const std::string& rootPath) override;
+    BOOL FindEntry(const std::string& path, FindData& entry) override;
+    HANDLE FindFirst(const std::string& pattern, FindData& entry) override;
+    BOOL FindNext(HANDLE find, FindData& entry) override;
     BOOL FindClose(HANDLE find) override;
-    DWORD GetFileAttributes(const std::string& path) override;
-    BOOL SetFileAttributes(const std::string& path, DWORD attributes) override;
-    HANDLE CreateFileForTimes(const std::string& path) override;
-    BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+    DWORD GetAttributes(const std::string& path) override;
+    BOOL SetAttributes(const std::string& path, DWORD attributes) override;
+    HANDLE OpenForTimes(const std::string& path) override;
+    BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                      const FILETIME* lastWrite) override;
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
@@ -71,4 +71,4 @@ private:
     std::array<Fault, static_cast<std::size_t>(FsOp::Count)> m_faults{};
 };
 
-}  // namespace chronak::testing
+}  // namespace chronak::faults

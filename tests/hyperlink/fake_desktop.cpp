@@ -120,29 +120,29 @@ int FakeDesktop::RecordedPid(const std::string& name) const
     return text.empty() ? -1 : std::atoi(text.c_str());
 }
 
-int CountingShell::ShellExecute(HWND owner, const char* operation, const char* file,
+int CountingShell::Execute(HWND owner, const char* operation, const char* file,
                                 const char* parameters, const char* directory, int showCommand)
 {
     ++shellCalls;
-    return DefaultShell().ShellExecute(owner, operation, file, parameters, directory, showCommand);
+    return DefaultShell().Execute(owner, operation, file, parameters, directory, showCommand);
 }
 
-LONG CountingShell::RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, DWORD access,
+LONG CountingShell::OpenKey(HKEY key, const char* subKey, DWORD options, DWORD access,
                                  HKEY* result)
 {
     keysOpened.emplace_back(subKey);
-    return DefaultShell().RegOpenKeyEx(key, subKey, options, access, result);
+    return DefaultShell().OpenKey(key, subKey, options, access, result);
 }
 
-LONG CountingShell::RegQueryValue(HKEY key, const char* subKey, char* value, LONG* size)
+LONG CountingShell::QueryValue(HKEY key, const char* subKey, char* value, LONG* size)
 {
-    return DefaultShell().RegQueryValue(key, subKey, value, size);
+    return DefaultShell().QueryValue(key, subKey, value, size);
 }
 
-LONG CountingShell::RegCloseKey(HKEY key)
+LONG CountingShell::CloseKey(HKEY key)
 {
     ++keysClosed;
-    return DefaultShell().RegCloseKey(key);
+    return DefaultShell().CloseKey(key);
 }
 
 UINT CountingShell::WinExec(const char* commandLine, int showCommand)

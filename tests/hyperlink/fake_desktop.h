@@ -66,12 +66,12 @@ private:
 // Passes every call to the platform's shell and counts them.
 class CountingShell final : public IShell {
 public:
-    int ShellExecute(HWND owner, const char* operation, const char* file, const char* parameters,
+    int Execute(HWND owner, const char* operation, const char* file, const char* parameters,
                      const char* directory, int showCommand) override;
-    LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, DWORD access,
+    LONG OpenKey(HKEY key, const char* subKey, DWORD options, DWORD access,
                       HKEY* result) override;
-    LONG RegQueryValue(HKEY key, const char* subKey, char* value, LONG* size) override;
-    LONG RegCloseKey(HKEY key) override;
+    LONG QueryValue(HKEY key, const char* subKey, char* value, LONG* size) override;
+    LONG CloseKey(HKEY key) override;
     UINT WinExec(const char* commandLine, int showCommand) override;
 
     int shellCalls = 0;

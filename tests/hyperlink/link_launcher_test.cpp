@@ -11,6 +11,7 @@
 #include "ui/message_box.h"
 #include "platform/api/win_errors.h"
 #include "tests/hyperlink/fake_desktop.h"
+#include "tests/support/scripted_ui.h"
 
 namespace chronak {
 namespace {
@@ -248,21 +249,14 @@ TEST(ReportLinkErrorTest, ShowsTheTextOfEachCodeAfterThePrefixWithOkAndExclamati
         {-5, "Unknown Error (-5) occurred."},
         {INT_MIN, "Unknown Error (-2147483648) occurred."},
     };
-    std::vector<std::pair<std::string, UINT>> shown;
-    struct Restore {
-        MessageBoxHandler previous;
-        ~Restore() { SetMessageBoxHandler(previous); }
-    } restore{SetMessageBoxHandler([&](const std::string& text, UINT type) {
-        shown.emplace_back(text, type);
-        return IDOK;
-    })};
+    test::ScriptedMessageBoxes boxes;
     for (const auto& c : cases) {
         ReportLinkError(c.code);
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().first, std::string("Can't open link:\n\n") + c.text) << c.code;
-        EXPECT_EQ(shown.back().second, MB_OK | MB_ICONEXCLAMATION) << c.code;
+        ASSERT_FALSE(boxes.requests.empty());
+        EXPECT_EQ(boxes.requests.back().text, std::string("Can't open link:\n\n") + c.text) << c.code;
+        EXPECT_EQ(boxes.requests.back().type, MB_OK | MB_ICONEXCLAMATION) << c.code;
     }
-    EXPECT_EQ(shown.size(), std::size(cases));
+    EXPECT_EQ(boxes.requests.size(), std::size(cases));
 }
 
 }  // namespace

@@ -27,12 +27,12 @@ std::string DefaultValue(const std::string& subKey, LONG* status = nullptr)
 {
     IShell& shell = DefaultShell();
     HKEY key = nullptr;
-    LONG rc = shell.RegOpenKeyEx(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_QUERY_VALUE, &key);
+    LONG rc = shell.OpenKey(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_QUERY_VALUE, &key);
     char value[260] = {};
     if (rc == static_cast<LONG>(ERROR_SUCCESS)) {
         LONG size = sizeof value;
-        rc = shell.RegQueryValue(key, nullptr, value, &size);
-        EXPECT_EQ(shell.RegCloseKey(key), static_cast<LONG>(ERROR_SUCCESS));
+        rc = shell.QueryValue(key, nullptr, value, &size);
+        EXPECT_EQ(shell.CloseKey(key), static_cast<LONG>(ERROR_SUCCESS));
     }
     if (status != nullptr) {
         *status = rc;
@@ -85,14 +85,14 @@ TEST(ShellExecuteTest, RunsTheOpenerWithTheLinkAndMapsItsOutcome)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exit);
         desktop.AddRecorder("xdg-open", c.exit);
-        EXPECT_EQ(DefaultShell().ShellExecute(nullptr, "open", "mailto:a@b.example", nullptr, nullptr,
+        EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "mailto:a@b.example", nullptr, nullptr,
                                               SW_SHOW),
                   c.result);
         EXPECT_EQ(desktop.Recorded("xdg-open"), Args{"mailto:a@b.example"});
     }
     test::ScopedEnvironment noOpener;
     noOpener.Set("PATH", desktop.bin() + "/none");
-    EXPECT_EQ(DefaultShell().ShellExecute(nullptr, "open", "http://a.example/", nullptr, nullptr, SW_SHOW),
+    EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "http://a.example/", nullptr, nullptr, SW_SHOW),
               SE_ERR_FNF);
 }
 
@@ -102,7 +102,7 @@ TEST(ShellExecuteTest, AnOpenerThatKeepsRunningCountsAsOpenedAndIsReapedLater)
     test::FakeDesktop desktop;
     const std::string pidFile = desktop / "opener.pid";
     test::WriteFile(desktop.bin() + "/xdg-open", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n", 0755);
-    EXPECT_EQ(DefaultShell().ShellExecute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW),
+    EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW),
               42);
     const int pid = std::stoi(test::ReadFile(pidFile));
     EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid)));
@@ -161,15 +161,15 @@ TEST(AssociationTest, CommandIsTheExecLineOfTheFirstEntryWithThatId)
     EXPECT_EQ(status, static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 
     HKEY key = nullptr;
-    ASSERT_EQ(DefaultShell().RegOpenKeyEx(HKEY_CLASSES_ROOT, "web.desktop\\shell\\open\\command", 0,
+    ASSERT_EQ(DefaultShell().OpenKey(HKEY_CLASSES_ROOT, "web.desktop\\shell\\open\\command", 0,
                                           KEY_QUERY_VALUE, &key),
               static_cast<LONG>(ERROR_SUCCESS));
     char small[8] = "unset";
     LONG size = 7;
-    EXPECT_EQ(DefaultShell().RegQueryValue(key, nullptr, small, &size), static_cast<LONG>(ERROR_MORE_DATA));
+    EXPECT_EQ(DefaultShell().QueryValue(key, nullptr, small, &size), static_cast<LONG>(ERROR_MORE_DATA));
     EXPECT_EQ(size, 31);  // the value with its terminator
     EXPECT_STREQ(small, "unset");
-    DefaultShell().RegCloseKey(key);
+    DefaultShell().CloseKey(key);
 }
 
 TEST(AssociationTest, EmptyConfigHomeMeansTheOneInHome)

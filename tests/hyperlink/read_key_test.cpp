@@ -37,19 +37,19 @@ public:
     LONG reportedSize = 0;
     int closed = 0;
 
-    int ShellExecute(HWND, const char*, const char*, const char*, const char*, int) override { return 0; }
-    LONG RegOpenKeyEx(HKEY, const char*, DWORD, DWORD, HKEY* result) override
+    int Execute(HWND, const char*, const char*, const char*, const char*, int) override { return 0; }
+    LONG OpenKey(HKEY, const char*, DWORD, DWORD, HKEY* result) override
     {
         *result = reinterpret_cast<HKEY>(this);
         return static_cast<LONG>(ERROR_SUCCESS);
     }
-    LONG RegQueryValue(HKEY, const char*, char* value, LONG* size) override
+    LONG QueryValue(HKEY, const char*, char* value, LONG* size) override
     {
         std::memcpy(value, bytes.data(), std::min(bytes.size(), static_cast<std::size_t>(*size)));
         *size = reportedSize;
         return status;
     }
-    LONG RegCloseKey(HKEY) override
+    LONG CloseKey(HKEY) override
     {
         ++closed;
         return static_cast<LONG>(ERROR_SUCCESS);

@@ -5,7 +5,7 @@
 #include "platform/api/win_errors.h"
 #include "tests/support/test_support.h"
 
-namespace chronak::testing {
+namespace chronak::faults {
 namespace {
 
 TEST(FaultyFileSystem, FailsExactlyTheChosenCallWithTheChosenCode)
@@ -13,20 +13,20 @@ TEST(FaultyFileSystem, FailsExactlyTheChosenCallWithTheChosenCode)
     test::TempDir dir;
     test::WriteFile(dir / "file", "x");
     FaultyFileSystem fs;
-    fs.FailAt(FsOp::GetFileAttributes, 2, 1234);
-    EXPECT_EQ(fs.GetFileAttributes(dir / "file"), 0x20u);
-    EXPECT_EQ(fs.GetFileAttributes(dir / "file"), INVALID_FILE_ATTRIBUTES);
+    fs.FailAt(FsOp::GetAttributes, 2, 1234);
+    EXPECT_EQ(fs.GetAttributes(dir / "file"), 0x20u);
+    EXPECT_EQ(fs.GetAttributes(dir / "file"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), 1234u);
-    EXPECT_EQ(fs.GetFileAttributes(dir / "file"), 0x20u);
-    EXPECT_EQ(fs.Calls(FsOp::GetFileAttributes), 3u);
+    EXPECT_EQ(fs.GetAttributes(dir / "file"), 0x20u);
+    EXPECT_EQ(fs.Calls(FsOp::GetAttributes), 3u);
 
-    fs.FailAt(FsOp::GetVolumeInformation, 0, 0);
+    fs.FailAt(FsOp::QueryVolume, 0, 0);
     SetLastError(77);
-    EXPECT_FALSE(fs.GetVolumeInformation("/"));
+    EXPECT_FALSE(fs.QueryVolume("/"));
     EXPECT_EQ(GetLastError(), 0u);
-    EXPECT_FALSE(fs.GetVolumeInformation("/"));
+    EXPECT_FALSE(fs.QueryVolume("/"));
     fs.Clear();
-    EXPECT_TRUE(fs.GetVolumeInformation("/"));
+    EXPECT_TRUE(fs.QueryVolume("/"));
 }
 
 TEST(FaultyFileSystem, AFailedCloseStillReleasesTheHandle)
@@ -36,7 +36,7 @@ TEST(FaultyFileSystem, AFailedCloseStillReleasesTheHandle)
     FaultyFileSystem fs;
     const int before = test::OpenDescriptorCount();
     fs.FailAt(FsOp::CloseHandle, 1, ERROR_INVALID_HANDLE);
-    const HANDLE file = fs.CreateFileForTimes(dir / "file");
+    const HANDLE file = fs.OpenForTimes(dir / "file");
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(test::OpenDescriptorCount(), before + 1);
     EXPECT_FALSE(fs.CloseHandle(file));
@@ -45,4 +45,4 @@ TEST(FaultyFileSystem, AFailedCloseStillReleasesTheHandle)
 }
 
 }  // namespace
-}  // namespace chronak::testing
+}  // namespace chronak::faults

@@ -53,13 +53,13 @@ TEST(PosixSharing, AFileAnotherProcessWritesIsASharingViolation)
     PosixFileSystem fs;
     {
         test::FileHolder writer(dir / "file", true);
-        EXPECT_EQ(fs.CreateFileForTimes(dir / "file"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(fs.OpenForTimes(dir / "file"), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     }
     {
         // Others may read it meanwhile.
         test::FileHolder reader(dir / "file", false);
-        const HANDLE file = fs.CreateFileForTimes(dir / "file");
+        const HANDLE file = fs.OpenForTimes(dir / "file");
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(fs.CloseHandle(file));
     }
@@ -70,14 +70,14 @@ TEST(PosixSharing, AWriterWaitsUntilTheHandleIsClosedAndNobodyDies)
     test::TempDir dir;
     test::WriteFile(dir / "file", "data");
     PosixFileSystem fs;
-    const HANDLE file = fs.CreateFileForTimes(dir / "file");
+    const HANDLE file = fs.OpenForTimes(dir / "file");
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
 
     // The writer's open breaks the lease; the kernel notifies this process by signal.
     const pid_t writer = SpawnShell("printf more >> \"$1\"", dir / "file");
     EXPECT_TRUE(StillRunningAfterAWhile(writer));
     const FILETIME when = FileTimeFromUnix(1200000000, 0);
-    EXPECT_TRUE(fs.SetFileTime(file, nullptr, &when, &when));
+    EXPECT_TRUE(fs.SetTimes(file, nullptr, &when, &when));
     EXPECT_TRUE(fs.CloseHandle(file));
     EXPECT_EQ(WaitFor(writer), 0);
     EXPECT_EQ(test::ReadFile(dir / "file"), "datamore");
@@ -92,10 +92,10 @@ TEST(PosixSpecialFiles, AFifoIsStampedWithoutBeingOpened)
     std::this_thread::sleep_for(100ms);
 
     PosixFileSystem fs;
-    const HANDLE entry = fs.CreateFileForTimes(dir / "fifo");
+    const HANDLE entry = fs.OpenForTimes(dir / "fifo");
     ASSERT_NE(entry, INVALID_HANDLE_VALUE);
     const FILETIME when = FileTimeFromUnix(1200000000, 0);
-    EXPECT_TRUE(fs.SetFileTime(entry, &when, &when, &when));
+    EXPECT_TRUE(fs.SetTimes(entry, &when, &when, &when));
     EXPECT_TRUE(fs.CloseHandle(entry));
     EXPECT_EQ(test::LStat(dir / "fifo").st_mtim.tv_sec, 1200000000);
 
@@ -113,9 +113,9 @@ TEST(PosixPermissions, AFileOfAnotherUserIsAccessDenied)
     const struct stat before = test::LStat(foreign);
     ASSERT_NE(before.st_uid, geteuid());
     PosixFileSystem fs;
-    EXPECT_EQ(fs.CreateFileForTimes(foreign), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fs.OpenForTimes(foreign), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(fs.SetFileAttributes(foreign, 0x21), FALSE);
+    EXPECT_EQ(fs.SetAttributes(foreign, 0x21), FALSE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     const struct stat after = test::LStat(foreign);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

@@ -42,7 +42,7 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItsAttributesWereReadIsTakenAsItIsNo
         test::WriteFile(dir / "target", "x");
         test::SetTimes(dir / "target", kOld, 0, kOld, 0);
         test::WriteFile(path, "x");
-        ASSERT_EQ(fs.GetFileAttributes(path), FILE_ATTRIBUTE_ARCHIVE);
+        ASSERT_EQ(fs.GetAttributes(path), FILE_ATTRIBUTE_ARCHIVE);
         if (std::string(c.name) != "unchanged") {
             ASSERT_EQ(unlink(path.c_str()), 0);
             c.replace(path);
@@ -50,7 +50,7 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItsAttributesWereReadIsTakenAsItIsNo
         }
         const int descriptors = test::OpenDescriptorCount();
         SetLastError(0);
-        const HANDLE file = fs.CreateFileForTimes(path);
+        const HANDLE file = fs.OpenForTimes(path);
         ASSERT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
         if (!c.opens) {
             EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
@@ -59,7 +59,7 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItsAttributesWereReadIsTakenAsItIsNo
         }
         EXPECT_EQ(test::OpenDescriptorCount(), descriptors + (c.keepsOpen ? 1 : 0));
         const FILETIME when = FileTimeFromUnix(1300000000, 0);
-        EXPECT_TRUE(fs.SetFileTime(file, &when, &when, &when));
+        EXPECT_TRUE(fs.SetTimes(file, &when, &when, &when));
         EXPECT_TRUE(fs.CloseHandle(file));
         EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
         EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, c.stamped ? 1300000000 : kOld);
@@ -75,24 +75,24 @@ TEST(PosixOpenForTimes, WhatTheAttributeLookupSawCountsOnlyForItsOwnPathAndOnlyO
     PosixFileSystem fs;
 
     // Another path is looked up afresh.
-    ASSERT_NE(fs.GetFileAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(fs.CreateFileForTimes(dir / "locked"), INVALID_HANDLE_VALUE);
+    ASSERT_NE(fs.GetAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.OpenForTimes(dir / "locked"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
-    // Made read-only through SetFileAttributes after the lookup: refused.
-    ASSERT_NE(fs.GetFileAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
-    ASSERT_TRUE(fs.SetFileAttributes(dir / "writable", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(fs.CreateFileForTimes(dir / "writable"), INVALID_HANDLE_VALUE);
+    // Made read-only through SetAttributes after the lookup: refused.
+    ASSERT_NE(fs.GetAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(fs.SetAttributes(dir / "writable", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(fs.OpenForTimes(dir / "writable"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
     // Used once: a second open looks again and sees the change made in between.
-    ASSERT_TRUE(fs.SetFileAttributes(dir / "writable", 0));
-    ASSERT_NE(fs.GetFileAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
-    const HANDLE first = fs.CreateFileForTimes(dir / "writable");
+    ASSERT_TRUE(fs.SetAttributes(dir / "writable", 0));
+    ASSERT_NE(fs.GetAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
+    const HANDLE first = fs.OpenForTimes(dir / "writable");
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(fs.CloseHandle(first));
     ASSERT_EQ(chmod((dir / "writable").c_str(), 0444), 0);
-    EXPECT_EQ(fs.CreateFileForTimes(dir / "writable"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fs.OpenForTimes(dir / "writable"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 

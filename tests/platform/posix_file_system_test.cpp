@@ -57,7 +57,7 @@ TEST(PosixFullPath, IsLexicalAndKeepsBackslashes)
     };
     for (const auto& [input, expected] : cases) {
         std::string full;
-        EXPECT_EQ(fs.GetFullPathName(input, full), expected.size()) << input;
+        EXPECT_EQ(fs.FullPathName(input, full), expected.size()) << input;
         EXPECT_EQ(full, expected) << input;
     }
 }
@@ -67,15 +67,15 @@ TEST(PosixFullPath, FailsForEmptyOverlongAndNulPaths)
     PosixFileSystem fs;
     std::string full = "kept";
     SetLastError(0);
-    EXPECT_EQ(fs.GetFullPathName("", full), 0u);
+    EXPECT_EQ(fs.FullPathName("", full), 0u);
     EXPECT_NE(GetLastError(), 0u);
 
-    const std::string fits = "/" + std::string(MAX_PATH - 2, 'x');  // 4095 characters
-    EXPECT_EQ(fs.GetFullPathName(fits, full), MAX_PATH - 1);
-    EXPECT_EQ(fs.GetFullPathName(fits + "y", full), 0u);
+    const std::string fits = "/" + std::string(PathLimit() - 2, 'x');  // 4095 characters
+    EXPECT_EQ(fs.FullPathName(fits, full), PathLimit() - 1);
+    EXPECT_EQ(fs.FullPathName(fits + "y", full), 0u);
     EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
 
-    EXPECT_EQ(fs.GetFullPathName(std::string("/a\0b", 4), full), 0u);
+    EXPECT_EQ(fs.FullPathName(std::string("/a\0b", 4), full), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
 }
 
@@ -96,14 +96,14 @@ TEST(PosixAttributes, FollowTheEntryItself)
         {"sealed", 0x11}, {"link", 0x480}, {"fifo", 0x80},   {"folder/", 0x10},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(fs.GetFileAttributes(dir / name), expected) << name;
-        WIN32_FIND_DATAA entry;
+        EXPECT_EQ(fs.GetAttributes(dir / name), expected) << name;
+        FindData entry;
         ASSERT_TRUE(fs.FindEntry(dir / name, entry)) << name;
         EXPECT_EQ(entry.dwFileAttributes, expected) << name;
     }
-    EXPECT_EQ(fs.GetFileAttributes(dir / "missing"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.GetAttributes(dir / "missing"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(fs.GetFileAttributes(dir / "plain/below"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.GetAttributes(dir / "plain/below"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
@@ -112,12 +112,12 @@ TEST(PosixAttributes, ReadOnlyIsSetAndClearedThroughTheWriteBits)
     test::TempDir dir;
     test::WriteFile(dir / "file", "x", 0664);
     PosixFileSystem fs;
-    ASSERT_TRUE(fs.SetFileAttributes(dir / "file", 0x21));
+    ASSERT_TRUE(fs.SetAttributes(dir / "file", 0x21));
     EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0444u);
-    ASSERT_TRUE(fs.SetFileAttributes(dir / "file", 0x20));
+    ASSERT_TRUE(fs.SetAttributes(dir / "file", 0x20));
     EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0644u);
     // Bits without a POSIX meaning change nothing.
-    ASSERT_TRUE(fs.SetFileAttributes(dir / "file", 0x20 | 0x04 | 0x02 | 0x800));
+    ASSERT_TRUE(fs.SetAttributes(dir / "file", 0x20 | 0x04 | 0x02 | 0x800));
     EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0644u);
 }
 
@@ -127,13 +127,13 @@ TEST(PosixEntry, ReportsSizeTimesAndName)
     test::WriteFile(dir / "file", std::string(12345, 'z'));
     test::SetTimes(dir / "file", 1000000000, 5, 1100000000, 700);
     PosixFileSystem fs;
-    WIN32_FIND_DATAA entry;
+    FindData entry;
     ASSERT_TRUE(fs.FindEntry(dir / "file", entry));
     EXPECT_EQ(entry.nFileSizeLow, 12345u);
     EXPECT_EQ(entry.nFileSizeHigh, 0u);
-    EXPECT_EQ(entry.ftLastAccessTime, FileTimeFromUnix(1000000000, 0));
-    EXPECT_EQ(entry.ftLastWriteTime, FileTimeFromUnix(1100000000, 700));
-    EXPECT_STREQ(entry.cFileName, "file");
+    EXPECT_EQ(FileTimeTicks(entry.ftLastAccessTime), FileTimeTicks(FileTimeFromUnix(1000000000, 0)));
+    EXPECT_EQ(FileTimeTicks(entry.ftLastWriteTime), FileTimeTicks(FileTimeFromUnix(1100000000, 700)));
+    EXPECT_EQ(entry.fileName, "file");
     EXPECT_FALSE(fs.FindEntry(dir / "missing", entry));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
@@ -153,7 +153,7 @@ TEST(PosixOpenForTimes, RefusesFoldersReadOnlyAndMissingEntries)
     };
     for (const auto& [name, code] : cases) {
         SetLastError(0);
-        EXPECT_EQ(fs.CreateFileForTimes(dir / name), INVALID_HANDLE_VALUE) << name;
+        EXPECT_EQ(fs.OpenForTimes(dir / name), INVALID_HANDLE_VALUE) << name;
         EXPECT_EQ(GetLastError(), code) << name;
     }
 }
@@ -164,10 +164,10 @@ TEST(PosixSetTimes, SetsSecondsExactlyAndLeavesNullTimesAlone)
     test::WriteFile(dir / "file", "content");
     test::SetTimes(dir / "file", 1000000000, 123, 1000000000, 456);
     PosixFileSystem fs;
-    const HANDLE file = fs.CreateFileForTimes(dir / "file");
+    const HANDLE file = fs.OpenForTimes(dir / "file");
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const FILETIME write = FileTimeFromUnix(1234567890, 0);
-    ASSERT_TRUE(fs.SetFileTime(file, nullptr, nullptr, &write));
+    ASSERT_TRUE(fs.SetTimes(file, nullptr, nullptr, &write));
     ASSERT_TRUE(fs.CloseHandle(file));
     const struct stat st = test::LStat(dir / "file");
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
@@ -175,7 +175,7 @@ TEST(PosixSetTimes, SetsSecondsExactlyAndLeavesNullTimesAlone)
     EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
     EXPECT_EQ(st.st_atim.tv_nsec, 123);
 
-    EXPECT_FALSE(fs.SetFileTime(INVALID_HANDLE_VALUE, nullptr, nullptr, &write));
+    EXPECT_FALSE(fs.SetTimes(INVALID_HANDLE_VALUE, nullptr, nullptr, &write));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(fs.CloseHandle(nullptr));
 }
@@ -192,9 +192,9 @@ TEST(PosixSetTimes, ALinkAndASocketAreStampedAsThemselves)
     PosixFileSystem fs;
     const FILETIME when = FileTimeFromUnix(1300000000, 0);
     for (const char* name : {"link", "socket"}) {
-        const HANDLE entry = fs.CreateFileForTimes(dir / name);
+        const HANDLE entry = fs.OpenForTimes(dir / name);
         ASSERT_NE(entry, INVALID_HANDLE_VALUE) << name;
-        ASSERT_TRUE(fs.SetFileTime(entry, &when, &when, &when)) << name;
+        ASSERT_TRUE(fs.SetTimes(entry, &when, &when, &when)) << name;
         ASSERT_TRUE(fs.CloseHandle(entry));
         EXPECT_EQ(test::LStat(dir / name).st_mtim.tv_sec, 1300000000) << name;
     }
@@ -208,20 +208,20 @@ TEST(PosixListing, ListsEveryEntryWithDotsAndTypes)
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
     PosixFileSystem fs;
-    WIN32_FIND_DATAA entry;
-    const HANDLE find = fs.FindFirstFile(dir.path() + "//*.*", entry);
+    FindData entry;
+    const HANDLE find = fs.FindFirst(dir.path() + "//*.*", entry);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     std::map<std::string, DWORD> seen;
     do {
-        seen[entry.cFileName] = entry.dwFileAttributes;
-    } while (fs.FindNextFile(find, entry));
+        seen[entry.fileName] = entry.dwFileAttributes;
+    } while (fs.FindNext(find, entry));
     EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
     EXPECT_TRUE(fs.FindClose(find));
     const std::map<std::string, DWORD> expected = {
         {".", 0x10}, {"..", 0x10}, {"file", 0x20}, {"sub", 0x10}, {"link", 0x480}};
     EXPECT_EQ(seen, expected);
 
-    EXPECT_EQ(fs.FindFirstFile(dir / "missing/*.*", entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fs.FindFirst(dir / "missing/*.*", entry), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 

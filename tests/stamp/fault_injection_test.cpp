@@ -21,17 +21,17 @@
 namespace chronak::test {
 namespace {
 
-using testing::FsOp;
+using faults::FsOp;
 
 const char* const kFiles[] = {"a", "b", "m", "f", "g", "sub/c", "sub/d", "sub/deep/e"};
 
 bool EndsRun(FsOp op)
 {
     switch (op) {
-    case FsOp::GetFileAttributes:
-    case FsOp::SetFileAttributes:
-    case FsOp::CreateFileForTimes:
-    case FsOp::SetFileTime:
+    case FsOp::GetAttributes:
+    case FsOp::SetAttributes:
+    case FsOp::OpenForTimes:
+    case FsOp::SetTimes:
     case FsOp::CloseHandle:
     case FsOp::SystemTimeToFileTime:
         return true;
@@ -85,7 +85,7 @@ protected:
         bool flipped = false;
         fs.beforeCall = [&](FsOp op, const std::string& path) {
             calls.push_back({op, path});
-            if (op == FsOp::GetFileAttributes && path == root + "/m" && !flipped) {
+            if (op == FsOp::GetAttributes && path == root + "/m" && !flipped) {
                 flipped = true;
                 ::chmod(path.c_str(), 0444);
             }
@@ -124,18 +124,18 @@ protected:
     std::set<std::string> PassedOver(FsOp op, std::size_t index, const std::string& root) const
     {
         std::string path = calls[index].path;
-        if (op == FsOp::GetVolumeInformation) {
-            path = LastBefore(FsOp::GetFullPathName, index);
+        if (op == FsOp::QueryVolume) {
+            path = LastBefore(FsOp::FullPathName, index);
         }
-        if (op == FsOp::FindNextFile) {
+        if (op == FsOp::FindNext) {
             // The listing that was advanced, and how often: its later entries are left out.
             std::vector<std::pair<std::string, std::size_t>> open;
             for (std::size_t i = 0; i <= index; ++i) {
-                if (calls[i].op == FsOp::FindFirstFile) {
+                if (calls[i].op == FsOp::FindFirst) {
                     open.emplace_back(calls[i].path.substr(0, calls[i].path.size() - 4), 0);
                 } else if (calls[i].op == FsOp::FindClose) {
                     open.pop_back();
-                } else if (calls[i].op == FsOp::FindNextFile) {
+                } else if (calls[i].op == FsOp::FindNext) {
                     ++open.back().second;
                 }
             }
@@ -218,7 +218,7 @@ TEST_F(FaultInjectionTest, EachOperationFailingAtAnyCallEndsOrPassesOverAsItShou
                 EXPECT_NE(message.find("eine unbenannte Datei"), std::string::npos) << message;
                 // Only closing follows: the handle whose times could not be set, then the listings.
                 std::size_t next = failed + 1;
-                if (op == FsOp::SetFileTime) {
+                if (op == FsOp::SetTimes) {
                     ASSERT_LT(next, calls.size());
                     EXPECT_EQ(calls[next++].op, FsOp::CloseHandle);
                 }

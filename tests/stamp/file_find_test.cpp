@@ -14,8 +14,8 @@
 namespace chronak {
 namespace {
 
-using testing::FaultyFileSystem;
-using testing::FsOp;
+using faults::FaultyFileSystem;
+using faults::FsOp;
 
 // Every entry once, the last included, as (name -> is a dot entry, is a folder, full path).
 struct Seen {
@@ -98,7 +98,7 @@ TEST(FileFind, AFailedStartAnswersNoWithTheListingsErrorAndHoldsNothing)
     }
     // Listed, but the absolute form does not fit: closed again, and named invalid.
     FaultyFileSystem fs;
-    fs.FailAt(FsOp::GetFullPathName, 1, ERROR_FILENAME_EXCED_RANGE);
+    fs.FailAt(FsOp::FullPathName, 1, ERROR_FILENAME_EXCED_RANGE);
     {
         ScopedFileSystem scope(fs);
         CFileFind finder;

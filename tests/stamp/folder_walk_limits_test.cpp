@@ -20,17 +20,17 @@
 namespace chronak::test {
 namespace {
 
-using testing::FsOp;
+using faults::FsOp;
 
 TEST_F(WalkTest, AFolderThatCannotBeListedIsPassedOverSilently)
 {
     MakeTree({"a", "bad/", "bad/x", "good/", "good/y", "z"});
     fs.beforeCall = [this](FsOp op, const std::string& path) {
-        if (op == FsOp::FindFirstFile && path == dir / "bad/*.*") {
-            fs.FailAt(FsOp::FindFirstFile, 1, ERROR_ACCESS_DENIED);
+        if (op == FsOp::FindFirst && path == dir / "bad/*.*") {
+            fs.FailAt(FsOp::FindFirst, 1, ERROR_ACCESS_DENIED);
         }
     };
-    ScriptedAnswers answers({IDYES});
+    ScriptedMessageBoxes answers({IDYES}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     EXPECT_TRUE(IsUntouched(dir / "bad/x"));
@@ -46,7 +46,7 @@ TEST_F(WalkTest, AFolderWithoutReadPermissionIsPassedOverSilently)
     }
     MakeTree({"a", "closed/", "closed/x", "z"});
     ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
-    ScriptedAnswers answers({IDYES});
+    ScriptedMessageBoxes answers({IDYES}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     ASSERT_EQ(::chmod((dir / "closed").c_str(), 0755), 0);
@@ -65,12 +65,12 @@ TEST_F(WalkTest, AWriteFailureThreeLevelsDownEndsTheWholeRunAndClosesEveryListin
         if (op == FsOp::FindEntry) {
             log.push_back("stamp " + path);
         }
-        if (op == FsOp::CreateFileForTimes && path == target) {
-            fs.FailAt(FsOp::CreateFileForTimes, 1, ERROR_WRITE_PROTECT);
+        if (op == FsOp::OpenForTimes && path == target) {
+            fs.FailAt(FsOp::OpenForTimes, 1, ERROR_WRITE_PROTECT);
         }
     };
     const int descriptors = OpenDescriptorCount();
-    ScriptedAnswers answers({IDYES});
+    ScriptedMessageBoxes answers({IDYES}, true);
     int choice = 0;
     int raised = 0;
     try {
@@ -81,7 +81,7 @@ TEST_F(WalkTest, AWriteFailureThreeLevelsDownEndsTheWholeRunAndClosesEveryListin
     }
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_EQ(fs.Calls(FsOp::FindClose), fs.Calls(FsOp::FindFirstFile));
+    EXPECT_EQ(fs.Calls(FsOp::FindClose), fs.Calls(FsOp::FindFirst));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "stamp " + target) << "nothing is handled after the failure";
     for (const char* name : {"a", "b", "l1/c", "l1/l2/d", "l1/l2/l3/e", "l1/l2/l3/target",
@@ -111,7 +111,7 @@ TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
         SetTimes(dir / link, kOld, 0, kOld, 0);
     }
 
-    ScriptedAnswers answers({IDYES});
+    ScriptedMessageBoxes answers({IDYES}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     for (const char* name : {"a/f", "a/link", "to-file", "to-folder", "dangling"}) {
@@ -131,13 +131,13 @@ TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
     MakeTree({"a", "sub/", "sub/x"});
     bool swapped = false;
     fs.beforeCall = [&](FsOp op, const std::string& path) {
-        if (op == FsOp::FindFirstFile && path == dir / "sub/*.*" && !swapped) {
+        if (op == FsOp::FindFirst && path == dir / "sub/*.*" && !swapped) {
             swapped = true;
             ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
             ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
         }
     };
-    ScriptedAnswers answers({IDYES});
+    ScriptedMessageBoxes answers({IDYES}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     EXPECT_TRUE(swapped);
@@ -161,13 +161,13 @@ TEST_F(WalkTest, ASwappedSubfolderIsNotFollowedWhateverTheSpellingOfTheChosenFol
         WriteFile(chosen + "/sub/f", "x");
         bool swapped = false;
         fs.beforeCall = [&](FsOp op, const std::string& path) {
-            if (op == FsOp::FindFirstFile && path == chosen + "/sub/*.*" && !swapped) {
+            if (op == FsOp::FindFirst && path == chosen + "/sub/*.*" && !swapped) {
                 swapped = true;
                 ASSERT_EQ(::rename((chosen + "/sub").c_str(), (chosen + "/gone").c_str()), 0);
                 ASSERT_EQ(::symlink(outside.path().c_str(), (chosen + "/sub").c_str()), 0);
             }
         };
-        ScriptedAnswers answers({IDYES});
+        ScriptedMessageBoxes answers({IDYES}, true);
         int choice = 0;
         Walk(chosen + spelling, answers, choice);
         EXPECT_TRUE(swapped);
@@ -181,7 +181,7 @@ TEST_F(WalkTest, TheChosenFolderItselfMayBeALink)
     WriteFile(elsewhere / "f", "x");
     SetTimes(elsewhere / "f", kOld, 0, kOld, 0);
     ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir / "chosen").c_str()), 0);
-    ScriptedAnswers answers({});
+    ScriptedMessageBoxes answers({}, true);
     int choice = 0;
     Walk(dir / "chosen", answers, choice);
     EXPECT_TRUE(IsStamped(elsewhere / "f"));
@@ -194,7 +194,7 @@ TEST_F(WalkTest, FifosAndSocketsAreStampedWithoutBlockingTheWalk)
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     const test::BoundSocket socket(dir / "socket");
 
-    ScriptedAnswers answers({});
+    ScriptedMessageBoxes answers({}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     for (const char* name : {"a", "z", "pipe", "socket"}) {
@@ -254,22 +254,22 @@ TEST_F(WalkTest, AFolderWhosePatternDoesNotFitThePathLimitIsPassedOver)
     {
         DeepChain chain(dir.path());
         std::size_t length = dir.path().size();
-        while (MAX_PATH - 5 - length - 1 > 255) {
+        while (PathLimit() - 5 - length - 1 > 255) {
             length = chain.Add(std::string(250, 'd'));
             lengths.push_back(length);
         }
-        // The last folder whose pattern "folder/*.*" fits in MAX_PATH with the terminator,
+        // The last folder whose pattern "folder/*.*" fits in PathLimit() with the terminator,
         // and one inside it that the system could still open but whose pattern does not fit.
-        lengths.push_back(chain.Add(std::string(MAX_PATH - 5 - length - 1, 'e')));
-        ASSERT_EQ(lengths.back(), MAX_PATH - 5);
+        lengths.push_back(chain.Add(std::string(PathLimit() - 5 - length - 1, 'e')));
+        ASSERT_EQ(lengths.back(), PathLimit() - 5);
         lengths.push_back(chain.Add("g"));
-        ASSERT_EQ(lengths.back(), MAX_PATH - 3);
+        ASSERT_EQ(lengths.back(), PathLimit() - 3);
 
-        ScriptedAnswers answers({IDYES});
+        ScriptedMessageBoxes answers({IDYES}, true);
         int choice = 0;
         Walk(dir.path(), answers, choice);  // no error
         for (std::size_t level = 0; level < lengths.size(); ++level) {
-            const bool fits = lengths[level] + 4 < MAX_PATH;
+            const bool fits = lengths[level] + 4 < PathLimit();
             EXPECT_EQ(chain.FileTime(level), fits ? kMoment : kOld) << "length " << lengths[level];
         }
     }

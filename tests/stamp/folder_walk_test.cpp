@@ -12,7 +12,7 @@
 namespace chronak::test {
 namespace {
 
-using testing::FsOp;
+using faults::FsOp;
 
 TEST_F(WalkTest, TableOfTreesAndAnswers)
 {
@@ -56,10 +56,10 @@ TEST_F(WalkTest, TableOfTreesAndAnswers)
             }
         }
         log.clear();
-        ScriptedAnswers answers(c.answers);
+        ScriptedMessageBoxes answers(c.answers, true);
         int choice = 0;
         Walk(top, answers, choice);
-        EXPECT_EQ(static_cast<int>(answers.asked.size()), c.questions);
+        EXPECT_EQ(static_cast<int>(answers.requests.size()), c.questions);
         EXPECT_EQ(choice, c.choice);
         for (const auto& file : files) {
             const bool wanted = std::find(c.stamped.begin(), c.stamped.end(), file) != c.stamped.end();
@@ -109,7 +109,7 @@ TEST_F(WalkTest, FilesBeforeTheFirstSubfolderComeFirstThenItsWholeTreeThenTheRes
     };
     walk(walk, dir.path());
 
-    ScriptedAnswers answers({IDYES});
+    ScriptedMessageBoxes answers({IDYES}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     EXPECT_EQ(log, expected);
@@ -128,14 +128,14 @@ TEST_F(WalkTest, EntriesAreHandledWhileTheListingIsRead)
         if (op == FsOp::FindEntry) {
             ++stamps;
             // Two dots and the one entry read ahead at most: no list is built first.
-            EXPECT_LE(fs.Calls(FsOp::FindNextFile), stamps + 2);
+            EXPECT_LE(fs.Calls(FsOp::FindNext), stamps + 2);
         }
     };
-    ScriptedAnswers answers({});
+    ScriptedMessageBoxes answers({}, true);
     int choice = 0;
     Walk(dir.path(), answers, choice);
     EXPECT_EQ(stamps, 40u);
-    EXPECT_EQ(fs.Calls(FsOp::FindNextFile), 42u);
+    EXPECT_EQ(fs.Calls(FsOp::FindNext), 42u);
 }
 
 TEST_F(WalkTest, AFolderGivenWithATrailingSeparatorGivesPathsWithOneSeparator)
@@ -144,7 +144,7 @@ TEST_F(WalkTest, AFolderGivenWithATrailingSeparatorGivesPathsWithOneSeparator)
     for (const char* suffix : {"/", "//"}) {
         SCOPED_TRACE(suffix);
         log.clear();
-        ScriptedAnswers answers({IDYES});
+        ScriptedMessageBoxes answers({IDYES}, true);
         int choice = 0;
         Walk(dir.path() + suffix, answers, choice);
         std::vector<std::string> stamped(log.begin(), log.end());
@@ -167,7 +167,7 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
     const std::vector<Case> cases = {
         {"browser cancelled", std::nullopt, {}, 1, false},
         {"item without a path", std::string(), {}, 1, false},
-        {"path too long for the buffer", dir.path() + "/" + std::string(MAX_PATH, 'x'), {}, 1, false},
+        {"path too long for the buffer", dir.path() + "/" + std::string(PathLimit(), 'x'), {}, 1, false},
         {"confirmation answered No", dir.path(), {IDNO}, 1, false},
         {"Yes, then No at the subfolder", dir.path(), {IDYES, IDNO}, -1, true},
         {"Yes, then Yes at the subfolder", dir.path(), {IDYES, IDYES}, 1, true},
@@ -175,25 +175,29 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetTimes(dir / "a", kOld, 0, kOld, 0);
-        ScriptedAnswers answers(c.answers);
+        ScriptedMessageBoxes answers(c.answers, true);
+        ScriptedFolderBrowser browser;
+        browser.folder = c.browsed;
         int choice = 1;
         {
             ScopedFileSystem scope(fs);
-            RunFolderCommand(c.browsed, CTimeValue(kMoment), choice);
+            RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
         }
+        EXPECT_EQ(browser.calls, 1);
+        EXPECT_EQ(browser.title, kFolderBrowserTitle);
         EXPECT_EQ(choice, c.choiceAfter);
         EXPECT_EQ(IsStamped(dir / "a"), c.stampsA);
-        EXPECT_EQ(answers.asked.size(), c.answers.size());
-        if (!answers.asked.empty()) {
-            EXPECT_EQ(answers.asked[0].first,
+        EXPECT_EQ(answers.requests.size(), c.answers.size());
+        if (!answers.requests.empty()) {
+            EXPECT_EQ(answers.requests[0].text,
                       "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?");
-            EXPECT_EQ(answers.asked[0].second, MB_YESNO);
+            EXPECT_EQ(answers.requests[0].type, kQuestionBox);
         }
-        if (answers.asked.size() > 1) {
-            EXPECT_EQ(answers.asked[1].first,
+        if (answers.requests.size() > 1) {
+            EXPECT_EQ(answers.requests[1].text,
                       "In dem Verzeichnis gibt es Unterverzeichnisse !\n"
                       "Sollen die Unterverzeichnisse mit einbezogen werdden ?");
-            EXPECT_EQ(answers.asked[1].second, MB_YESNO);
+            EXPECT_EQ(answers.requests[1].type, kQuestionBox);
         }
     }
 }
@@ -201,16 +205,18 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
 TEST_F(WalkTest, ASecondCommandAfterNoAsksAgain)
 {
     MakeTree({"a", "sub/", "sub/b"});
-    ScriptedAnswers answers({IDYES, IDNO, IDYES, IDYES});
+    ScriptedMessageBoxes answers({IDYES, IDNO, IDYES, IDYES}, true);
+    ScriptedFolderBrowser browser;
+    browser.folder = dir.path();
     int choice = 0;
     {
         ScopedFileSystem scope(fs);
-        RunFolderCommand(dir.path(), CTimeValue(kMoment), choice);
+        RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
         EXPECT_EQ(choice, -1);
         EXPECT_TRUE(IsUntouched(dir / "sub/b"));
-        RunFolderCommand(dir.path(), CTimeValue(kMoment), choice);
+        RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
     }
-    EXPECT_EQ(answers.asked.size(), 4u);
+    EXPECT_EQ(answers.requests.size(), 4u);
     EXPECT_EQ(choice, 1);
     EXPECT_TRUE(IsStamped(dir / "sub/b"));
 }

@@ -27,7 +27,7 @@ extern char** environ;
 namespace chronak::test {
 namespace {
 
-using testing::FsOp;
+using faults::FsOp;
 
 // A shell that creates, renames and deletes files and folders in the given folders until it is
 // stopped; files r0 to r19 that it finds there are renamed to s0 to s19 and back. It writes
@@ -125,14 +125,14 @@ bool IsChurnName(const std::string& path)
 }
 
 // A folder at the path limit: its pattern just fits, and of its two files one has a path of
-// MAX_PATH - 1 bytes (it fits) and one of MAX_PATH bytes (it does not). Reached through a
+// PathLimit() - 1 bytes (it fits) and one of PathLimit() bytes (it does not). Reached through a
 // descriptor, since the long path cannot be used whole.
 class DeepCorner {
 public:
     explicit DeepCorner(const std::string& base)
     {
         std::string folder = base;
-        const std::size_t target = MAX_PATH - 5;  // "folder/*.*" and the terminator fit
+        const std::size_t target = PathLimit() - 5;  // "folder/*.*" and the terminator fit
         while (folder.size() < target) {
             const std::size_t room = target - folder.size() - 1;
             folder += '/' + std::string(std::min<std::size_t>(room, 255), 'd');
@@ -165,8 +165,8 @@ public:
         EXPECT_EQ(::fstatat(m_fd, name, &st, AT_SYMLINK_NOFOLLOW), 0);
         return st.st_mtim.tv_sec;
     }
-    static const char* fits() { return "abc"; }      // MAX_PATH - 5 + 1 + 3 = MAX_PATH - 1
-    static const char* tooLong() { return "abcd"; }  // MAX_PATH
+    static const char* fits() { return "abc"; }      // PathLimit() - 5 + 1 + 3 = PathLimit() - 1
+    static const char* tooLong() { return "abcd"; }  // PathLimit()
 
 private:
     std::string m_folder;
@@ -253,10 +253,10 @@ TEST_F(HostileTreeTest, TheWalkEndsInsideTheChosenFolderAndStampsWhatStayedPut)
         if (op == FsOp::FindEntry) {
             log.push_back("stamp " + path);
         }
-        if (op == FsOp::FindFirstFile && path == chosen + "/closed/*.*" && root) {
-            fs.FailAt(FsOp::FindFirstFile, 1, ERROR_ACCESS_DENIED);
+        if (op == FsOp::FindFirst && path == chosen + "/closed/*.*" && root) {
+            fs.FailAt(FsOp::FindFirst, 1, ERROR_ACCESS_DENIED);
         }
-        if (op == FsOp::FindNextFile && churner) {
+        if (op == FsOp::FindNext && churner) {
             churner->AwaitChange();  // the tree changes between any two steps of a listing
         }
     };

@@ -18,8 +18,8 @@
 namespace chronak {
 namespace {
 
-using testing::FaultyFileSystem;
-using testing::FsOp;
+using faults::FaultyFileSystem;
+using faults::FsOp;
 
 constexpr std::int64_t kOld = 1000000000;  // 2001-09-09, the times before stamping
 
@@ -118,7 +118,7 @@ TEST_F(StampFileTest, FileThatVanishesBetweenTheHalvesIsNotFound)
     const std::string path = MakeFile("fleeting");
     FaultyFileSystem fs;
     fs.beforeCall = [&](FsOp op, const std::string&) {
-        if (op == FsOp::GetFileAttributes) {
+        if (op == FsOp::GetAttributes) {
             unlink(path.c_str());
         }
     };
@@ -152,7 +152,7 @@ TEST_F(StampFileTest, AttributesChangedBetweenTheHalvesAreWrittenBack)
     const std::string path = MakeFile("file");
     FaultyFileSystem fs;
     fs.beforeCall = [&](FsOp op, const std::string&) {
-        if (op == FsOp::GetFileAttributes) {
+        if (op == FsOp::GetAttributes) {
             chmod(path.c_str(), 0444);
         }
     };
@@ -166,7 +166,7 @@ TEST_F(StampFileTest, AttributesChangedBetweenTheHalvesAreWrittenBack)
     // Read-only when read, writable when written: the times first, then read-only again.
     const std::string other = MakeFile("other", 0444);
     fs.beforeCall = [&](FsOp op, const std::string&) {
-        if (op == FsOp::GetFileAttributes) {
+        if (op == FsOp::GetAttributes) {
             chmod(other.c_str(), 0644);
         }
     };
@@ -187,29 +187,29 @@ TEST_F(StampFileTest, AFailureAtEachWriteStepRaisesItsMappedCause)
         bool attributesChange;  // make the file read-only between the halves
     };
     const std::vector<Case> cases = {
-        {FsOp::GetFileAttributes, ERROR_ACCESS_DENIED, CFileException::accessDenied, false},
-        {FsOp::GetFileAttributes, 0, CFileException::genericException, false},
-        {FsOp::SetFileAttributes, ERROR_WRITE_PROTECT, CFileException::accessDenied, true},
-        {FsOp::SetFileAttributes, 0, CFileException::genericException, true},
+        {FsOp::GetAttributes, ERROR_ACCESS_DENIED, CFileException::accessDenied, false},
+        {FsOp::GetAttributes, 0, CFileException::genericException, false},
+        {FsOp::SetAttributes, ERROR_WRITE_PROTECT, CFileException::accessDenied, true},
+        {FsOp::SetAttributes, 0, CFileException::genericException, true},
         {FsOp::SystemTimeToFileTime, ERROR_INVALID_PARAMETER, CFileException::genericException, false},
         {FsOp::SystemTimeToFileTime, 0, CFileException::genericException, false},
-        {FsOp::CreateFileForTimes, ERROR_SHARING_VIOLATION, CFileException::sharingViolation, false},
-        {FsOp::CreateFileForTimes, ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles, false},
-        {FsOp::CreateFileForTimes, 0, CFileException::genericException, false},
-        {FsOp::SetFileTime, ERROR_CRC, CFileException::hardIO, false},
-        {FsOp::SetFileTime, ERROR_DISK_FULL, CFileException::diskFull, false},
-        {FsOp::SetFileTime, 0, CFileException::genericException, false},
+        {FsOp::OpenForTimes, ERROR_SHARING_VIOLATION, CFileException::sharingViolation, false},
+        {FsOp::OpenForTimes, ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles, false},
+        {FsOp::OpenForTimes, 0, CFileException::genericException, false},
+        {FsOp::SetTimes, ERROR_CRC, CFileException::hardIO, false},
+        {FsOp::SetTimes, ERROR_DISK_FULL, CFileException::diskFull, false},
+        {FsOp::SetTimes, 0, CFileException::genericException, false},
         {FsOp::CloseHandle, ERROR_INVALID_HANDLE, CFileException::fileNotFound, false},
         {FsOp::CloseHandle, 0, CFileException::genericException, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(testing::FsOpName(c.op)) + " code " + std::to_string(c.code));
+        SCOPED_TRACE(std::string(faults::FsOpName(c.op)) + " code " + std::to_string(c.code));
         const std::string path = MakeFile("file");
         FaultyFileSystem fs;
         fs.FailAt(c.op, 1, c.code);
         if (c.attributesChange) {
             fs.beforeCall = [&](FsOp op, const std::string&) {
-                if (op == FsOp::GetFileAttributes) {
+                if (op == FsOp::GetAttributes) {
                     chmod(path.c_str(), 0444);
                 }
             };
@@ -260,7 +260,7 @@ TEST_F(StampFileTest, PathBeyondThePlatformLimitIsPassedOver)
     EXPECT_EQ(StampMessage(tooLong, CTimeValue(1055766615)), "");
 
     FaultyFileSystem fs;
-    fs.FailAt(FsOp::GetVolumeInformation, 0, ERROR_NOT_READY);
+    fs.FailAt(FsOp::QueryVolume, 0, ERROR_NOT_READY);
     ScopedFileSystem scope(fs);
     const std::string path = MakeFile("file");
     EXPECT_FALSE(ReadFileStatus(path, status));

@@ -157,8 +157,8 @@ TEST(TimeValue, FileTimeCarriesTheMomentsOwnInstantInEverySeason)
         DWORD error = 0;
         const auto fileTime = CTimeValue(moment).ToFileTime(error);
         ASSERT_TRUE(fileTime) << moment;
-        EXPECT_EQ(*fileTime, FileTimeFromUnix(moment, 0)) << moment;
-        EXPECT_EQ(fileTime->Ticks() % kFileTimeTicksPerSecond, 0u);
+        EXPECT_EQ(FileTimeTicks(*fileTime), FileTimeTicks(FileTimeFromUnix(moment, 0))) << moment;
+        EXPECT_EQ(FileTimeTicks(*fileTime) % kFileTimeTicksPerSecond, 0u);
     }
     DWORD error = 0;
     EXPECT_FALSE(CTimeValue(-1).ToFileTime(error));

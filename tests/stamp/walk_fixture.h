@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
-#include "ui/message_box.h"
 #include "platform/testing/faulty_file_system.h"
+#include "stamp/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
@@ -24,44 +25,21 @@ namespace chronak::test {
 inline constexpr std::int64_t kOld = 1000000000;      // the times before stamping
 inline constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16
 
-// Answers the boxes in order and keeps what was asked; a box beyond the script fails the test.
-class ScriptedAnswers {
-public:
-    explicit ScriptedAnswers(std::vector<int> answers) : m_answers(std::move(answers))
-    {
-        m_previous = SetMessageBoxHandler([this](const std::string& text, UINT type) {
-            asked.emplace_back(text, type);
-            if (m_next >= m_answers.size()) {
-                ADD_FAILURE() << "unexpected box: " << text;
-                return IDNO;
-            }
-            return m_answers[m_next++];
-        });
-    }
-    ~ScriptedAnswers() { SetMessageBoxHandler(std::move(m_previous)); }
-    ScriptedAnswers(const ScriptedAnswers&) = delete;
-    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
-
-    std::vector<std::pair<std::string, UINT>> asked;
-
-private:
-    std::vector<int> m_answers;
-    std::size_t m_next = 0;
-    MessageBoxHandler m_previous;
-};
+// The subfolder question as the program shows it: a Yes/No box with the icon rule applied.
+inline constexpr UINT kQuestionBox = MB_YESNO | MB_ICONEXCLAMATION;
 
 class WalkTest : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedTimeZone tz{"CET-1CEST,M3.5.0,M10.5.0/3"};
-    testing::FaultyFileSystem fs;
+    faults::FaultyFileSystem fs;
     // "stamp <path>" when StampFile reads a status, "ask" for the subfolder question.
     std::vector<std::string> log;
 
     void SetUp() override
     {
-        fs.beforeCall = [this](testing::FsOp op, const std::string& path) {
-            if (op == testing::FsOp::FindEntry) {
+        fs.beforeCall = [this](faults::FsOp op, const std::string& path) {
+            if (op == faults::FsOp::FindEntry) {
                 log.push_back("stamp " + path);
             }
         };
@@ -81,27 +59,18 @@ protected:
     }
 
     // Runs the walk through the logging seam; subfolder questions land in the log as "ask".
-    void Walk(const std::string& path, ScriptedAnswers& answers, int& choice)
+    void Walk(const std::string& path, ScriptedMessageBoxes& answers, int& choice)
     {
-        const std::size_t before = answers.asked.size();
-        auto previous = SetMessageBoxHandler(nullptr);
-        SetMessageBoxHandler([&](const std::string& text, UINT type) {
-            log.push_back("ask");
-            return previous(text, type);
-        });
+        const std::size_t before = answers.requests.size();
+        answers.whileShown = [this](const MessageBoxRequest&) { log.push_back("ask"); };
         {
             ScopedFileSystem scope(fs);
-            try {
-                StampFolder(path, CTimeValue(kMoment), choice);
-            } catch (...) {
-                SetMessageBoxHandler(std::move(previous));
-                throw;
-            }
+            StampFolder(path, CTimeValue(kMoment), choice);
         }
-        SetMessageBoxHandler(std::move(previous));
-        for (std::size_t i = before; i < answers.asked.size(); ++i) {
-            EXPECT_EQ(answers.asked[i].first, kSubfolderQuestion);
-            EXPECT_EQ(answers.asked[i].second, MB_YESNO);
+        answers.whileShown = nullptr;
+        for (std::size_t i = before; i < answers.requests.size(); ++i) {
+            EXPECT_EQ(answers.requests[i].text, kSubfolderQuestion);
+            EXPECT_EQ(answers.requests[i].type, kQuestionBox);
         }
     }
 
@@ -113,16 +82,18 @@ protected:
     // The folder command on a chosen folder through the seam, answering Yes to both questions.
     CommandOutcome RunCommandSayingYes(const std::string& folder)
     {
-        ScriptedAnswers answers({IDYES, IDYES});
+        ScriptedMessageBoxes answers({IDYES, IDYES}, true);
+        ScriptedFolderBrowser browser;
+        browser.folder = folder;
         int choice = 0;
         const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
         try {
-            RunFolderCommand(folder, CTimeValue(kMoment), choice);
+            RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
         } catch (const CFileException& e) {
             outcome.failure = e;
         }
-        outcome.questions = answers.asked.size();
+        outcome.questions = answers.requests.size();
         return outcome;
     }
 

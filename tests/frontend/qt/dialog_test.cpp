@@ -19,7 +19,10 @@
 #include "frontend/qt/hyperlink.h"
 #include "res/resource.h"
 #include "stamp/file_exception.h"
-#include "tests/frontend/qt/app_test_support.h"
+#include "frontend/qt/presenters.h"
+#include "stamp/commands.h"
+#include "tests/support/scripted_ui.h"
+#include "ui/stamp_app.h"
 
 using namespace chronak;
 
@@ -43,38 +46,29 @@ class DialogTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CStampDlg> m_dlg;
-    std::vector<std::pair<std::string, DWORD>> m_helpCalls;
-    bool m_helpAnswer = true;
-    HelpViewer m_previousViewer;
+    std::unique_ptr<test::ScriptedHelpViewer> m_help;
 
 private slots:
     void initTestCase()
     {
         AfxGetApp().SetModulePath("/opt/chronak/bin/Chronak");
-        m_previousViewer = AfxGetApp().m_helpViewer;
-        AfxGetApp().m_helpViewer = [this](const std::string& path, DWORD context) {
-            m_helpCalls.emplace_back(path, context);
-            return m_helpAnswer;
-        };
     }
-
-    void cleanupTestCase() { AfxGetApp().m_helpViewer = m_previousViewer; }
 
     void init()
     {
-        m_helpCalls.clear();
-        m_helpAnswer = true;
+        m_help = std::make_unique<test::ScriptedHelpViewer>();
         m_dlg = std::make_unique<CStampDlg>();
         m_dlg->Create();
-        AfxGetApp().m_pMainWnd = m_dlg.get();
+        AfxGetApp().m_mainWindow = m_dlg.get();
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     }
 
     void cleanup()
     {
-        AfxGetApp().m_pMainWnd = nullptr;
+        AfxGetApp().m_mainWindow = nullptr;
         m_dlg.reset();
+        m_help.reset();
     }
 
     void templateGivesCaptionControlsTabOrderAndFixedSize()
@@ -161,14 +155,12 @@ private slots:
 
     void enterOnAButtonPressesItEnterInAPickerClosesEscCloses()
     {
-        auto files = std::make_unique<test::ScriptedOpenFileDialog>();
-        files->cancel = true;
-        auto* scripted = files.get();
-        m_dlg->m_openFileDialog = std::move(files);
+        test::ScriptedOpenFileDialog files;
+        files.cancel = true;
         QWidget* button = m_dlg->GetDlgItem(IDC_SELECT_FILES);
         button->setFocus();
         SendKey(button, Qt::Key_Return);
-        QCOMPARE(scripted->calls, 1);
+        QCOMPARE(files.calls, 1);
         QVERIFY(m_dlg->isVisible());
 
         auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
@@ -191,13 +183,13 @@ private slots:
         for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
             SendKey(focus, Qt::Key_F1, modifier);
         }
-        QCOMPARE(m_helpCalls.size(), size_t{0});
+        QCOMPARE(m_help->calls.size(), size_t{0});
         SendKey(focus, Qt::Key_F1);
-        QCOMPARE(m_helpCalls.size(), size_t{1});
-        QCOMPARE(m_helpCalls[0].first, std::string("/opt/chronak/bin/Chronak.HLP"));
-        QCOMPARE(m_helpCalls[0].second, DWORD{0x20066});
+        QCOMPARE(m_help->calls.size(), size_t{1});
+        QCOMPARE(m_help->calls[0].first, std::string("/opt/chronak/bin/Chronak.HLP"));
+        QCOMPARE(m_help->calls[0].second, DWORD{0x20066});
 
-        m_helpAnswer = false;
+        m_help->answer = false;
         test::ScriptedMessageBoxes boxes;
         SendKey(m_dlg->GetDlgItem(IDC_DATE), Qt::Key_F1);
         QCOMPARE(boxes.requests.size(), size_t{1});
@@ -221,7 +213,7 @@ private slots:
         test::ScriptedMessageBoxes boxes;
         AfxGetApp().DoMessageBox("x", MB_OK);
         QCOMPARE(boxes.requests[0].caption, std::string("Chronak"));
-        QCOMPARE(boxes.requests[0].owner, m_dlg.get());
+        QCOMPARE(boxes.requests[0].owner, static_cast<HWND>(m_dlg.get()));
     }
 
     void iconRuleOfTheMessageBoxRoutine()
@@ -266,7 +258,7 @@ private slots:
         };
         for (const Case& c : cases) {
             test::ScriptedMessageBoxes boxes;
-            AfxGetApp().ReportCommandFailure(c.failure, c.fromControl);
+            ReportCommandFailure(c.failure, c.fromControl);
             QCOMPARE(boxes.requests.size(), size_t{1});
             QCOMPARE(boxes.requests[0].text, c.text);
             QCOMPARE(boxes.requests[0].type, c.type);
@@ -275,12 +267,8 @@ private slots:
 
     void linkLabelsAreFittedUnderlinedLinkColouredAndOpenThroughTheLauncher()
     {
-        std::vector<std::string> opened;
-        const auto previous = CHyperLink::s_openLink;
-        CHyperLink::s_openLink = [&](const char* url, int) {
-            opened.emplace_back(url);
-            return 42;
-        };
+        test::ScriptedLinkOpener opener;
+        opener.result = 42;
         struct Link {
             unsigned id;
             CHyperLink* link;
@@ -292,7 +280,7 @@ private slots:
         m_dlg->grab().save(ScreenshotFolder() + "/links-normal.png");
         for (const Link& l : links) {
             auto* label = qobject_cast<QLabel*>(m_dlg->GetDlgItem(l.id));
-            QCOMPARE(l.link->GetSafeHwnd(), label);
+            QCOMPARE(l.link->label(), label);
             QCOMPARE(label->text(), QString::fromUtf8(l.url));
             QCOMPARE(l.link->GetLinkURL(), std::string(l.url));
             QCOMPARE(l.link->ToolText(), QString::fromUtf8(l.url));
@@ -307,11 +295,12 @@ private slots:
         m_dlg->grab().save(ScreenshotFolder() + "/links-hovered.png");
         QTest::mouseClick(web, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseClick(m_dlg->GetDlgItem(IDC_MAIL_LINK), Qt::LeftButton, {}, QPoint(3, 3));
-        QCOMPARE(opened, (std::vector<std::string>{"https://chronak.example", "mailto:hi@chronak.example"}));
+        const std::vector<std::pair<std::string, int>> opened = {{"https://chronak.example", SW_SHOW},
+                                                                 {"mailto:hi@chronak.example", SW_SHOW}};
+        QCOMPARE(opener.opened, opened);
         QVERIFY(m_dlg->m_webLink.WasVisited());
         QCOMPARE(m_dlg->m_webLink.CurrentColor(), RGB(128, 0, 128));  // the mail link holds the focus now
         m_dlg->grab().save(ScreenshotFolder() + "/links-visited.png");
-        CHyperLink::s_openLink = previous;
     }
 
     void theQuestionBoxSpeaksGermanAndDefaultsToYes()
@@ -326,7 +315,7 @@ private slots:
             QCOMPARE(box->windowTitle(), QStringLiteral("Chronak"));
             box->defaultButton()->click();
         });
-        const int answer = ShowQtMessageBox({m_dlg.get(), "Chronak",
+        const int answer = QtMessageBoxPresenter().Show({m_dlg.get(), "Chronak",
                                              "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?",
                                              MB_YESNO | MB_ICONEXCLAMATION});
         QCOMPARE(answer, IDYES);

@@ -8,8 +8,9 @@
 
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
-#include "tests/frontend/qt/app_test_support.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
+#include "ui/stamp_app.h"
 
 using namespace chronak;
 
@@ -44,8 +45,8 @@ class FileCommandTest : public QObject {
 
     std::unique_ptr<test::ScopedTimeZone> m_tz;
     std::unique_ptr<CStampDlg> m_dlg;
-    test::ScriptedOpenFileDialog* m_files = nullptr;
-    test::ScriptedFolderBrowser* m_folders = nullptr;
+    std::unique_ptr<test::ScriptedOpenFileDialog> m_files;
+    std::unique_ptr<test::ScriptedFolderBrowser> m_folders;
 
     // Runs a command as a click does.
     void Click(unsigned button = IDC_SELECT_FILES) { QTest::mouseClick(m_dlg->GetDlgItem(button), Qt::LeftButton); }
@@ -62,12 +63,8 @@ private slots:
     {
         m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
         m_dlg = std::make_unique<CStampDlg>();
-        auto files = std::make_unique<test::ScriptedOpenFileDialog>();
-        m_files = files.get();
-        m_dlg->m_openFileDialog = std::move(files);
-        auto folders = std::make_unique<test::ScriptedFolderBrowser>();
-        m_folders = folders.get();
-        m_dlg->m_folderBrowser = std::move(folders);
+        m_files = std::make_unique<test::ScriptedOpenFileDialog>();
+        m_folders = std::make_unique<test::ScriptedFolderBrowser>();
         m_dlg->Create();
         m_dlg->show();
         PickJuneMoment();
@@ -76,6 +73,8 @@ private slots:
     void cleanup()
     {
         m_dlg.reset();
+        m_folders.reset();
+        m_files.reset();
         m_tz.reset();
     }
 
@@ -88,7 +87,7 @@ private slots:
         test::ScriptedMessageBoxes boxes;
         boxes.answers = {IDYES};
         Click();
-        QCOMPARE(m_files->title, QStringLiteral("Bitte Dateien auswählen ... "));
+        QCOMPARE(m_files->title, std::string("Bitte Dateien auswählen ... "));
         QCOMPARE(boxes.requests.size(), size_t{1});
         QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
         QCOMPARE(boxes.requests[0].type, MB_YESNO | MB_ICONEXCLAMATION);
@@ -228,7 +227,7 @@ private slots:
         test::ScriptedMessageBoxes boxes;
         Click(IDC_SELECT_FOLDER);
         QCOMPARE(m_folders->calls, 1);
-        QCOMPARE(m_folders->title, QStringLiteral("Bitte wählen Sie das Verzeichnis ..."));
+        QCOMPARE(m_folders->title, std::string("Bitte wählen Sie das Verzeichnis ..."));
         QCOMPARE(boxes.requests.size(), size_t{0});
         QCOMPARE(WriteTime(file), kOld);
     }

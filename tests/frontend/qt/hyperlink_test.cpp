@@ -12,7 +12,7 @@
 #include "frontend/qt/hyperlink.h"
 #include "hyperlink/link_geometry.h"
 #include "hyperlink/link_launcher.h"
-#include "ui/message_box.h"
+#include "tests/support/scripted_ui.h"
 
 using namespace chronak;
 
@@ -53,10 +53,18 @@ class HyperLinkTest : public QObject {
     QLabel* m_label = nullptr;
     QLineEdit* m_other = nullptr;
     std::unique_ptr<CHyperLink> m_link;
-    std::vector<std::string> m_opened;
-    int m_answer = 33;
-    int m_beeps = 0;
-    std::vector<std::pair<std::string, UINT>> m_boxes;
+    std::unique_ptr<test::ScriptedLinkOpener> m_opener;
+    std::unique_ptr<test::ScriptedMessageBoxes> m_boxes;
+
+    // The links opened so far; each must have been asked to show its window (SW_SHOW).
+    std::vector<std::string> Opened() const
+    {
+        std::vector<std::string> urls;
+        for (const auto& [url, show] : m_opener->opened) {
+            urls.push_back(show == SW_SHOW ? url : "opened without SW_SHOW: " + url);
+        }
+        return urls;
+    }
 
     QLabel* MakeLabel(const QString& text, QRect geometry, DWORD style = SS_LEFT)
     {
@@ -77,25 +85,10 @@ class HyperLinkTest : public QObject {
 private slots:
     void init()
     {
-        m_opened.clear();
-        m_answer = 33;
-        m_beeps = 0;
-        m_boxes.clear();
-        CHyperLink::s_openLink = [this](const char* url, int show) {
-            if (show != SW_SHOW) {
-                return 0;
-            }
-            m_opened.emplace_back(url);
-            return m_answer;
-        };
-        CHyperLink::s_messageBeep = [this] { ++m_beeps; };
-        CHyperLink::s_reportLinkError = ReportLinkError;
-        SetMessageBoxHandler([this](const std::string& text, UINT type) {
-            m_boxes.emplace_back(text, type);
-            return IDOK;
-        });
+        m_opener = std::make_unique<test::ScriptedLinkOpener>();
+        m_boxes = std::make_unique<test::ScriptedMessageBoxes>();
         CHyperLink::SetLinkColors(LINKCOLORS{RGB(0, 0, 255), RGB(0, 128, 128), RGB(128, 0, 128), RGB(255, 0, 0)});
-        CHyperLink::s_hHoverCursor = nullptr;
+        CHyperLink::s_hoverCursor = nullptr;
 
         m_parent = std::make_unique<QWidget>();
         m_parent->resize(400, 200);
@@ -109,7 +102,8 @@ private slots:
     {
         m_link.reset();
         m_parent.reset();
-        SetMessageBoxHandler(nullptr);
+        m_boxes.reset();
+        m_opener.reset();
     }
 
     void colourRuleTable()
@@ -160,9 +154,9 @@ private slots:
         QTest::mousePress(m_label, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(m_label->hasFocus());
         QVERIFY(m_link->m_bActive);
-        QVERIFY(m_opened.empty());
+        QVERIFY(Opened().empty());
         QTest::mouseRelease(m_label, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(m_opened, std::vector<std::string>{"https://x.example"});
+        QCOMPARE(Opened(), std::vector<std::string>{"https://x.example"});
         QVERIFY(m_link->m_bActive);  // a release never clears it
         QVERIFY(m_link->WasVisited());
         QCOMPARE(m_link->CurrentColor(), RGB(0, 128, 128));
@@ -182,7 +176,7 @@ private slots:
         QTest::mouseMove(m_parent->windowHandle(), QPoint(200, 120));
         QVERIFY(!m_link->m_bHover);
         QTest::mouseRelease(m_parent->windowHandle(), Qt::LeftButton, {}, QPoint(200, 120));
-        QVERIFY(m_opened.empty());
+        QVERIFY(Opened().empty());
         QVERIFY(m_link->m_bActive);
     }
 
@@ -191,10 +185,10 @@ private slots:
         Attach();
         m_link->ChangeLinkStyle(CHyperLink::HLS_FOCUSONCLICK, CHyperLink::HLS_OPENONPRESS);
         QTest::mousePress(m_label, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(m_opened.size(), size_t{1});
+        QCOMPARE(Opened().size(), size_t{1});
         QVERIFY(!m_label->hasFocus());
         QTest::mouseRelease(m_label, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(m_opened.size(), size_t{1});
+        QCOMPARE(Opened().size(), size_t{1});
     }
 
     void spaceOpensAndEveryAutoRepeatAgain()
@@ -204,27 +198,26 @@ private slots:
         QTest::keyClick(m_label, Qt::Key_Space);
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
         QApplication::sendEvent(m_label, &repeat);
-        QCOMPARE(m_opened.size(), size_t{2});
+        QCOMPARE(Opened().size(), size_t{2});
         QTest::keyClick(m_label, Qt::Key_A);
-        QCOMPARE(m_opened.size(), size_t{2});
+        QCOMPARE(Opened().size(), size_t{2});
     }
 
     void failingOpenBeepsOnceAndWarnsSucceedingMarksVisited()
     {
         Attach();
-        CHyperLink::s_reportLinkError = ReportLinkError;
-        m_answer = 32;
+        m_opener->result = 32;
         m_link->ActivateLink();
-        QCOMPARE(m_beeps, 1);
-        QCOMPARE(m_boxes.size(), size_t{1});
-        QCOMPARE(m_boxes[0].first, std::string("Can't open link:\n\nThe specified dynamic-link library was not found."));
-        QCOMPARE(m_boxes[0].second, MB_OK | MB_ICONEXCLAMATION);
+        QCOMPARE(m_boxes->beeps, 1);
+        QCOMPARE(m_boxes->requests.size(), size_t{1});
+        QCOMPARE(m_boxes->requests[0].text, std::string("Can't open link:\n\nThe specified dynamic-link library was not found."));
+        QCOMPARE(m_boxes->requests[0].type, MB_OK | MB_ICONEXCLAMATION);
         QVERIFY(!m_link->WasVisited());
 
-        m_answer = 33;
+        m_opener->result = 33;
         m_link->ActivateLink();
-        QCOMPARE(m_beeps, 1);
-        QCOMPARE(m_boxes.size(), size_t{1});
+        QCOMPARE(m_boxes->beeps, 1);
+        QCOMPARE(m_boxes->requests.size(), size_t{1});
         QVERIFY(m_link->WasVisited());
     }
 
@@ -361,10 +354,10 @@ private slots:
         QVERIFY(CHyperLink::GetHoverCursor() == nullptr);
         QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
         CHyperLink::SetHoverCursor(nullptr);  // loads the default at once
-        const HCURSOR hand = CHyperLink::GetHoverCursor();
+        const QCursor* hand = CHyperLink::GetHoverCursor();
         QVERIFY(hand != nullptr);
         QCOMPARE(hand->shape(), Qt::PointingHandCursor);
-        CHyperLink::s_hHoverCursor = nullptr;
+        CHyperLink::s_hoverCursor = nullptr;
         CHyperLink::LoadDefaultHoverCursor();
         QCOMPARE(CHyperLink::GetHoverCursor(), hand);  // made once, shared
     }

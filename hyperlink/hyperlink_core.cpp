@@ -1,0 +1,121 @@
+#include "hyperlink/hyperlink_core.h"
+
+#include "hyperlink/link_launcher.h"
+#include "ui/message_box.h"
+
+namespace chronak {
+
+COLORREF CHyperLinkCore::s_crLink = RGB(0, 0, 255);
+COLORREF CHyperLinkCore::s_crActive = RGB(0, 128, 128);
+COLORREF CHyperLinkCore::s_crVisited = RGB(128, 0, 128);
+COLORREF CHyperLinkCore::s_crHover = RGB(255, 0, 0);
+
+BOOL CHyperLinkCore::ChangeLinkStyle(DWORD remove, DWORD add, BOOL apply)
+{
+    if (remove & add) {
+        return FALSE;
+    }
+    m_dwLinkStyle = (m_dwLinkStyle & ~remove) | add;
+    if (apply && HasWindow()) {
+        if ((add | remove) & HLS_UNDERLINE) {
+            ApplyUnderline();
+        }
+        if (add & HLS_AUTOSIZE) {
+            FitToText();
+        }
+        if (remove & HLS_HOVERCOLOR) {
+            Redraw();
+        }
+    }
+    return TRUE;
+}
+
+COLORREF CHyperLinkCore::CurrentColor() const
+{
+    if (m_bHover && (m_dwLinkStyle & HLS_HOVERCOLOR)) {
+        return s_crHover;
+    }
+    if (m_bActive && !(m_dwLinkStyle & HLS_NOACTIVECOLOR)) {
+        return s_crActive;
+    }
+    if (m_bVisited) {
+        return s_crVisited;
+    }
+    return s_crLink;
+}
+
+void CHyperLinkCore::ActivateLink()
+{
+    const int result = LinkOpener().OpenLink(m_strLinkURL.c_str(), SW_SHOW);
+    if (result <= 32) {
+        MessageBoxPresenter().Beep(MB_ICONEXCLAMATION);
+        // A capture kept while the warning is up would leave the box without a mouse.
+        if (HasWindow()) {
+            ReleaseMouse();
+        }
+        ReportLinkError(result);
+        return;
+    }
+    m_bVisited = TRUE;
+    Redraw();
+}
+
+void CHyperLinkCore::SetLinkColors(const LINKCOLORS& colors)
+{
+    s_crLink = colors.crLink;
+    s_crActive = colors.crActive;
+    s_crVisited = colors.crVisited;
+    s_crHover = colors.crHover;
+}
+
+LINKCOLORS& CHyperLinkCore::GetLinkColors(LINKCOLORS& colors)
+{
+    colors = {s_crLink, s_crActive, s_crVisited, s_crHover};
+    return colors;
+}
+
+void CHyperLinkCore::OnMouseMove(bool insideClient)
+{
+    if (!m_bHover) {
+        m_bHover = TRUE;
+        Redraw();
+        CaptureMouse();
+    } else if (!insideClient) {
+        m_bHover = FALSE;
+        ReleaseMouse();
+        Redraw();
+    }
+}
+
+void CHyperLinkCore::OnLButtonDown()
+{
+    if (m_dwLinkStyle & HLS_FOCUSONCLICK) {
+        TakeFocus();
+    }
+    if (m_dwLinkStyle & HLS_OPENONPRESS) {
+        ActivateLink();
+    }
+    m_bActive = TRUE;
+}
+
+void CHyperLinkCore::OnLButtonUp()
+{
+    if (m_bActive && !(m_dwLinkStyle & HLS_OPENONPRESS)) {
+        ActivateLink();
+    }
+}
+
+void CHyperLinkCore::OnSetFocus()
+{
+    m_bActive = TRUE;
+    Redraw();
+}
+
+void CHyperLinkCore::OnKillFocus()
+{
+    m_bHover = FALSE;
+    m_bActive = FALSE;
+    Redraw();
+}
+
+}  // namespace chronak

@@ -1,0 +1,107 @@
+#include "stamp/commands.h"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "stamp/file_exception.h"
+#include "stamp/file_status.h"
+#include "stamp/folder_walk.h"
+#include "platform/api/file_system.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/selection_buffer.h"
+#include "ui/stamp_app.h"
+
+namespace chronak {
+
+namespace {
+
+// A folder path the command can take: the browser's item fits its buffer of PathLimit()
+// characters with the terminator.
+bool IsUsableFolder(const std::optional<std::string>& folder)
+{
+    return folder && !folder->empty() && folder->size() < PathLimit() &&
+           folder->find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+PickerValues InitialPickerValues()
+{
+    const CTimeValue now = CTimeValue::Now();
+    return {now, now};
+}
+
+bool CheckMoment(CTimeValue moment)
+{
+    if (moment.GetTime() > 0) {
+        return true;
+    }
+    AppMessageBox(std::string(LoadResString(IDS_NO_STAMP_MOMENT)), MB_OK);
+    return false;
+}
+
+void RunFilesCommand(CTimeValue date, CTimeValue time)
+{
+    const CTimeValue moment = MakeStampMoment(date, time);
+    if (!CheckMoment(moment)) {
+        return;
+    }
+    std::vector<char> selection(kSelectionBufferSize, '\0');
+    if (OpenFileDialog().DoModal(AfxGetApp().m_mainWindow, std::string(LoadResString(IDS_FILES_TITLE)),
+                                 selection) != IDOK) {
+        return;
+    }
+    if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
+        return;
+    }
+    std::size_t position = 0;
+    std::string path;
+    while (SplitSelection(selection, position, path)) {
+        StampFile(path, moment);
+    }
+}
+
+void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
+{
+    const CTimeValue moment = MakeStampMoment(date, time);
+    if (!CheckMoment(moment)) {
+        return;
+    }
+    const std::optional<std::string> folder =
+        FolderBrowser().Browse(AfxGetApp().m_mainWindow, kFolderBrowserTitle);
+    if (!IsUsableFolder(folder)) {
+        return;
+    }
+    if (AppMessageBox(kFolderConfirmQuestion, MB_YESNO) != IDYES) {
+        return;
+    }
+    subfolderChoice = 0;
+    StampFolder(*folder, moment, subfolderChoice);
+}
+
+void ReportCommandFailure(std::exception_ptr failure, bool fromControl)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        AppMessageBox(std::string(LoadResString(AFX_IDP_FAILED_MEMORY_ALLOC)),
+                      MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        return;
+    } catch (const CException& error) {
+        std::string message;
+        if (error.GetErrorMessage(message, 511)) {
+            AppMessageBox(message, MB_OK | MB_ICONSTOP);
+            return;
+        }
+    } catch (...) {
+    }
+    const unsigned id = fromControl ? AFX_IDP_INTERNAL_FAILURE : AFX_IDP_COMMAND_FAILURE;
+    AppMessageBox(std::string(LoadResString(id)), MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace chronak

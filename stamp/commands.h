@@ -1,0 +1,52 @@
+// The main dialog's two commands and what surrounds them, free of any toolkit: the start-up
+// values of the pickers, the check of the moment, the file command, the folder command and the
+// report of a failure that escapes a command. A front-end reads its pickers and calls these.
+#pragma once
+
+#include <exception>
+#include <utility>
+
+#include "stamp/time_value.h"
+
+namespace chronak {
+
+inline constexpr char kFolderBrowserTitle[] = "Bitte wählen Sie das Verzeichnis ...";
+inline constexpr char kFolderConfirmQuestion[] =
+    "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?";
+
+// What the two pickers show when the dialog opens: the present moment in both.
+struct PickerValues {
+    CTimeValue date;
+    CTimeValue time;
+};
+PickerValues InitialPickerValues();
+
+// True when the moment can be written; else says so in a box. -1 has no local reading, and 0
+// stands for "no time": stamping with it would silently leave every file as it was.
+bool CheckMoment(CTimeValue moment);
+
+// The file command once the pickers are read: the moment, the open-file dialog, the question,
+// then StampFile for every chosen path in turn. The file error leaves it.
+void RunFilesCommand(CTimeValue date, CTimeValue time);
+
+// The folder command once the pickers are read: the moment, the folder browser, the question,
+// then a new run of StampFolder with subfolderChoice set back to 0. The file error leaves it.
+void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice);
+
+// Reports a failure that escaped a command, in one box: the file error's text with the stop
+// icon, lack of memory in a system-modal box, anything else as an internal failure for a
+// command from a control and a failed command otherwise.
+void ReportCommandFailure(std::exception_ptr failure, bool fromControl);
+
+// Runs a command as a click or a key starts it: whatever escapes is reported, never passed on.
+template <typename Command>
+void RunCommand(Command&& command, bool fromControl)
+{
+    try {
+        std::forward<Command>(command)();
+    } catch (...) {
+        ReportCommandFailure(std::current_exception(), fromControl);
+    }
+}
+
+}  // namespace chronak

@@ -1,0 +1,147 @@
+// The one set of stand-ins for everything a person answers or a desktop does: message boxes,
+// the open-file dialog, the folder browser, the help viewer and the link opener. Each installs
+// itself for its own lifetime through the same seam the program uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hyperlink/link_launcher.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/selection_buffer.h"
+#include "ui/stamp_app.h"
+
+namespace chronak::test {
+
+// Answers the program's message boxes in the order of answers and keeps every box shown.
+// Beyond the script a box is answered as one closed at once would be (IDOK for an OK box,
+// IDNO for Yes/No); with strict set such a box also fails the test.
+class ScriptedMessageBoxes final : public IMessageBoxPresenter {
+public:
+    explicit ScriptedMessageBoxes(const std::vector<int>& script = {}, bool strict = false)
+        : answers(script.begin(), script.end()), m_strict(strict)
+    {
+    }
+
+    void SetNextAnswer(int answer) { answers.push_back(answer); }
+
+    int Show(const MessageBoxRequest& request) override
+    {
+        requests.push_back(request);
+        if (whileShown) {
+            whileShown(request);
+        }
+        if (answers.empty()) {
+            if (m_strict) {
+                ADD_FAILURE() << "unexpected box: " << request.text;
+            }
+            return NoWindowPresenter().Show(request);
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Beep(UINT) override { ++beeps; }
+
+    std::deque<int> answers;
+    std::vector<MessageBoxRequest> requests;
+    int beeps = 0;
+    std::function<void(const MessageBoxRequest&)> whileShown;  // what happens while it is up
+
+private:
+    bool m_strict;
+    ScopedMessageBoxPresenter m_scope{*this};
+};
+
+// An open-file dialog that "selects" the given paths, through the real buffer format.
+class ScriptedOpenFileDialog final : public IOpenFileDialog {
+public:
+    int DoModal(HWND dialogOwner, const std::string& dialogTitle, std::span<char> buffer) override
+    {
+        ++calls;
+        owner = dialogOwner;
+        title = dialogTitle;
+        if (whileOpen) {
+            whileOpen();
+        }
+        if (cancel) {
+            return IDCANCEL;
+        }
+        return FillSelectionBuffer(paths, buffer) ? IDOK : IDCANCEL;
+    }
+
+    std::vector<std::string> paths;
+    bool cancel = false;
+    std::function<void()> whileOpen;  // what the user does meanwhile
+    int calls = 0;
+    HWND owner = nullptr;
+    std::string title;
+
+private:
+    ScopedOpenFileDialog m_scope{*this};
+};
+
+// A folder browser that "chooses" the given folder, or none.
+class ScriptedFolderBrowser final : public IFolderBrowser {
+public:
+    std::optional<std::string> Browse(HWND browserOwner, const std::string& browserTitle) override
+    {
+        ++calls;
+        owner = browserOwner;
+        title = browserTitle;
+        if (whileOpen) {
+            whileOpen();
+        }
+        return folder;
+    }
+
+    std::optional<std::string> folder;
+    std::function<void()> whileOpen;
+    int calls = 0;
+    HWND owner = nullptr;
+    std::string title;
+
+private:
+    ScopedFolderBrowser m_scope{*this};
+};
+
+// A help viewer that records every request and answers as told.
+class ScriptedHelpViewer final : public IHelpViewer {
+public:
+    bool ShowHelp(const std::string& helpFilePath, DWORD context) override
+    {
+        calls.emplace_back(helpFilePath, context);
+        return answer;
+    }
+
+    std::vector<std::pair<std::string, DWORD>> calls;
+    bool answer = true;
+
+private:
+    ScopedHelpViewer m_scope{*this};
+};
+
+// A link opener that records every link and answers with result (above 32: opened).
+class ScriptedLinkOpener final : public ILinkOpener {
+public:
+    int OpenLink(const char* url, int showCommand) override
+    {
+        opened.emplace_back(url, showCommand);
+        return result;
+    }
+
+    std::vector<std::pair<std::string, int>> opened;
+    int result = 33;
+
+private:
+    ScopedLinkOpener m_scope{*this};
+};
+
+}  // namespace chronak::test

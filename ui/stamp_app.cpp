@@ -1,0 +1,83 @@
+#include "ui/stamp_app.h"
+
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "ui/message_box.h"
+
+namespace chronak {
+
+namespace {
+
+class NoViewer final : public IHelpViewer {
+public:
+    bool ShowHelp(const std::string&, DWORD) override { return false; }
+};
+
+}  // namespace
+
+IHelpViewer& NoHelpViewer()
+{
+    static NoViewer viewer;
+    return viewer;
+}
+
+std::string AppTitleFromModulePath(const std::string& modulePath)
+{
+    const auto separator = modulePath.find_last_of("\\/:");
+    std::string name = separator == std::string::npos ? modulePath : modulePath.substr(separator + 1);
+    const auto point = name.rfind('.');
+    if (point != std::string::npos) {
+        name.erase(point);
+    }
+    return name;
+}
+
+std::string HelpPathFromModulePath(const std::string& modulePath)
+{
+    const auto separator = modulePath.find_last_of("\\/:");
+    const auto nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const auto point = modulePath.rfind('.');
+    std::string path = point != std::string::npos && point >= nameStart ? modulePath.substr(0, point)
+                                                                        : modulePath;
+    return path + ".HLP";
+}
+
+CStampApp& AfxGetApp()
+{
+    static CStampApp app;
+    return app;
+}
+
+int AppMessageBox(const std::string& text, UINT type)
+{
+    return AfxGetApp().DoMessageBox(text, type);
+}
+
+void CStampApp::SetModulePath(const std::string& modulePath)
+{
+    m_appName = AppTitleFromModulePath(modulePath);
+    m_helpFilePath = HelpPathFromModulePath(modulePath);
+}
+
+int CStampApp::DoMessageBox(const std::string& text, UINT type)
+{
+    if ((type & MB_ICONMASK) == 0) {
+        switch (type & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL:
+        case MB_YESNO:
+        case MB_YESNOCANCEL: type |= MB_ICONEXCLAMATION; break;
+        default: break;
+        }
+    }
+    return MessageBoxPresenter().Show(MessageBoxRequest{m_mainWindow, m_appName, text, type});
+}
+
+void CStampApp::WinHelp(DWORD context)
+{
+    if (!HelpViewer().ShowHelp(m_helpFilePath, context)) {
+        DoMessageBox(std::string(LoadResString(AFX_IDP_FAILED_TO_LAUNCH_HELP)), MB_OK);
+    }
+}
+
+}  // namespace chronak

@@ -1,0 +1,56 @@
+// The application object: the title, the message-box routine and help. The front-end creates
+// the main dialog and makes it the main window; everything else here is free of any toolkit.
+#pragma once
+
+#include <string>
+
+#include "platform/api/seam.h"
+#include "platform/api/win_types.h"
+
+namespace chronak {
+
+class IHelpViewer {
+public:
+    virtual ~IHelpViewer() = default;
+    // Opens a context of a help file; false when no viewer could show it.
+    virtual bool ShowHelp(const std::string& helpFilePath, DWORD context) = 0;
+};
+
+// Without a front-end there is no viewer: every request fails.
+IHelpViewer& NoHelpViewer();
+using ScopedHelpViewer = ScopedReplacement<IHelpViewer, NoHelpViewer>;
+inline IHelpViewer& HelpViewer()
+{
+    return ScopedHelpViewer::Current();
+}
+
+// The executable's file name without folder and extension.
+std::string AppTitleFromModulePath(const std::string& modulePath);
+// The executable's path with its extension replaced by ".HLP" (appended if there is none).
+std::string HelpPathFromModulePath(const std::string& modulePath);
+
+class CStampApp {
+public:
+    // Forms the title and help path from the executable's own path.
+    void SetModulePath(const std::string& modulePath);
+    const std::string& GetTitle() const { return m_appName; }
+    const std::string& GetHelpFilePath() const { return m_helpFilePath; }
+
+    // The program's message box: caption = title, owner = main window, and the icon rule.
+    int DoMessageBox(const std::string& text, UINT type);
+
+    // Asks the help viewer for a context of the help file; says so in a box when it cannot.
+    void WinHelp(DWORD context);
+
+    // The main dialog while it runs, as the owner of every box; set by the front-end.
+    HWND m_mainWindow = nullptr;
+
+private:
+    std::string m_appName;
+    std::string m_helpFilePath;
+};
+
+// The one application object.
+CStampApp& AfxGetApp();
+
+}  // namespace chronak
