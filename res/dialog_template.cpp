@@ -6,7 +6,7 @@ namespace chronak {
 
 namespace {
 
-// Control styles as the Windows template states them.
+// Control styles with their Win32 values (BS_, DTS_, SS_), as a resource template gives them.
 constexpr unsigned kPushMultiline = 0x2000;   // BS_PUSHBUTTON | BS_MULTILINE
 constexpr unsigned kShortDateRight = 0x0020;  // DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN
 constexpr unsigned kTimeParseRight = 0x0039;  // DTS_TIMEFORMAT | DTS_APPCANPARSE | DTS_RIGHTALIGN

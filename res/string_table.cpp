@@ -1,4 +1,4 @@
-// The German string table (UTF-8). Entries keep the numbers the Windows build uses.
+// The German string table (UTF-8), keyed by the identifiers of res/resource.h.
 #include "res/string_table.h"
 
 #include <algorithm>

@@ -2,6 +2,10 @@
 // <windows.h>. Included only through platform/api/win_types.h, never beside <windows.h>.
 #pragma once
 
+#if defined(_WIN32)
+#error "On Windows the names come from <windows.h>: include platform/api/win_types.h"
+#endif
+
 #include <cstdint>
 
 namespace chronak {

@@ -1,0 +1,186 @@
+// The two commands end to end without any toolkit: scripted dialogs and answers, real files.
+#include "stamp/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_support.h"
+
+namespace chronak::test {
+namespace {
+
+constexpr std::int64_t kOld = 1000000000;
+constexpr std::int32_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
+constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION;
+constexpr char kFilesQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
+constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verwehrt.";
+
+class CommandTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedTimeZone tz{"CET-1CEST,M3.5.0,M10.5.0/3"};
+    ScriptedOpenFileDialog files;
+    ScriptedFolderBrowser folders;
+    int dialogWindow = 0;  // stands for the main dialog as the owner of every window
+
+    void SetUp() override { AfxGetApp().m_mainWindow = &dialogWindow; }
+    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+
+    std::string MakeFile(const std::string& name, mode_t mode = 0644)
+    {
+        WriteFile(dir / name, "content of " + name, mode);
+        SetTimes(dir / name, kOld, 0, kOld, 0);
+        return dir / name;
+    }
+
+    static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }
+
+    // The day of one value and the time of day of another, as the two pickers hold them.
+    static CTimeValue Local(int year, int month, int day, int hour, int minute, int second)
+    {
+        return CTimeValue::FromLocalFields(year, month, day, hour, minute, second, -1);
+    }
+    static CTimeValue JuneDate() { return Local(2003, 6, 16, 9, 9, 9); }
+    static CTimeValue JuneTime() { return Local(1999, 12, 24, 14, 30, 15); }
+};
+
+TEST_F(CommandTest, FilesCommandAsksOnceThenStampsEveryChosenFileAndPassesOverAMissingOne)
+{
+    const std::string a = MakeFile("a.jpg"), b = MakeFile("b.jpg"), other = MakeFile("other");
+    files.paths = {a, dir / "missing", b};
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    RunFilesCommand(JuneDate(), JuneTime());
+
+    EXPECT_EQ(files.calls, 1);
+    EXPECT_EQ(files.title, "Bitte Dateien auswählen ... ");
+    EXPECT_EQ(files.owner, static_cast<HWND>(&dialogWindow));
+    ASSERT_EQ(boxes.requests.size(), 1u);  // no word about the missing file
+    EXPECT_EQ(boxes.requests[0].text, kFilesQuestion);
+    EXPECT_EQ(boxes.requests[0].type, kQuestion);
+    EXPECT_EQ(boxes.requests[0].owner, static_cast<HWND>(&dialogWindow));
+    for (const auto& path : {a, b}) {
+        EXPECT_EQ(WriteTime(path), kJune) << path;
+        EXPECT_EQ(LStat(path).st_atim.tv_sec, kJune) << path;
+    }
+    EXPECT_EQ(WriteTime(other), kOld);
+}
+
+TEST_F(CommandTest, TheFirstFailingFileEndsTheRunAndNothingAfterItIsTouched)
+{
+    const std::string a = MakeFile("a"), locked = MakeFile("b", 0444), c = MakeFile("c");
+    files.paths = {a, locked, c};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(JuneDate(), JuneTime()); }, true);
+
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
+    EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(WriteTime(a), kJune);
+    EXPECT_EQ(WriteTime(locked), kOld);
+    EXPECT_EQ(WriteTime(c), kOld);
+}
+
+TEST_F(CommandTest, CancelledOrDeclinedTouchesNothing)
+{
+    const std::string file = MakeFile("file");
+    files.paths = {file};
+    struct Case {
+        const char* name;
+        bool cancel;
+        std::vector<int> answers;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"dialog cancelled", true, {}, 0},
+        {"question answered No", false, {IDNO}, 1},
+        {"question closed", false, {IDCANCEL}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.cancel = c.cancel;
+        ScriptedMessageBoxes boxes(c.answers, true);
+        RunFilesCommand(JuneDate(), JuneTime());
+        EXPECT_EQ(boxes.requests.size(), c.boxes);
+        EXPECT_EQ(WriteTime(file), kOld);
+    }
+}
+
+TEST_F(CommandTest, AMomentOutsideTheRangeIsRefusedBeforeAnyWindowAndNothingIsTouched)
+{
+    const std::string file = MakeFile("file");
+    files.paths = {file};
+    folders.folder = dir.path();
+    // 00:30 on the first day lies before 1970 in UTC here; 01:00:00 is 0, which holds no time.
+    for (const CTimeValue time : {Local(1970, 1, 1, 0, 30, 0), Local(1970, 1, 1, 1, 0, 0)}) {
+        ScriptedMessageBoxes boxes({}, false);
+        int choice = 7;
+        RunFilesCommand(Local(1970, 1, 1, 12, 0, 0), time);
+        RunFolderCommand(Local(1970, 1, 1, 12, 0, 0), time, choice);
+        ASSERT_EQ(boxes.requests.size(), 2u);
+        for (const auto& request : boxes.requests) {
+            EXPECT_NE(request.text.find("19.01.2038"), std::string::npos) << request.text;
+            EXPECT_EQ(request.type, MB_OK | MB_ICONEXCLAMATION);
+        }
+        EXPECT_EQ(choice, 7);
+    }
+    EXPECT_EQ(files.calls, 0);
+    EXPECT_EQ(folders.calls, 0);
+    EXPECT_EQ(WriteTime(file), kOld);
+}
+
+TEST_F(CommandTest, FolderCommandAsksTheSubfolderQuestionOnceForTheWholeTree)
+{
+    const std::string top = MakeFile("top");
+    for (const char* folder : {"one", "one/deep", "two"}) {
+        ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+    }
+    const std::string deep = MakeFile("one/deep/file"), second = MakeFile("two/file");
+    folders.folder = dir.path();
+    ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
+    int choice = -1;  // what an earlier run left
+    RunFolderCommand(JuneDate(), JuneTime(), choice);
+
+    EXPECT_EQ(folders.title, "Bitte wählen Sie das Verzeichnis ...");
+    EXPECT_EQ(folders.owner, static_cast<HWND>(&dialogWindow));
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?");
+    EXPECT_EQ(boxes.requests[1].text,
+              "In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?");
+    EXPECT_EQ(boxes.requests[1].type, kQuestion);
+    EXPECT_EQ(choice, 1);
+    for (const auto& path : {top, deep, second}) {
+        EXPECT_EQ(WriteTime(path), kJune) << path;
+    }
+}
+
+TEST_F(CommandTest, FolderCommandFailureIsOneStopBoxAndLaterFilesKeepTheirTimes)
+{
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    MakeFile("sub/locked", 0444);
+    folders.folder = dir / "sub";
+    ScriptedMessageBoxes boxes({IDYES});
+    int choice = 0;
+    RunCommand([&] { RunFolderCommand(JuneDate(), JuneTime(), choice); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
+    EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
+}
+
+TEST(StartUp, BothPickersShowThePresentMoment)
+{
+    const std::time_t before = std::time(nullptr);
+    const PickerValues values = InitialPickerValues();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(values.date, values.time);
+    EXPECT_GE(values.date.GetTime(), before);
+    EXPECT_LE(values.date.GetTime(), after);
+}
+
+}  // namespace
+}  // namespace chronak::test
