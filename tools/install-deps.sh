@@ -12,6 +12,7 @@ packages=(
     xdg-utils                 # xdg-open: links and the help page
     samba smbclient           # the real Samba peer for creation times seen by Windows clients
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
+    g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>
 )
 
 missing=()
