@@ -12,14 +12,9 @@ namespace chronak {
 
 namespace {
 
-constexpr char kCommandKeySuffix[] = "\\shell\\open\\command";
-static_assert(kKeyValueSize - 1 + sizeof kCommandKeySuffix <= kLinkCommandSize,
+static_assert(kKeyValueSize - 1 + sizeof kOpenCommandKeySuffix <= kLinkCommandSize,
               "a class name and the key suffix fit in the command buffer");
 
-constexpr LONG Status(DWORD code)
-{
-    return static_cast<LONG>(code);
-}
 
 constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
@@ -91,11 +86,11 @@ int OpenLink(const char* url, int showCommand)
     }
 
     char command[kLinkCommandSize];
-    if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, ".htm", command) != Status(ERROR_SUCCESS)) {
+    if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, ".htm", command) != RegistryStatus(ERROR_SUCCESS)) {
         return shellResult;
     }
-    std::memcpy(command + std::strlen(command), kCommandKeySuffix, sizeof kCommandKeySuffix);
-    if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, command, command) != Status(ERROR_SUCCESS)) {
+    std::memcpy(command + std::strlen(command), kOpenCommandKeySuffix, sizeof kOpenCommandKeySuffix);
+    if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, command, command) != RegistryStatus(ERROR_SUCCESS)) {
         return shellResult;
     }
 
@@ -126,13 +121,13 @@ LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)
 {
     HKEY key = nullptr;
     const LONG opened = Shell().OpenKey(rootKey, subKey, 0, KEY_QUERY_VALUE, &key);
-    if (opened != Status(ERROR_SUCCESS)) {
+    if (opened != RegistryStatus(ERROR_SUCCESS)) {
         return opened;
     }
     char buffer[kKeyValueSize] = {};
     LONG size = static_cast<LONG>(sizeof buffer);
     LONG status = Shell().QueryValue(key, nullptr, buffer, &size);
-    if (status == Status(ERROR_SUCCESS)) {
+    if (status == RegistryStatus(ERROR_SUCCESS)) {
         // Only the bytes the read reports count, and the value must end among them.
         const std::size_t read = size <= 0 ? 0 : std::min(static_cast<std::size_t>(size), sizeof buffer);
         const void* end = std::memchr(buffer, '\0', read);
@@ -141,7 +136,7 @@ LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)
         } else if (end != nullptr) {
             std::memcpy(value, buffer, static_cast<std::size_t>(static_cast<const char*>(end) - buffer) + 1);
         } else {
-            status = Status(ERROR_MORE_DATA);
+            status = RegistryStatus(ERROR_MORE_DATA);
         }
     }
     Shell().CloseKey(key);

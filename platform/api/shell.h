@@ -11,6 +11,15 @@
 
 namespace chronak {
 
+// The key below a class that holds the command of its "open" action.
+inline constexpr char kOpenCommandKeySuffix[] = "\\shell\\open\\command";
+
+// An error code as the registry calls answer it.
+constexpr LONG RegistryStatus(DWORD code)
+{
+    return static_cast<LONG>(code);
+}
+
 class IShell {
 public:
     virtual ~IShell() = default;

@@ -55,7 +55,6 @@ namespace {
 constexpr int kShellSuccess = 42;
 constexpr std::chrono::milliseconds kOpenerPatience{3000};
 constexpr UINT kExecSuccess = 33;
-constexpr const char kCommandKeySuffix[] = "\\shell\\open\\command";
 
 // Starts argv[0] (searched on PATH) with the signals this process ignores or blocks (SIGIO for
 // the file leases, say) back to normal. Answers 0 or the errno of the failed start.
@@ -169,10 +168,6 @@ void ReapInBackground(pid_t pid)
     }
 }
 
-constexpr LONG Status(DWORD code)
-{
-    return static_cast<LONG>(code);
-}
 
 bool EqualsIgnoringCase(const std::string& a, const char* b)
 {
@@ -205,65 +200,65 @@ public:
     LONG OpenKey(HKEY key, const char* subKey, DWORD, DWORD, HKEY* result) override
     {
         if (key != HKEY_CLASSES_ROOT) {
-            return Status(ERROR_INVALID_HANDLE);
+            return RegistryStatus(ERROR_INVALID_HANDLE);
         }
         if (result == nullptr) {
-            return Status(ERROR_INVALID_PARAMETER);
+            return RegistryStatus(ERROR_INVALID_PARAMETER);
         }
         const std::string path = subKey != nullptr ? subKey : "";
-        const std::string::size_type suffixLength = sizeof kCommandKeySuffix - 1;
+        const std::string::size_type suffixLength = sizeof kOpenCommandKeySuffix - 1;
         HKEY__ opened;
         if (EqualsIgnoringCase(path, ".htm")) {
             opened.value = xdg::DefaultApplication("text/html");
             opened.hasValue = !opened.value.empty();
             if (!opened.hasValue) {
-                return Status(ERROR_FILE_NOT_FOUND);
+                return RegistryStatus(ERROR_FILE_NOT_FOUND);
             }
         } else if (path.size() > suffixLength &&
-                   EqualsIgnoringCase(path.substr(path.size() - suffixLength), kCommandKeySuffix)) {
+                   EqualsIgnoringCase(path.substr(path.size() - suffixLength), kOpenCommandKeySuffix)) {
             const std::string entry = xdg::FindDesktopEntry(path.substr(0, path.size() - suffixLength));
             if (entry.empty()) {
-                return Status(ERROR_FILE_NOT_FOUND);
+                return RegistryStatus(ERROR_FILE_NOT_FOUND);
             }
             opened.hasValue = xdg::ReadExecKey(entry, opened.value);
         } else {
-            return Status(ERROR_FILE_NOT_FOUND);
+            return RegistryStatus(ERROR_FILE_NOT_FOUND);
         }
         *result = new HKEY__(std::move(opened));
-        return Status(ERROR_SUCCESS);
+        return RegistryStatus(ERROR_SUCCESS);
     }
 
     LONG QueryValue(HKEY key, const char* subKey, char* value, LONG* size) override
     {
         if (key == nullptr || key == HKEY_CLASSES_ROOT) {
-            return Status(ERROR_INVALID_HANDLE);
+            return RegistryStatus(ERROR_INVALID_HANDLE);
         }
         if ((subKey != nullptr && subKey[0] != '\0') || !key->hasValue) {
-            return Status(ERROR_FILE_NOT_FOUND);
+            return RegistryStatus(ERROR_FILE_NOT_FOUND);
         }
         if (size == nullptr) {
-            return Status(ERROR_INVALID_PARAMETER);
+            return RegistryStatus(ERROR_INVALID_PARAMETER);
         }
         const std::string::size_type length = std::strlen(key->value.c_str());
         const LONG needed = static_cast<LONG>(length + 1);
         if (value != nullptr && *size < needed) {
             *size = needed;
-            return Status(ERROR_MORE_DATA);
+            return RegistryStatus(ERROR_MORE_DATA);
         }
         if (value != nullptr) {
             std::memcpy(value, key->value.c_str(), length + 1);
         }
         *size = needed;
-        return Status(ERROR_SUCCESS);
+        return RegistryStatus(ERROR_SUCCESS);
     }
 
     LONG CloseKey(HKEY key) override
     {
         if (key == nullptr || key == HKEY_CLASSES_ROOT) {
-            return Status(ERROR_INVALID_HANDLE);
+            return RegistryStatus(ERROR_INVALID_HANDLE);
         }
         delete key;
-        return Status(ERROR_SUCCESS);
+        return RegistryStatus(ERROR_SUCCESS);
     }
 
     UINT WinExec(const char* commandLine, int) override
