@@ -17,6 +17,7 @@
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
@@ -339,21 +340,52 @@ TEST_F(CreationTimeTest, AStampCostsTheStatusReadAndAtMostOneWrite)
         {"Samba's value", SambaValue(), 0, 1},
         {"the moment already", SambaValueWithCreateTime(NtTime(kMoment)), 0, 0},
     };
-    for (const Case& c : cases) {
-        const std::string path = MakeFile("plain");
-        if (c.value) {
-            SetDosAttrib(path, *c.value);
+    // The same whether the file is named by its path or in the listing of its folder.
+    for (const bool throughListing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(throughListing ? "through the listing" : "by path");
+            const std::string path = MakeFile("plain");
+            if (c.value) {
+                SetDosAttrib(path, *c.value);
+            }
+            {
+                const test::FolderListing listing(dir.path());
+                const CountedXattr counted;
+                StampFile(path, CTimeValue(kMoment), throughListing ? listing.handle() : nullptr);
+                EXPECT_EQ(counted.byPath, 1) << c.name;
+                EXPECT_EQ(counted.reads, c.reads) << c.name;
+                EXPECT_EQ(counted.writes, c.writes) << c.name;
+            }
+            EXPECT_EQ(StatusCreationTime(path), kMoment) << c.name;
+            ::unlink(path.c_str());
         }
-        {
-            const CountedXattr counted;
-            StampFile(path, CTimeValue(kMoment));
-            EXPECT_EQ(counted.byPath, 1) << c.name;
-            EXPECT_EQ(counted.reads, c.reads) << c.name;
-            EXPECT_EQ(counted.writes, c.writes) << c.name;
-        }
-        EXPECT_EQ(StatusCreationTime(path), kMoment) << c.name;
-        ::unlink(path.c_str());
     }
+}
+
+// Given the listing of its folder, the value read and written is that of the file in the listed
+// folder, even once the folder's name leads elsewhere.
+TEST_F(CreationTimeTest, ThroughAListingTheValueIsThatOfTheFileInTheListedFolder)
+{
+    test::TempDir outside;
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    const std::string inside = MakeFile("sub/file");
+    SetDosAttrib(inside, posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kOld)));
+    test::WriteFile(outside / "file", "x");
+    const std::string foreign = posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kOld + 5));
+    SetDosAttrib(outside / "file", foreign);
+
+    const test::FolderListing listing(dir / "sub");
+    ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "moved").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+
+    FileStatus status;
+    ASSERT_TRUE(ReadFileStatus(dir / "sub/file", status, listing.handle()));
+    EXPECT_EQ(status.m_ctime.GetTime(), kOld);
+    StampFile(dir / "sub/file", CTimeValue(kMoment), listing.handle());
+    EXPECT_EQ(DosAttribOf(dir / "moved/file"),
+              posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
+    EXPECT_EQ(test::LStat(dir / "moved/file").st_mtim.tv_sec, kMoment);
+    EXPECT_EQ(DosAttribOf(outside / "file"), foreign);
 }
 
 TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
