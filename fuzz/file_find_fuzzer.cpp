@@ -31,8 +31,8 @@ public:
         return DefaultFileSystem().FullPathName(path, fullPath);
     }
     BOOL QueryVolume(const std::string&) override { return FALSE; }
-    BOOL FindEntry(const std::string&, FindData&) override { return FALSE; }
-    HANDLE FindFirst(const std::string&, FindData& entry) override
+    BOOL FindEntry(HANDLE, const std::string&, FindData&) override { return FALSE; }
+    HANDLE FindFirst(HANDLE, const std::string&, FindData& entry) override
     {
         next = 0;
         if (!Fill(entry)) {
@@ -53,9 +53,9 @@ public:
         --open;
         return TRUE;
     }
-    DWORD GetAttributes(const std::string&) override { return INVALID_FILE_ATTRIBUTES; }
-    BOOL SetAttributes(const std::string&, DWORD) override { return FALSE; }
-    HANDLE OpenForTimes(const std::string&) override { return INVALID_HANDLE_VALUE; }
+    DWORD GetAttributes(HANDLE, const std::string&, EntryMemo&) override { return INVALID_FILE_ATTRIBUTES; }
+    BOOL SetAttributes(HANDLE, const std::string&, DWORD, EntryMemo&) override { return FALSE; }
+    HANDLE OpenForTimes(HANDLE, const std::string&, const EntryMemo&) override { return INVALID_HANDLE_VALUE; }
     BOOL SetTimes(HANDLE, const FILETIME*, const FILETIME*, const FILETIME*) override { return FALSE; }
     BOOL CloseHandle(HANDLE) override { return FALSE; }
     BOOL SystemTimeToFileTime(const SYSTEMTIME&, FILETIME&) override { return FALSE; }

@@ -15,13 +15,13 @@ CFileFind::~CFileFind()
     Close();
 }
 
-BOOL CFileFind::FindFile(const std::string& pattern)
+BOOL CFileFind::FindFile(const std::string& pattern, HANDLE parent)
 {
     Close();
     IFileSystem& fs = FileSystem();
     m_pFileSystem = &fs;
     m_pNextInfo = std::make_unique<FindData>();
-    m_hContext = fs.FindFirst(pattern, *m_pNextInfo);
+    m_hContext = fs.FindFirst(parent, pattern, *m_pNextInfo);
     if (m_hContext == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         Close();

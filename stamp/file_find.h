@@ -19,8 +19,9 @@ public:
 
     // Starts a listing for a pattern ("folder/*.*"), releasing any listing still open. FALSE
     // with the last error of the listing, or ERROR_INVALID_NAME when the pattern's absolute
-    // form does not fit in PathLimit().
-    BOOL FindFile(const std::string& pattern);
+    // form does not fit in PathLimit(). parent: the open listing of the folder the listed folder
+    // lies in, or nullptr for none (see IFileSystem::FindFirst).
+    BOOL FindFile(const std::string& pattern, HANDLE parent = nullptr);
 
     // Makes the entry found ahead the current one and reads the next; FALSE when no further
     // entry follows (the current entry is then the last one, and still valid).
@@ -33,6 +34,9 @@ public:
     // The root, one separator unless the root already ends in one, and the entry's name.
     std::string GetFilePath() const;
     const std::string& GetRoot() const { return m_strRoot; }
+    // The open listing, the folder its entries lie in for the operations on them; nullptr when
+    // none is open.
+    HANDLE GetContext() const { return m_hContext == INVALID_HANDLE_VALUE ? nullptr : m_hContext; }
 
     void Close();
 

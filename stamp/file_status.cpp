@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/api/file_system.h"
 #include "platform/api/file_time.h"
@@ -36,10 +37,10 @@ CTimeValue FromFileTime(const FILETIME& fileTime)
     return CTimeValue(static_cast<std::int32_t>(seconds));
 }
 
-void WriteAttributes(const std::string& path, DWORD current, BYTE wanted)
+void WriteAttributes(HANDLE folder, const std::string& path, DWORD current, BYTE wanted, EntryMemo& memo)
 {
     // Only the low seven bits are the record's; every other bit keeps its value.
-    if (!FileSystem().SetAttributes(path, (current & ~kLowSevenBits) | wanted)) {
+    if (!FileSystem().SetAttributes(folder, path, (current & ~kLowSevenBits) | wanted, memo)) {
         RaiseLastError();
     }
 }
@@ -72,7 +73,7 @@ std::string VolumeRoot(const std::string& fullPath)
     return first == std::string::npos ? fullPath : fullPath.substr(0, first + 1);
 }
 
-bool ReadFileStatus(const std::string& path, FileStatus& status)
+bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder)
 {
     IFileSystem& fs = FileSystem();
     if (fs.FullPathName(path, status.m_szFullName) == 0) {
@@ -84,9 +85,10 @@ bool ReadFileStatus(const std::string& path, FileStatus& status)
         return false;
     }
     FindData entry;
-    if (!fs.FindEntry(path, entry)) {
+    if (!fs.FindEntry(folder, path, entry)) {
         return false;
     }
+    status.m_entryMemo = std::move(entry.memo);
     status.m_attribute = static_cast<BYTE>(entry.dwFileAttributes & kLowSevenBits);
     status.m_size = static_cast<std::int32_t>(entry.nFileSizeLow);
     status.m_ctime = FromFileTime(entry.ftCreationTime);
@@ -101,10 +103,11 @@ bool ReadFileStatus(const std::string& path, FileStatus& status)
     return true;
 }
 
-void WriteFileStatus(const std::string& path, const FileStatus& status)
+void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder)
 {
     IFileSystem& fs = FileSystem();
-    const DWORD current = fs.GetAttributes(path);
+    EntryMemo memo = status.m_entryMemo;
+    const DWORD current = fs.GetAttributes(folder, path, memo);
     if (current == INVALID_FILE_ATTRIBUTES) {
         RaiseLastError();
     }
@@ -112,7 +115,7 @@ void WriteFileStatus(const std::string& path, const FileStatus& status)
     const bool readOnly = (current & FILE_ATTRIBUTE_READONLY) != 0;
     // A read-only file must lose the bit before its times can be written.
     if (attributesDiffer && readOnly) {
-        WriteAttributes(path, current, status.m_attribute);
+        WriteAttributes(folder, path, current, status.m_attribute, memo);
     }
 
     if (status.m_mtime.GetTime() != 0) {
@@ -128,7 +131,7 @@ void WriteFileStatus(const std::string& path, const FileStatus& status)
         if (hasCreation) {
             creation = status.m_ctime == status.m_mtime ? lastWrite : Converted(status.m_ctime);
         }
-        const HANDLE file = fs.OpenForTimes(path);
+        const HANDLE file = fs.OpenForTimes(folder, path, memo);
         if (file == INVALID_HANDLE_VALUE) {
             RaiseLastError();
         }
@@ -144,20 +147,20 @@ void WriteFileStatus(const std::string& path, const FileStatus& status)
     }
 
     if (attributesDiffer && !readOnly) {
-        WriteAttributes(path, current, status.m_attribute);
+        WriteAttributes(folder, path, current, status.m_attribute, memo);
     }
 }
 
-void StampFile(const std::string& path, CTimeValue moment)
+void StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
 {
     FileStatus status;
-    if (!ReadFileStatus(path, status)) {
+    if (!ReadFileStatus(path, status, folder)) {
         return;
     }
     status.m_ctime = moment;
     status.m_mtime = moment;
     status.m_atime = moment;
-    WriteFileStatus(path, status);
+    WriteFileStatus(path, status, folder);
 }
 
 }  // namespace chronak

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/api/file_system.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -15,17 +16,21 @@ struct FileStatus {
     std::int32_t m_size = 0;     // low 32 bits of the size
     BYTE m_attribute = 0;        // low byte of the attribute word, normal bit cleared
     std::string m_szFullName;    // absolute form of the path
+    EntryMemo m_entryMemo;       // what the read learnt of the entry, for the write that follows
 };
 
+// folder: the open listing of the folder the path lies in (a find handle), or nullptr for none;
+// given one, it must stay open until the call returns.
+
 // False when the status cannot be read (the file is then passed over).
-bool ReadFileStatus(const std::string& path, FileStatus& status);
+bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder = nullptr);
 
 // Writes the record's times, and where they changed its attributes; raises CFileException.
-void WriteFileStatus(const std::string& path, const FileStatus& status);
+void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder = nullptr);
 
 // Gives one file the moment as creation, last-write and last-access time. A file whose status
 // cannot be read is passed over; a failure to write raises CFileException.
-void StampFile(const std::string& path, CTimeValue moment);
+void StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr);
 
 // The root of the volume an absolute path lies on: "//server/share/" or the first separator.
 std::string VolumeRoot(const std::string& fullPath);

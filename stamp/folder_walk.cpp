@@ -7,13 +7,16 @@
 
 namespace chronak {
 
-void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
+namespace {
+
+// parent: the listing of the folder this one lies in, nullptr for the chosen folder.
+void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, int& subfolderChoice)
 {
     // Plain concatenation: a path that ends in a separator gives a doubled one, which the
     // listing reads as one.
     const std::string pattern = path + "/*.*";
     CFileFind finder;
-    if (!finder.FindFile(pattern)) {
+    if (!finder.FindFile(pattern, parent)) {
         return;
     }
     bool more = true;
@@ -31,12 +34,19 @@ void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoic
                 }
             }
             if (subfolderChoice > 0) {
-                StampFolder(finder.GetFilePath(), moment, subfolderChoice);
+                StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice);
             }
         } else {
-            StampFile(finder.GetFilePath(), moment);
+            StampFile(finder.GetFilePath(), moment, finder.GetContext());
         }
     }
+}
+
+}  // namespace
+
+void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
+{
+    StampFolderIn(nullptr, path, moment, subfolderChoice);
 }
 
 }  // namespace chronak

@@ -3,12 +3,24 @@
 // can put a wrapper in between and make any single step fail.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
+
+// What a back-end learnt of one entry in a call (its type, its attributes), handed back to it in
+// the calls that follow on the same entry so that it need not ask the system again. The logic
+// only carries it; a back-end ignores one that another wrote or that stands for another entry.
+// Empty: nothing known.
+struct EntryMemo {
+    const void* issuer = nullptr;        // the back-end that wrote it
+    std::shared_ptr<const void> facts;   // what that back-end knows, in its own shape
+
+    explicit operator bool() const { return facts != nullptr; }
+};
 
 // A directory entry as a lookup or a listing reports it (WIN32_FIND_DATA with the name as
 // UTF-8 text of any length).
@@ -20,6 +32,7 @@ struct FindData {
     DWORD nFileSizeHigh = 0;
     DWORD nFileSizeLow = 0;
     std::string fileName;
+    EntryMemo memo;  // FindEntry's: what it learnt of the entry beyond these fields
 };
 
 // The back-end's path limit in bytes, terminator included: PathLimit() on Windows, PATH_MAX on
@@ -37,21 +50,32 @@ public:
     // Whether the volume whose root is given can be queried.
     virtual BOOL QueryVolume(const std::string& rootPath) = 0;
 
-    // The one entry a path names, never followed if it is a symbolic link (FindFirst on a
-    // plain path followed by FindClose).
-    virtual BOOL FindEntry(const std::string& path, FindData& entry) = 0;
+    // The operations that act on one entry take the folder it lies in: the open listing of that
+    // folder (a find handle), or nullptr for none. Given one, the entry is reached through that
+    // listing and the last component of the path, so that a folder renamed or swapped for a link
+    // meanwhile cannot lead elsewhere; without one, the path is taken as it is. The listing must
+    // stay open until the calls on its entries are done, a handle opened on one included.
 
-    // Listing of a folder; the pattern is the folder followed by a separator and "*.*".
-    virtual HANDLE FindFirst(const std::string& pattern, FindData& entry) = 0;
+    // The one entry a path names, never followed if it is a symbolic link (FindFirst on a
+    // plain path followed by FindClose). entry.memo is what was learnt of it.
+    virtual BOOL FindEntry(HANDLE folder, const std::string& path, FindData& entry) = 0;
+
+    // Listing of a folder; the pattern is the folder followed by a separator and "*.*". Given
+    // the listing of its parent, the folder is not reached through a link.
+    virtual HANDLE FindFirst(HANDLE folder, const std::string& pattern, FindData& entry) = 0;
     virtual BOOL FindNext(HANDLE find, FindData& entry) = 0;
     virtual BOOL FindClose(HANDLE find) = 0;
 
-    virtual DWORD GetAttributes(const std::string& path) = 0;
-    virtual BOOL SetAttributes(const std::string& path, DWORD attributes) = 0;
+    // memo: what is known of the entry so far; it is brought up to date with what the call read
+    // or changed.
+    virtual DWORD GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo) = 0;
+    virtual BOOL SetAttributes(HANDLE folder, const std::string& path, DWORD attributes,
+                               EntryMemo& memo) = 0;
 
     // CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
     // FILE_ATTRIBUTE_NORMAL, nullptr): an existing entry, opened so that others may only read it.
-    virtual HANDLE OpenForTimes(const std::string& path) = 0;
+    // memo: what an earlier call on the same entry learnt, taken as a hint only.
+    virtual HANDLE OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo) = 0;
     // A null time leaves that time unchanged.
     virtual BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                              const FILETIME* lastWrite) = 0;

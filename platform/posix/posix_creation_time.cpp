@@ -22,52 +22,51 @@ bool Unsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// The path whose status was read last on this thread, and what its value was: stamping a file
-// right after reading its status then needs no second read.
-struct LastSeen {
-    std::string path;
-    SeenDosAttrib seen;
-};
+}  // namespace
 
-thread_local LastSeen t_lastSeen;
+namespace {
+
+class SystemXattr final : public IXattr {
+public:
+    ssize_t GetByPath(const char* path, const char* name, void* value, size_t size) override
+    {
+        return ::lgetxattr(path, name, value, size);
+    }
+    ssize_t Get(int fd, const char* name, void* value, size_t size) override
+    {
+        return ::fgetxattr(fd, name, value, size);
+    }
+    int Set(int fd, const char* name, const void* value, size_t size, int flags) override
+    {
+        return ::fsetxattr(fd, name, value, size, flags);
+    }
+};
 
 }  // namespace
 
-XattrCalls& Xattr()
+IXattr& DefaultXattr()
 {
-    static XattrCalls calls{::lgetxattr, ::fgetxattr, ::fsetxattr};
+    static SystemXattr calls;
     return calls;
 }
 
-bool ReadDosCreationTime(const std::string& path, FILETIME& creation)
+bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& seen)
 {
     char buffer[kValueRoom];
-    const ssize_t length = Xattr().getByPath(path.c_str(), kDosAttribName, buffer, sizeof buffer);
-    t_lastSeen.seen = {};
+    const ssize_t length = Xattr().GetByPath(path, kDosAttribName, buffer, sizeof buffer);
+    seen = {};
     if (length < 0) {
-        if (errno == ENODATA) {
-            t_lastSeen.path = path;
-            t_lastSeen.seen.known = true;
-        }
+        seen.known = errno == ENODATA;
         return false;
     }
     const std::string_view value(buffer, static_cast<std::size_t>(length));
-    t_lastSeen.path = path;
-    t_lastSeen.seen = {true, std::string(value)};
+    seen = {true, std::string(value)};
     const auto info = DecodeDosAttrib(value);
     if (!info || !info->hasCreateTime) {
         return false;
     }
     creation = FileTimeFromTicks(info->createTime);
     return true;
-}
-
-SeenDosAttrib TakeSeenDosAttrib(const std::string& path)
-{
-    SeenDosAttrib seen = t_lastSeen.seen.known && t_lastSeen.path == path ? std::move(t_lastSeen.seen)
-                                                                         : SeenDosAttrib{};
-    t_lastSeen.seen = {};
-    return seen;
 }
 
 int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& seen)
@@ -85,7 +84,7 @@ int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& 
                 current = *seen.value;
             }
         } else {
-            const ssize_t length = Xattr().get(fd, kDosAttribName, buffer, sizeof buffer);
+            const ssize_t length = Xattr().Get(fd, kDosAttribName, buffer, sizeof buffer);
             if (length >= 0) {
                 current = std::string_view(buffer, static_cast<std::size_t>(length));
             } else if (errno != ENODATA) {
@@ -98,7 +97,7 @@ int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& 
         }
         // Only over what was read: never over a value someone else stored meanwhile.
         const int flags = current ? XATTR_REPLACE : XATTR_CREATE;
-        if (Xattr().set(fd, kDosAttribName, wanted->data(), wanted->size(), flags) == 0) {
+        if (Xattr().Set(fd, kDosAttribName, wanted->data(), wanted->size(), flags) == 0) {
             return 0;
         }
         const int error = errno;

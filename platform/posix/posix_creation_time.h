@@ -7,32 +7,43 @@
 #include <optional>
 #include <string>
 
+#include "platform/api/seam.h"
 #include "platform/api/win_types.h"
 
 namespace chronak::posix {
 
-// The extended-attribute calls, replaceable so that a test can make one fail with any errno.
-struct XattrCalls {
-    ssize_t (*getByPath)(const char* path, const char* name, void* value, size_t size);
-    ssize_t (*get)(int fd, const char* name, void* value, size_t size);
-    int (*set)(int fd, const char* name, const void* value, size_t size, int flags);
+// The extended-attribute calls; each answers as the system call does, errno set on failure.
+class IXattr {
+public:
+    virtual ~IXattr() = default;
+    // lgetxattr: a link in the last component is not followed.
+    virtual ssize_t GetByPath(const char* path, const char* name, void* value, size_t size) = 0;
+    virtual ssize_t Get(int fd, const char* name, void* value, size_t size) = 0;
+    virtual int Set(int fd, const char* name, const void* value, size_t size, int flags) = 0;
 };
-XattrCalls& Xattr();
 
-// What the last status read on this thread found in a path's user.DOSATTRIB: nothing known, no
-// value, or the value itself.
+// The system's own calls.
+IXattr& DefaultXattr();
+
+// Installs other calls for the lifetime of this object, so that a test can count them or make
+// one fail with any errno.
+using ScopedXattr = ScopedReplacement<IXattr, DefaultXattr>;
+
+inline IXattr& Xattr()
+{
+    return ScopedXattr::Current();
+}
+
+// What a read of an entry's user.DOSATTRIB found: nothing known, no value, or the value itself.
 struct SeenDosAttrib {
     bool known = false;
     std::optional<std::string> value;
 };
 
-// The creation time that the entry's own user.DOSATTRIB holds (a link is not followed); false
-// when it holds none or cannot be read. What was found is remembered for the open for times
-// that usually follows (TakeSeenDosAttrib), so that stamping costs no second read.
-bool ReadDosCreationTime(const std::string& path, FILETIME& creation);
-
-// What the last status read on this thread found for this path; asked once.
-SeenDosAttrib TakeSeenDosAttrib(const std::string& path);
+// The creation time that the user.DOSATTRIB of the entry a path names holds (a link is not
+// followed); false when it holds none or cannot be read. seen is what the read found, so that
+// a stamp that follows needs no second read.
+bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& seen);
 
 // Records a creation time in user.DOSATTRIB of an open regular file. Answers 0 when it was
 // written, and also when it is left as it is because the file system keeps no user attributes

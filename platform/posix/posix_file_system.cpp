@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <algorithm>
+#include <memory>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_creation_time.h"
@@ -17,6 +19,39 @@
 #include "platform/api/win_errors.h"
 
 namespace chronak {
+
+namespace {
+
+// Its address marks the memos this back-end wrote.
+constexpr char kMemoIssuer = 0;
+
+// The memo after a fresh look at the entry: the attribute value read before still stands only if
+// the look found the same entry.
+EntryMemo Refreshed(const EntryMemo& memo, HANDLE folder, const std::string& path, const struct stat& status)
+{
+    posix::EntryFacts facts{folder, path, status.st_dev, status.st_ino, status.st_mode, {}};
+    const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
+    if (known != nullptr && known->device == status.st_dev && known->inode == status.st_ino) {
+        facts.dosAttrib = known->dosAttrib;
+    }
+    return posix::MemoOf(std::move(facts));
+}
+
+}  // namespace
+
+EntryMemo posix::MemoOf(EntryFacts facts)
+{
+    return EntryMemo{&kMemoIssuer, std::make_shared<const EntryFacts>(std::move(facts))};
+}
+
+const posix::EntryFacts* posix::FactsFor(const EntryMemo& memo, HANDLE folder, const std::string& path)
+{
+    if (memo.issuer != &kMemoIssuer || memo.facts == nullptr) {
+        return nullptr;
+    }
+    const auto* facts = static_cast<const EntryFacts*>(memo.facts.get());
+    return facts->folder == folder && facts->path == path ? facts : nullptr;
+}
 
 bool posix::RejectName(const std::string& path)
 {
@@ -129,15 +164,14 @@ BOOL PosixFileSystem::QueryVolume(const std::string& rootPath)
     return TRUE;
 }
 
-BOOL PosixFileSystem::FindEntry(const std::string& path, FindData& entry)
+BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData& entry)
 {
-    posix::ForgetMode();
-    if (posix::RejectName(path)) {
+    posix::EntryRef at;
+    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
         return FALSE;
     }
     struct statx status {};
-    const posix::EntryRef at = posix::At(path);
-    if (statx(at.dirFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+    if (statx(at.folderFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
@@ -149,46 +183,63 @@ BOOL PosixFileSystem::FindEntry(const std::string& path, FindData& entry)
     entry.nFileSizeHigh = static_cast<DWORD>(status.stx_size >> 32);
     entry.ftLastAccessTime = posix::FileTimeFromUnix(status.stx_atime.tv_sec, status.stx_atime.tv_nsec);
     entry.ftLastWriteTime = posix::FileTimeFromUnix(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
+    posix::EntryFacts facts{folder, path, makedev(status.stx_dev_major, status.stx_dev_minor),
+                            status.stx_ino, status.stx_mode, {}};
     // The creation time a Samba share shows comes first; Samba keeps user attributes only on
     // files and folders.
-    const bool mayCarryDosTime = S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode);
-    if (!(mayCarryDosTime && posix::ReadDosCreationTime(path, entry.ftCreationTime)) &&
-        (status.stx_mask & STATX_BTIME)) {
+    bool fromDosAttrib = false;
+    if (S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)) {
+        // getxattr has no form relative to a folder descriptor. The listing's descriptor under
+        // /proc reaches the entry in that very folder for one call, as the path would; opening the
+        // entry to read through its own descriptor would cost an open and a close more. Without
+        // /proc the read fails, and the stamp reads the value through its handle instead.
+        std::string throughFolder;
+        if (at.folderFd != AT_FDCWD) {
+            throughFolder = "/proc/self/fd/" + std::to_string(at.folderFd) + '/' + at.name;
+        }
+        fromDosAttrib = posix::ReadDosCreationTime(throughFolder.empty() ? at.name : throughFolder.c_str(),
+                                                   entry.ftCreationTime, facts.dosAttrib);
+    }
+    if (!fromDosAttrib && (status.stx_mask & STATX_BTIME)) {
         entry.ftCreationTime = posix::FileTimeFromUnix(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     }
     entry.fileName = name;
+    entry.memo = posix::MemoOf(std::move(facts));
     return TRUE;
 }
 
-DWORD PosixFileSystem::GetAttributes(const std::string& path)
+DWORD PosixFileSystem::GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo)
 {
-    posix::ForgetMode();
-    if (posix::RejectName(path)) {
+    posix::EntryRef at;
+    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
+        memo = {};
         return INVALID_FILE_ATTRIBUTES;
     }
     struct stat status {};
-    const posix::EntryRef at = posix::At(path);
-    if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(at.folderFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
+        memo = {};
         return INVALID_FILE_ATTRIBUTES;
     }
-    posix::RememberMode(path, status.st_mode);
+    memo = Refreshed(memo, folder, path, status);
     return AttributesFromMode(status.st_mode, LastComponent(path));
 }
 
-BOOL PosixFileSystem::SetAttributes(const std::string& path, DWORD attributes)
+BOOL PosixFileSystem::SetAttributes(HANDLE folder, const std::string& path, DWORD attributes, EntryMemo& memo)
 {
     // Of the attribute word only read-only has a POSIX meaning: no write permission at all.
-    posix::ForgetMode();
-    if (posix::RejectName(path)) {
+    posix::EntryRef at;
+    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
+        memo = {};
         return FALSE;
     }
     struct stat status {};
-    const posix::EntryRef at = posix::At(path);
-    if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(at.folderFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
+        memo = {};
         return FALSE;
     }
+    memo = Refreshed(memo, folder, path, status);
     const bool wantReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (S_ISLNK(status.st_mode)) {
         if (wantReadOnly) {
@@ -203,10 +254,13 @@ BOOL PosixFileSystem::SetAttributes(const std::string& path, DWORD attributes)
         return TRUE;
     }
     const mode_t wanted = wantReadOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-    if (fchmodat(at.dirFd, at.name, wanted, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fchmodat(at.folderFd, at.name, wanted, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();
+        memo = {};
         return FALSE;
     }
+    status.st_mode = (status.st_mode & ~mode_t{07777}) | wanted;
+    memo = Refreshed(memo, folder, path, status);
     return TRUE;
 }
 

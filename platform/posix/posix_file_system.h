@@ -13,13 +13,13 @@ class PosixFileSystem final : public IFileSystem {
 public:
     DWORD FullPathName(const std::string& path, std::string& fullPath) override;
     BOOL QueryVolume(const std::string& rootPath) override;
-    BOOL FindEntry(const std::string& path, FindData& entry) override;
-    HANDLE FindFirst(const std::string& pattern, FindData& entry) override;
+    BOOL FindEntry(HANDLE folder, const std::string& path, FindData& entry) override;
+    HANDLE FindFirst(HANDLE folder, const std::string& pattern, FindData& entry) override;
     BOOL FindNext(HANDLE find, FindData& entry) override;
     BOOL FindClose(HANDLE find) override;
-    DWORD GetAttributes(const std::string& path) override;
-    BOOL SetAttributes(const std::string& path, DWORD attributes) override;
-    HANDLE OpenForTimes(const std::string& path) override;
+    DWORD GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo) override;
+    BOOL SetAttributes(HANDLE folder, const std::string& path, DWORD attributes, EntryMemo& memo) override;
+    HANDLE OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo) override;
     BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                      const FILETIME* lastWrite) override;
     BOOL CloseHandle(HANDLE handle) override;

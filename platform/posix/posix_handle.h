@@ -1,11 +1,14 @@
-// What a HANDLE of the POSIX backend points to.
+// What a HANDLE of the POSIX backend points to, and what its EntryMemo holds.
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/types.h>
 
-#include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/api/file_system.h"
 #include "platform/posix/posix_creation_time.h"
 #include "platform/api/win_types.h"
 
@@ -14,11 +17,12 @@ namespace chronak::posix {
 struct Handle {
     enum class Kind { File, Entry, Listing };
     Kind kind;
-    int fd = -1;           // File: the open descriptor that holds the read lease
-    std::string path;      // Entry: a link or special file, stamped through its path;
-                           // Listing: the folder as the walk names what lies in it
-    DIR* dir = nullptr;    // Listing
-    SeenDosAttrib dosAttrib{};  // File: what its status read just before found in user.DOSATTRIB
+    int fd = -1;             // File: the open descriptor that holds the read lease
+    int folderFd = AT_FDCWD; // Entry: the folder it lies in (its listing's, not owned)
+    std::string name{};      // Entry: its name in that folder, or its path without one;
+                             // a link or special file is stamped through it
+    DIR* dir = nullptr;      // Listing
+    SeenDosAttrib dosAttrib{};  // File: what the read before the open found in user.DOSATTRIB
 };
 
 inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
@@ -33,16 +37,31 @@ inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
 // Sets ERROR_PATH_NOT_FOUND for an empty path and ERROR_INVALID_NAME for one with a NUL.
 bool RejectName(const std::string& path);
 
-// The mode an attribute lookup just read, for the open for times that follows on that path.
-void RememberMode(const std::string& path, unsigned mode);
-void ForgetMode();
-
-// Where a path's entry is reached: through the open listing of the folder it lies in, if that
-// folder is being listed right now, else through the path itself.
+// Where an entry is reached: through the descriptor of the listing of the folder it lies in and
+// its name there, or AT_FDCWD and the path itself.
 struct EntryRef {
-    int dirFd;
-    const char* name;
+    int folderFd = AT_FDCWD;
+    const char* name = nullptr;  // points into the path it was made from
 };
-EntryRef At(const std::string& path);
+
+// False with the last error set for a folder that is no listing, or, given one, a path whose
+// last component is no name of an entry in it.
+bool Locate(HANDLE folder, const std::string& path, EntryRef& at);
+
+// What the back-end learnt of one entry, for the calls that follow on it: the entry is the one
+// the path named in the folder given, as the system knew it by device and inode.
+struct EntryFacts {
+    HANDLE folder = nullptr;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    SeenDosAttrib dosAttrib;
+};
+
+EntryMemo MemoOf(EntryFacts facts);
+
+// The facts of a memo that this back-end wrote for the entry named; nullptr for any other.
+const EntryFacts* FactsFor(const EntryMemo& memo, HANDLE folder, const std::string& path);
 
 }  // namespace chronak::posix

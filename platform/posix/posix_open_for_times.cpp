@@ -41,59 +41,35 @@ HANDLE NewHandle(posix::Handle handle)
     return new posix::Handle(std::move(handle));
 }
 
-// The mode that GetAttributes saw last, kept for the OpenForTimes that follows it on
-// the same path (as WriteFileStatus does), so the type is not asked for twice. Used once; any
-// call that may change the entry, or starts on another, forgets it.
-struct RememberedMode {
-    std::string path;
-    mode_t mode = 0;
-    bool valid = false;
-};
-
-thread_local RememberedMode t_remembered;
-
-bool TakeRemembered(const std::string& path, mode_t& mode)
-{
-    const bool hit = t_remembered.valid && t_remembered.path == path;
-    t_remembered.valid = false;
-    if (hit) {
-        mode = t_remembered.mode;
-    }
-    return hit;
-}
-
 // Write access is refused for a folder and for a read-only entry, root or not.
 bool RefusedForTimes(mode_t mode)
 {
     return S_ISDIR(mode) || (!S_ISLNK(mode) && (mode & 0222) == 0);
 }
 
+// A link, FIFO, socket or device is never opened; it is stamped through its name in its folder.
+HANDLE NewEntryHandle(const posix::EntryRef& at)
+{
+    return NewHandle({.kind = posix::Handle::Kind::Entry, .folderFd = at.folderFd, .name = at.name});
+}
+
 }  // namespace
 
-void posix::RememberMode(const std::string& path, unsigned mode)
+HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo)
 {
-    t_remembered.path = path;
-    t_remembered.mode = mode;
-    t_remembered.valid = true;
-}
-
-void posix::ForgetMode()
-{
-    t_remembered.valid = false;
-}
-
-HANDLE PosixFileSystem::OpenForTimes(const std::string& path)
-{
-    mode_t mode = 0;
-    const bool remembered = TakeRemembered(path, mode);
-    posix::SeenDosAttrib dosAttrib = posix::TakeSeenDosAttrib(path);
-    if (posix::RejectName(path)) {
+    posix::EntryRef at;
+    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
         return INVALID_HANDLE_VALUE;
     }
-    const posix::EntryRef at = posix::At(path);
-    if (!remembered) {
+    // What an earlier call read of this entry is only a hint: if the entry has changed type since,
+    // the open below notices and it is taken as what it is now.
+    const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
+    mode_t mode = 0;
+    if (known != nullptr) {
+        mode = known->mode;
+    } else {
         struct stat status {};
-        if (fstatat(at.dirFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(at.folderFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             SetLastErrorFromErrno();
             return INVALID_HANDLE_VALUE;
         }
@@ -103,17 +79,16 @@ HANDLE PosixFileSystem::OpenForTimes(const std::string& path)
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    // A link, FIFO, socket or device is never opened; it is stamped through its own name.
     if (!S_ISREG(mode)) {
-        return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
+        return NewEntryHandle(at);
     }
 
     IgnoreLeaseBreakSignal();
-    const int fd = openat(at.dirFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(at.folderFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // Turned into a link since its type was read: stamp it as what it is now.
-        if (errno == ELOOP && remembered) {
-            return OpenForTimes(path);
+        if (errno == ELOOP && known != nullptr) {
+            return OpenForTimes(folder, path, EntryMemo{});
         }
         SetLastErrorFromErrno();
         return INVALID_HANDLE_VALUE;
@@ -138,10 +113,12 @@ HANDLE PosixFileSystem::OpenForTimes(const std::string& path)
                 SetLastError(ERROR_ACCESS_DENIED);
                 return INVALID_HANDLE_VALUE;
             }
-            return NewHandle({posix::Handle::Kind::Entry, -1, path, nullptr});
+            return NewEntryHandle(at);
         }
     }
-    return NewHandle({posix::Handle::Kind::File, fd, std::string(), nullptr, std::move(dosAttrib)});
+    return NewHandle({.kind = posix::Handle::Kind::File,
+                      .fd = fd,
+                      .dosAttrib = known != nullptr ? known->dosAttrib : posix::SeenDosAttrib{}});
 }
 
 BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
@@ -159,7 +136,7 @@ BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILE
             lastWrite ? posix::TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT},
         };
         const int result = opened ? futimens(opened->fd, times)
-                                  : utimensat(AT_FDCWD, entry->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+                                  : utimensat(entry->folderFd, entry->name.c_str(), times, AT_SYMLINK_NOFOLLOW);
         if (result != 0) {
             SetLastErrorFromErrno();
             return FALSE;

@@ -49,15 +49,15 @@ BOOL FaultyFileSystem::QueryVolume(const std::string& rootPath)
     return Fails(FsOp::QueryVolume, rootPath) ? FALSE : m_inner.QueryVolume(rootPath);
 }
 
-BOOL FaultyFileSystem::FindEntry(const std::string& path, FindData& entry)
+BOOL FaultyFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData& entry)
 {
-    return Fails(FsOp::FindEntry, path) ? FALSE : m_inner.FindEntry(path, entry);
+    return Fails(FsOp::FindEntry, path) ? FALSE : m_inner.FindEntry(folder, path, entry);
 }
 
-HANDLE FaultyFileSystem::FindFirst(const std::string& pattern, FindData& entry)
+HANDLE FaultyFileSystem::FindFirst(HANDLE folder, const std::string& pattern, FindData& entry)
 {
     return Fails(FsOp::FindFirst, pattern) ? INVALID_HANDLE_VALUE
-                                                : m_inner.FindFirst(pattern, entry);
+                                                : m_inner.FindFirst(folder, pattern, entry);
 }
 
 BOOL FaultyFileSystem::FindNext(HANDLE find, FindData& entry)
@@ -76,21 +76,21 @@ BOOL FaultyFileSystem::FindClose(HANDLE find)
     return m_inner.FindClose(find);
 }
 
-DWORD FaultyFileSystem::GetAttributes(const std::string& path)
+DWORD FaultyFileSystem::GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo)
 {
     return Fails(FsOp::GetAttributes, path) ? INVALID_FILE_ATTRIBUTES
-                                                 : m_inner.GetAttributes(path);
+                                                 : m_inner.GetAttributes(folder, path, memo);
 }
 
-BOOL FaultyFileSystem::SetAttributes(const std::string& path, DWORD attributes)
+BOOL FaultyFileSystem::SetAttributes(HANDLE folder, const std::string& path, DWORD attributes, EntryMemo& memo)
 {
-    return Fails(FsOp::SetAttributes, path) ? FALSE : m_inner.SetAttributes(path, attributes);
+    return Fails(FsOp::SetAttributes, path) ? FALSE : m_inner.SetAttributes(folder, path, attributes, memo);
 }
 
-HANDLE FaultyFileSystem::OpenForTimes(const std::string& path)
+HANDLE FaultyFileSystem::OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo)
 {
     return Fails(FsOp::OpenForTimes, path) ? INVALID_HANDLE_VALUE
-                                                  : m_inner.OpenForTimes(path);
+                                                  : m_inner.OpenForTimes(folder, path, memo);
 }
 
 BOOL FaultyFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,

@@ -17,6 +17,7 @@
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
@@ -180,46 +181,59 @@ TEST_F(CreationTimeTest, ALinkIsStampedAsItselfAndItsTargetKeepsItsValue)
     EXPECT_EQ(test::LStat(target).st_mtim.tv_sec, kOld);
 }
 
-// Puts the real attribute calls back at the end of a test, whatever it replaced.
-class ScopedXattrCalls {
+// The system's attribute calls, installed in their place for the lifetime of the object, so that
+// a test can override the one it watches.
+class PassedOnXattr : public posix::IXattr {
 public:
-    ScopedXattrCalls() : m_saved(posix::Xattr()) {}
-    ~ScopedXattrCalls() { posix::Xattr() = m_saved; }
-    ScopedXattrCalls(const ScopedXattrCalls&) = delete;
-    ScopedXattrCalls& operator=(const ScopedXattrCalls&) = delete;
+    PassedOnXattr() = default;
+    PassedOnXattr(const PassedOnXattr&) = delete;
+    PassedOnXattr& operator=(const PassedOnXattr&) = delete;
+
+    ssize_t GetByPath(const char* path, const char* name, void* value, size_t size) override
+    {
+        return posix::DefaultXattr().GetByPath(path, name, value, size);
+    }
+    ssize_t Get(int fd, const char* name, void* value, size_t size) override
+    {
+        return posix::DefaultXattr().Get(fd, name, value, size);
+    }
+    int Set(int fd, const char* name, const void* value, size_t size, int flags) override
+    {
+        return posix::DefaultXattr().Set(fd, name, value, size, flags);
+    }
 
 private:
-    posix::XattrCalls m_saved;
+    posix::ScopedXattr m_installed{*this};
 };
 
 // Makes one of the attribute calls fail with a chosen errno for the lifetime of the object.
-class ScopedXattrFailure : ScopedXattrCalls {
+class ScopedXattrFailure final : public PassedOnXattr {
 public:
     enum class Call { GetByPath, Get, Set };
 
-    ScopedXattrFailure(Call call, int error)
+    ScopedXattrFailure(Call call, int error) : m_call(call), m_error(error) {}
+
+    ssize_t GetByPath(const char* path, const char* name, void* value, size_t size) override
     {
-        s_error = error;
-        switch (call) {
-        case Call::GetByPath:
-            posix::Xattr().getByPath = [](const char*, const char*, void*, size_t) { return Fail(); };
-            break;
-        case Call::Get:
-            posix::Xattr().get = [](int, const char*, void*, size_t) { return Fail(); };
-            break;
-        case Call::Set:
-            posix::Xattr().set = [](int, const char*, const void*, size_t, int) { return static_cast<int>(Fail()); };
-            break;
-        }
+        return m_call == Call::GetByPath ? Fail() : PassedOnXattr::GetByPath(path, name, value, size);
+    }
+    ssize_t Get(int fd, const char* name, void* value, size_t size) override
+    {
+        return m_call == Call::Get ? Fail() : PassedOnXattr::Get(fd, name, value, size);
+    }
+    int Set(int fd, const char* name, const void* value, size_t size, int flags) override
+    {
+        return m_call == Call::Set ? static_cast<int>(Fail()) : PassedOnXattr::Set(fd, name, value, size, flags);
     }
 
 private:
-    static ssize_t Fail()
+    ssize_t Fail() const
     {
-        errno = s_error;
+        errno = m_error;
         return -1;
     }
-    static inline int s_error = 0;
+    Call m_call;
+    int m_error;
 };
 
 TEST_F(CreationTimeTest, AFileSystemWithoutUserAttributesKeepsItsCreationTimeAndTheStampSucceeds)
@@ -291,26 +305,26 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
 }
 
 // Counts the attribute calls and passes them on to the real ones.
-struct CountedXattrCalls : ScopedXattrCalls {
-    CountedXattrCalls()
+struct CountedXattr final : PassedOnXattr {
+    int byPath = 0;
+    int reads = 0;
+    int writes = 0;
+
+    ssize_t GetByPath(const char* path, const char* name, void* value, size_t size) override
     {
-        byPath = reads = writes = 0;
-        posix::Xattr().getByPath = [](const char* path, const char* name, void* value, size_t size) {
-            ++byPath;
-            return ::lgetxattr(path, name, value, size);
-        };
-        posix::Xattr().get = [](int fd, const char* name, void* value, size_t size) {
-            ++reads;
-            return ::fgetxattr(fd, name, value, size);
-        };
-        posix::Xattr().set = [](int fd, const char* name, const void* value, size_t size, int flags) {
-            ++writes;
-            return ::fsetxattr(fd, name, value, size, flags);
-        };
+        ++byPath;
+        return PassedOnXattr::GetByPath(path, name, value, size);
     }
-    static inline int byPath = 0;
-    static inline int reads = 0;
-    static inline int writes = 0;
+    ssize_t Get(int fd, const char* name, void* value, size_t size) override
+    {
+        ++reads;
+        return PassedOnXattr::Get(fd, name, value, size);
+    }
+    int Set(int fd, const char* name, const void* value, size_t size, int flags) override
+    {
+        ++writes;
+        return PassedOnXattr::Set(fd, name, value, size, flags);
+    }
 };
 
 TEST_F(CreationTimeTest, AStampCostsTheStatusReadAndAtMostOneWrite)
@@ -326,35 +340,70 @@ TEST_F(CreationTimeTest, AStampCostsTheStatusReadAndAtMostOneWrite)
         {"Samba's value", SambaValue(), 0, 1},
         {"the moment already", SambaValueWithCreateTime(NtTime(kMoment)), 0, 0},
     };
-    for (const Case& c : cases) {
-        const std::string path = MakeFile("plain");
-        if (c.value) {
-            SetDosAttrib(path, *c.value);
+    // The same whether the file is named by its path or in the listing of its folder.
+    for (const bool throughListing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(throughListing ? "through the listing" : "by path");
+            const std::string path = MakeFile("plain");
+            if (c.value) {
+                SetDosAttrib(path, *c.value);
+            }
+            {
+                const test::FolderListing listing(dir.path());
+                const CountedXattr counted;
+                StampFile(path, CTimeValue(kMoment), throughListing ? listing.handle() : nullptr);
+                EXPECT_EQ(counted.byPath, 1) << c.name;
+                EXPECT_EQ(counted.reads, c.reads) << c.name;
+                EXPECT_EQ(counted.writes, c.writes) << c.name;
+            }
+            EXPECT_EQ(StatusCreationTime(path), kMoment) << c.name;
+            ::unlink(path.c_str());
         }
-        const CountedXattrCalls counted;
-        StampFile(path, CTimeValue(kMoment));
-        EXPECT_EQ(CountedXattrCalls::byPath, 1) << c.name;
-        EXPECT_EQ(CountedXattrCalls::reads, c.reads) << c.name;
-        EXPECT_EQ(CountedXattrCalls::writes, c.writes) << c.name;
-        EXPECT_EQ(StatusCreationTime(path), kMoment) << c.name;
-        ::unlink(path.c_str());
     }
+}
+
+// Given the listing of its folder, the value read and written is that of the file in the listed
+// folder, even once the folder's name leads elsewhere.
+TEST_F(CreationTimeTest, ThroughAListingTheValueIsThatOfTheFileInTheListedFolder)
+{
+    test::TempDir outside;
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    const std::string inside = MakeFile("sub/file");
+    SetDosAttrib(inside, posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kOld)));
+    test::WriteFile(outside / "file", "x");
+    const std::string foreign = posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kOld + 5));
+    SetDosAttrib(outside / "file", foreign);
+
+    const test::FolderListing listing(dir / "sub");
+    ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "moved").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+
+    FileStatus status;
+    ASSERT_TRUE(ReadFileStatus(dir / "sub/file", status, listing.handle()));
+    EXPECT_EQ(status.m_ctime.GetTime(), kOld);
+    StampFile(dir / "sub/file", CTimeValue(kMoment), listing.handle());
+    EXPECT_EQ(DosAttribOf(dir / "moved/file"),
+              posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
+    EXPECT_EQ(test::LStat(dir / "moved/file").st_mtim.tv_sec, kMoment);
+    EXPECT_EQ(DosAttribOf(outside / "file"), foreign);
 }
 
 TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
 {
     for (const bool statusRead : {true, false}) {
         // Samba stores its value just before Chronak writes.
-        static int s_writes;
-        s_writes = 0;
-        const ScopedXattrCalls restore;
-        posix::Xattr().set = [](int fd, const char* name, const void* value, size_t size, int flags) {
-            if (++s_writes == 1) {
-                const std::string& samba = SambaValue();
-                EXPECT_EQ(::fsetxattr(fd, name, samba.data(), samba.size(), XATTR_CREATE), 0);
+        struct SambaFirst final : PassedOnXattr {
+            int writes = 0;
+            int Set(int fd, const char* name, const void* value, size_t size, int flags) override
+            {
+                if (++writes == 1) {
+                    const std::string& samba = SambaValue();
+                    EXPECT_EQ(::fsetxattr(fd, name, samba.data(), samba.size(), XATTR_CREATE), 0);
+                }
+                return PassedOnXattr::Set(fd, name, value, size, flags);
             }
-            return ::fsetxattr(fd, name, value, size, flags);
         };
+        SambaFirst contested;
         const std::string path = MakeFile("contested");
         if (statusRead) {
             StampFile(path, CTimeValue(kMoment));
@@ -367,7 +416,7 @@ TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
                 return status;
             }());
         }
-        EXPECT_EQ(s_writes, 2);
+        EXPECT_EQ(contested.writes, 2);
         EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment))) << statusRead;
         ::unlink(path.c_str());
     }

@@ -13,11 +13,12 @@ TEST(FaultyFileSystem, FailsExactlyTheChosenCallWithTheChosenCode)
     test::TempDir dir;
     test::WriteFile(dir / "file", "x");
     FaultyFileSystem fs;
+    EntryMemo memo;
     fs.FailAt(FsOp::GetAttributes, 2, 1234);
-    EXPECT_EQ(fs.GetAttributes(dir / "file"), 0x20u);
-    EXPECT_EQ(fs.GetAttributes(dir / "file"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.GetAttributes(nullptr, dir / "file", memo), 0x20u);
+    EXPECT_EQ(fs.GetAttributes(nullptr, dir / "file", memo), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), 1234u);
-    EXPECT_EQ(fs.GetAttributes(dir / "file"), 0x20u);
+    EXPECT_EQ(fs.GetAttributes(nullptr, dir / "file", memo), 0x20u);
     EXPECT_EQ(fs.Calls(FsOp::GetAttributes), 3u);
 
     fs.FailAt(FsOp::QueryVolume, 0, 0);
@@ -36,7 +37,7 @@ TEST(FaultyFileSystem, AFailedCloseStillReleasesTheHandle)
     FaultyFileSystem fs;
     const int before = test::OpenDescriptorCount();
     fs.FailAt(FsOp::CloseHandle, 1, ERROR_INVALID_HANDLE);
-    const HANDLE file = fs.OpenForTimes(dir / "file");
+    const HANDLE file = fs.OpenForTimes(nullptr, dir / "file", {});
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(test::OpenDescriptorCount(), before + 1);
     EXPECT_FALSE(fs.CloseHandle(file));

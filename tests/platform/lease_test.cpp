@@ -53,13 +53,13 @@ TEST(PosixSharing, AFileAnotherProcessWritesIsASharingViolation)
     PosixFileSystem fs;
     {
         test::FileHolder writer(dir / "file", true);
-        EXPECT_EQ(fs.OpenForTimes(dir / "file"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(fs.OpenForTimes(nullptr, dir / "file", {}), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     }
     {
         // Others may read it meanwhile.
         test::FileHolder reader(dir / "file", false);
-        const HANDLE file = fs.OpenForTimes(dir / "file");
+        const HANDLE file = fs.OpenForTimes(nullptr, dir / "file", {});
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(fs.CloseHandle(file));
     }
@@ -70,7 +70,7 @@ TEST(PosixSharing, AWriterWaitsUntilTheHandleIsClosedAndNobodyDies)
     test::TempDir dir;
     test::WriteFile(dir / "file", "data");
     PosixFileSystem fs;
-    const HANDLE file = fs.OpenForTimes(dir / "file");
+    const HANDLE file = fs.OpenForTimes(nullptr, dir / "file", {});
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
 
     // The writer's open breaks the lease; the kernel notifies this process by signal.
@@ -92,7 +92,7 @@ TEST(PosixSpecialFiles, AFifoIsStampedWithoutBeingOpened)
     std::this_thread::sleep_for(100ms);
 
     PosixFileSystem fs;
-    const HANDLE entry = fs.OpenForTimes(dir / "fifo");
+    const HANDLE entry = fs.OpenForTimes(nullptr, dir / "fifo", {});
     ASSERT_NE(entry, INVALID_HANDLE_VALUE);
     const FILETIME when = FileTimeFromUnix(1200000000, 0);
     EXPECT_TRUE(fs.SetTimes(entry, &when, &when, &when));
@@ -113,9 +113,10 @@ TEST(PosixPermissions, AFileOfAnotherUserIsAccessDenied)
     const struct stat before = test::LStat(foreign);
     ASSERT_NE(before.st_uid, geteuid());
     PosixFileSystem fs;
-    EXPECT_EQ(fs.OpenForTimes(foreign), INVALID_HANDLE_VALUE);
+    EntryMemo memo;
+    EXPECT_EQ(fs.OpenForTimes(nullptr, foreign, {}), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(fs.SetAttributes(foreign, 0x21), FALSE);
+    EXPECT_EQ(fs.SetAttributes(nullptr, foreign, 0x21, memo), FALSE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     const struct stat after = test::LStat(foreign);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

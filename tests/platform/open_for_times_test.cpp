@@ -1,17 +1,20 @@
 // The open for setting times relies on the type that the attribute lookup read just before on
-// the same path; an entry that changed since must still be handled as what it is now.
+// the same entry, handed over in its memo; an entry that changed since must still be handled as
+// what it is now, and a memo never stands for another entry.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/api/file_time.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/api/win_errors.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
@@ -35,65 +38,119 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItsAttributesWereReadIsTakenAsItIsNo
         {"now a link", [](const std::string& p) { ASSERT_EQ(symlink("target", p.c_str()), 0); }, true, true, false},
     };
     PosixFileSystem fs;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::TempDir dir;
-        const std::string path = dir / "entry";
-        test::WriteFile(dir / "target", "x");
-        test::SetTimes(dir / "target", kOld, 0, kOld, 0);
-        test::WriteFile(path, "x");
-        ASSERT_EQ(fs.GetAttributes(path), FILE_ATTRIBUTE_ARCHIVE);
-        if (std::string(c.name) != "unchanged") {
-            ASSERT_EQ(unlink(path.c_str()), 0);
-            c.replace(path);
-            test::SetTimes(path, kOld, 0, kOld, 0);
-        }
-        const int descriptors = test::OpenDescriptorCount();
-        SetLastError(0);
-        const HANDLE file = fs.OpenForTimes(path);
-        ASSERT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
-        if (!c.opens) {
-            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    const ScopedFileSystem scope(fs);
+    for (const bool throughListing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (throughListing ? ", through the listing" : ", by path"));
+            test::TempDir dir;
+            const std::string path = dir / "entry";
+            test::WriteFile(dir / "target", "x");
+            test::SetTimes(dir / "target", kOld, 0, kOld, 0);
+            test::WriteFile(path, "x");
+            std::unique_ptr<test::FolderListing> listing;
+            if (throughListing) {
+                listing = std::make_unique<test::FolderListing>(dir.path());
+            }
+            const HANDLE folder = listing ? listing->handle() : nullptr;
+            EntryMemo memo;
+            ASSERT_EQ(fs.GetAttributes(folder, path, memo), FILE_ATTRIBUTE_ARCHIVE);
+            ASSERT_TRUE(memo);
+            if (std::string(c.name) != "unchanged") {
+                ASSERT_EQ(unlink(path.c_str()), 0);
+                c.replace(path);
+                test::SetTimes(path, kOld, 0, kOld, 0);
+            }
+            const int descriptors = test::OpenDescriptorCount();
+            SetLastError(0);
+            const HANDLE file = fs.OpenForTimes(folder, path, memo);
+            ASSERT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
+            if (!c.opens) {
+                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+                EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
+                continue;
+            }
+            EXPECT_EQ(test::OpenDescriptorCount(), descriptors + (c.keepsOpen ? 1 : 0));
+            const FILETIME when = FileTimeFromUnix(1300000000, 0);
+            EXPECT_TRUE(fs.SetTimes(file, &when, &when, &when));
+            EXPECT_TRUE(fs.CloseHandle(file));
             EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-            continue;
+            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, c.stamped ? 1300000000 : kOld);
+            EXPECT_EQ(test::LStat(dir / "target").st_mtim.tv_sec, kOld);
         }
-        EXPECT_EQ(test::OpenDescriptorCount(), descriptors + (c.keepsOpen ? 1 : 0));
-        const FILETIME when = FileTimeFromUnix(1300000000, 0);
-        EXPECT_TRUE(fs.SetTimes(file, &when, &when, &when));
-        EXPECT_TRUE(fs.CloseHandle(file));
-        EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-        EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, c.stamped ? 1300000000 : kOld);
-        EXPECT_EQ(test::LStat(dir / "target").st_mtim.tv_sec, kOld);
     }
 }
 
-TEST(PosixOpenForTimes, WhatTheAttributeLookupSawCountsOnlyForItsOwnPathAndOnlyOnce)
+TEST(PosixOpenForTimes, WhatTheAttributeLookupSawCountsOnlyForItsOwnEntry)
 {
     test::TempDir dir;
     test::WriteFile(dir / "writable", "x", 0644);
     test::WriteFile(dir / "locked", "x", 0444);
     PosixFileSystem fs;
+    const ScopedFileSystem scope(fs);
+    EntryMemo memo;
 
     // Another path is looked up afresh.
-    ASSERT_NE(fs.GetAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(fs.OpenForTimes(dir / "locked"), INVALID_HANDLE_VALUE);
+    ASSERT_NE(fs.GetAttributes(nullptr, dir / "writable", memo), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.OpenForTimes(nullptr, dir / "locked", memo), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
-    // Made read-only through SetAttributes after the lookup: refused.
-    ASSERT_NE(fs.GetAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
-    ASSERT_TRUE(fs.SetAttributes(dir / "writable", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(fs.OpenForTimes(dir / "writable"), INVALID_HANDLE_VALUE);
+    // So is the same path in another folder's terms: here, reached through a listing.
+    {
+        const test::FolderListing listing(dir.path());
+        ASSERT_EQ(chmod((dir / "writable").c_str(), 0444), 0);
+        EXPECT_EQ(fs.OpenForTimes(listing.handle(), dir / "writable", memo), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        ASSERT_EQ(chmod((dir / "writable").c_str(), 0644), 0);
+    }
+
+    // Made read-only through SetAttributes after the lookup: the memo says so, and it is refused.
+    ASSERT_NE(fs.GetAttributes(nullptr, dir / "writable", memo), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(fs.SetAttributes(nullptr, dir / "writable", FILE_ATTRIBUTE_READONLY, memo));
+    EXPECT_EQ(fs.OpenForTimes(nullptr, dir / "writable", memo), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
-    // Used once: a second open looks again and sees the change made in between.
-    ASSERT_TRUE(fs.SetAttributes(dir / "writable", 0));
-    ASSERT_NE(fs.GetAttributes(dir / "writable"), INVALID_FILE_ATTRIBUTES);
-    const HANDLE first = fs.OpenForTimes(dir / "writable");
+    // Made writable again through SetAttributes: the memo follows and the open succeeds.
+    ASSERT_TRUE(fs.SetAttributes(nullptr, dir / "writable", 0, memo));
+    const HANDLE first = fs.OpenForTimes(nullptr, dir / "writable", memo);
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(fs.CloseHandle(first));
+
+    // An open given no memo looks again and sees a change made behind the memo's back.
     ASSERT_EQ(chmod((dir / "writable").c_str(), 0444), 0);
-    EXPECT_EQ(fs.OpenForTimes(dir / "writable"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fs.OpenForTimes(nullptr, dir / "writable", EntryMemo{}), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// The memo FindEntry fills: from it the open needs no look of its own, for this entry only.
+TEST(PosixOpenForTimes, FindEntrysMemoStandsForTheEntryFoundAndNoOther)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x", 0644);
+    test::WriteFile(dir / "locked", "x", 0444);
+    PosixFileSystem fs;
+    FindData found;
+    ASSERT_TRUE(fs.FindEntry(nullptr, dir / "file", found));
+    ASSERT_TRUE(found.memo);
+
+    const HANDLE file = fs.OpenForTimes(nullptr, dir / "file", found.memo);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(fs.CloseHandle(file));
+    EXPECT_EQ(fs.OpenForTimes(nullptr, dir / "locked", found.memo), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    // A memo another implementation wrote means nothing here: the entry is looked at afresh.
+    ASSERT_EQ(chmod((dir / "file").c_str(), 0444), 0);
+    const EntryMemo foreign{&found, found.memo.facts};
+    EXPECT_EQ(fs.OpenForTimes(nullptr, dir / "file", foreign), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    // Nothing found, nothing known.
+    FindData missing;
+    EXPECT_FALSE(fs.FindEntry(nullptr, dir / "missing", missing));
+    EXPECT_FALSE(missing.memo);
+    EntryMemo memo = found.memo;
+    EXPECT_EQ(fs.GetAttributes(nullptr, dir / "missing", memo), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(memo);
 }
 
 }  // namespace

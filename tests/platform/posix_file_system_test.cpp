@@ -17,6 +17,7 @@
 #include "platform/api/file_time.h"
 #include "platform/posix/errno_map.h"
 #include "platform/api/win_errors.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
@@ -91,19 +92,21 @@ TEST(PosixAttributes, FollowTheEntryItself)
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
 
     PosixFileSystem fs;
+
+    EntryMemo memo;
     const std::vector<std::pair<std::string, DWORD>> cases = {
         {"plain", 0x20}, {"locked", 0x21}, {".hidden", 0x22}, {"folder", 0x10},
         {"sealed", 0x11}, {"link", 0x480}, {"fifo", 0x80},   {"folder/", 0x10},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(fs.GetAttributes(dir / name), expected) << name;
+        EXPECT_EQ(fs.GetAttributes(nullptr, dir / name, memo), expected) << name;
         FindData entry;
-        ASSERT_TRUE(fs.FindEntry(dir / name, entry)) << name;
+        ASSERT_TRUE(fs.FindEntry(nullptr, dir / name, entry)) << name;
         EXPECT_EQ(entry.dwFileAttributes, expected) << name;
     }
-    EXPECT_EQ(fs.GetAttributes(dir / "missing"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.GetAttributes(nullptr, dir / "missing", memo), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(fs.GetAttributes(dir / "plain/below"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(fs.GetAttributes(nullptr, dir / "plain/below", memo), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
@@ -112,12 +115,13 @@ TEST(PosixAttributes, ReadOnlyIsSetAndClearedThroughTheWriteBits)
     test::TempDir dir;
     test::WriteFile(dir / "file", "x", 0664);
     PosixFileSystem fs;
-    ASSERT_TRUE(fs.SetAttributes(dir / "file", 0x21));
+    EntryMemo memo;
+    ASSERT_TRUE(fs.SetAttributes(nullptr, dir / "file", 0x21, memo));
     EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0444u);
-    ASSERT_TRUE(fs.SetAttributes(dir / "file", 0x20));
+    ASSERT_TRUE(fs.SetAttributes(nullptr, dir / "file", 0x20, memo));
     EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0644u);
     // Bits without a POSIX meaning change nothing.
-    ASSERT_TRUE(fs.SetAttributes(dir / "file", 0x20 | 0x04 | 0x02 | 0x800));
+    ASSERT_TRUE(fs.SetAttributes(nullptr, dir / "file", 0x20 | 0x04 | 0x02 | 0x800, memo));
     EXPECT_EQ(test::LStat(dir / "file").st_mode & 07777, 0644u);
 }
 
@@ -128,13 +132,13 @@ TEST(PosixEntry, ReportsSizeTimesAndName)
     test::SetTimes(dir / "file", 1000000000, 5, 1100000000, 700);
     PosixFileSystem fs;
     FindData entry;
-    ASSERT_TRUE(fs.FindEntry(dir / "file", entry));
+    ASSERT_TRUE(fs.FindEntry(nullptr, dir / "file", entry));
     EXPECT_EQ(entry.nFileSizeLow, 12345u);
     EXPECT_EQ(entry.nFileSizeHigh, 0u);
     EXPECT_EQ(FileTimeTicks(entry.ftLastAccessTime), FileTimeTicks(FileTimeFromUnix(1000000000, 0)));
     EXPECT_EQ(FileTimeTicks(entry.ftLastWriteTime), FileTimeTicks(FileTimeFromUnix(1100000000, 700)));
     EXPECT_EQ(entry.fileName, "file");
-    EXPECT_FALSE(fs.FindEntry(dir / "missing", entry));
+    EXPECT_FALSE(fs.FindEntry(nullptr, dir / "missing", entry));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -153,7 +157,7 @@ TEST(PosixOpenForTimes, RefusesFoldersReadOnlyAndMissingEntries)
     };
     for (const auto& [name, code] : cases) {
         SetLastError(0);
-        EXPECT_EQ(fs.OpenForTimes(dir / name), INVALID_HANDLE_VALUE) << name;
+        EXPECT_EQ(fs.OpenForTimes(nullptr, dir / name, {}), INVALID_HANDLE_VALUE) << name;
         EXPECT_EQ(GetLastError(), code) << name;
     }
 }
@@ -164,7 +168,7 @@ TEST(PosixSetTimes, SetsSecondsExactlyAndLeavesNullTimesAlone)
     test::WriteFile(dir / "file", "content");
     test::SetTimes(dir / "file", 1000000000, 123, 1000000000, 456);
     PosixFileSystem fs;
-    const HANDLE file = fs.OpenForTimes(dir / "file");
+    const HANDLE file = fs.OpenForTimes(nullptr, dir / "file", {});
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const FILETIME write = FileTimeFromUnix(1234567890, 0);
     ASSERT_TRUE(fs.SetTimes(file, nullptr, nullptr, &write));
@@ -192,7 +196,7 @@ TEST(PosixSetTimes, ALinkAndASocketAreStampedAsThemselves)
     PosixFileSystem fs;
     const FILETIME when = FileTimeFromUnix(1300000000, 0);
     for (const char* name : {"link", "socket"}) {
-        const HANDLE entry = fs.OpenForTimes(dir / name);
+        const HANDLE entry = fs.OpenForTimes(nullptr, dir / name, {});
         ASSERT_NE(entry, INVALID_HANDLE_VALUE) << name;
         ASSERT_TRUE(fs.SetTimes(entry, &when, &when, &when)) << name;
         ASSERT_TRUE(fs.CloseHandle(entry));
@@ -209,7 +213,7 @@ TEST(PosixListing, ListsEveryEntryWithDotsAndTypes)
     ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
     PosixFileSystem fs;
     FindData entry;
-    const HANDLE find = fs.FindFirst(dir.path() + "//*.*", entry);
+    const HANDLE find = fs.FindFirst(nullptr, dir.path() + "//*.*", entry);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     std::map<std::string, DWORD> seen;
     do {
@@ -221,8 +225,156 @@ TEST(PosixListing, ListsEveryEntryWithDotsAndTypes)
         {".", 0x10}, {"..", 0x10}, {"file", 0x20}, {"sub", 0x10}, {"link", 0x480}};
     EXPECT_EQ(seen, expected);
 
-    EXPECT_EQ(fs.FindFirst(dir / "missing/*.*", entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fs.FindFirst(nullptr, dir / "missing/*.*", entry), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Given the listing of the folder it lies in, an entry is reached in that very folder: after the
+// folder was renamed and a link to elsewhere put under its old name, its path leads elsewhere,
+// but what the operations read and change is still the entry in the listed folder.
+class PosixFolderHandle : public ::testing::Test {
+protected:
+    static constexpr std::int64_t kOld = 1000000000;
+
+    test::TempDir dir;
+    test::TempDir outside;
+    PosixFileSystem fs;
+    ScopedFileSystem scope{fs};
+
+    void SetUp() override
+    {
+        // The same names in the listed folder and outside, told apart by their sizes.
+        for (const auto& [folder, content] : {std::pair{dir / "sub", std::string("in")},
+                                              std::pair{outside.path(), std::string("outside")}}) {
+            if (folder != outside.path()) {
+                ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+            }
+            test::WriteFile(folder + "/file", content);
+            ASSERT_EQ(symlink("file", (folder + "/link").c_str()), 0);
+            ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0644), 0);
+            ASSERT_EQ(mkdir((folder + "/inner").c_str(), 0755), 0);
+            test::WriteFile(folder + "/inner/" + content, "x");
+            for (const char* name : {"file", "link", "fifo"}) {
+                test::SetTimes(folder + "/" + name, kOld, 0, kOld, 0);
+            }
+        }
+        ASSERT_EQ(symlink("inner", (dir / "sub/to-inner").c_str()), 0);
+    }
+
+    // Renames the listed folder away and puts a link to the outside folder in its place.
+    void SwapListedFolder()
+    {
+        ASSERT_EQ(rename((dir / "sub").c_str(), (dir / "moved").c_str()), 0);
+        ASSERT_EQ(symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+    }
+
+    std::vector<std::string> Listed(HANDLE parent, const std::string& pattern)
+    {
+        FindData entry;
+        const HANDLE find = fs.FindFirst(parent, pattern, entry);
+        if (find == INVALID_HANDLE_VALUE) {
+            return {};
+        }
+        std::vector<std::string> names;
+        do {
+            if (entry.fileName != "." && entry.fileName != "..") {
+                names.push_back(entry.fileName);
+            }
+        } while (fs.FindNext(find, entry));
+        EXPECT_TRUE(fs.FindClose(find));
+        return names;
+    }
+};
+
+TEST_F(PosixFolderHandle, LookupsAndListingsReadTheEntryInTheListedFolder)
+{
+    const test::FolderListing listing(dir / "sub");
+    SwapListedFolder();
+    FindData entry;
+    ASSERT_TRUE(fs.FindEntry(listing.handle(), dir / "sub/file", entry));
+    EXPECT_EQ(entry.nFileSizeLow, 2u);
+    EXPECT_EQ(entry.fileName, "file");
+    ASSERT_TRUE(fs.FindEntry(nullptr, dir / "sub/file", entry));
+    EXPECT_EQ(entry.nFileSizeLow, 7u);
+
+    EntryMemo memo;
+    EXPECT_EQ(fs.GetAttributes(listing.handle(), dir / "sub/link", memo), 0x480u);
+    ASSERT_TRUE(fs.SetAttributes(listing.handle(), dir / "sub/file", FILE_ATTRIBUTE_READONLY, memo));
+    EXPECT_EQ(test::LStat(dir / "moved/file").st_mode & 07777, 0444u);
+    EXPECT_EQ(test::LStat(outside / "file").st_mode & 07777, 0644u);
+
+    // A subfolder opened through its parent's listing is the one in the listed folder, and
+    // never one a link leads to; without the listing, the path is followed.
+    EXPECT_EQ(Listed(listing.handle(), dir / "sub/inner/*.*"), std::vector<std::string>{"in"});
+    EXPECT_EQ(Listed(nullptr, dir / "sub/inner/*.*"), std::vector<std::string>{"outside"});
+    FindData first;
+    EXPECT_EQ(fs.FindFirst(listing.handle(), dir / "sub/to-inner/*.*", first), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Listed(nullptr, dir / "moved/to-inner/*.*"), std::vector<std::string>{"in"});
+}
+
+TEST_F(PosixFolderHandle, FilesLinksAndFifosAreStampedInTheListedFolder)
+{
+    const test::FolderListing listing(dir / "sub");
+    SwapListedFolder();
+    const FILETIME when = FileTimeFromUnix(1300000000, 0);
+    for (const char* name : {"file", "link", "fifo"}) {
+        for (const bool memoFromLookup : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (memoFromLookup ? ", with the lookup's memo" : ""));
+            test::SetTimes(dir / "moved" + "/" + name, kOld, 0, kOld, 0);
+            EntryMemo memo;
+            if (memoFromLookup) {
+                ASSERT_NE(fs.GetAttributes(listing.handle(), dir / "sub" + "/" + name, memo),
+                          INVALID_FILE_ATTRIBUTES);
+            }
+            const HANDLE file = fs.OpenForTimes(listing.handle(), dir / "sub" + "/" + name, memo);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            EXPECT_TRUE(fs.SetTimes(file, &when, &when, &when));
+            EXPECT_TRUE(fs.CloseHandle(file));
+            EXPECT_EQ(test::LStat(dir / "moved" + "/" + name).st_mtim.tv_sec, 1300000000);
+            EXPECT_EQ(test::LStat(outside / name).st_mtim.tv_sec, kOld);
+        }
+    }
+    EXPECT_EQ(test::LStat(dir / "moved/file").st_mtim.tv_sec, 1300000000);
+}
+
+TEST_F(PosixFolderHandle, AHandleThatIsNoListingOrAPathWithoutANameIsRefused)
+{
+    const test::FolderListing listing(dir / "sub");
+    const HANDLE file = fs.OpenForTimes(nullptr, dir / "sub/file", {});
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    struct Case {
+        HANDLE folder;
+        std::string path;
+        DWORD error;
+    };
+    const std::vector<Case> cases = {
+        {file, dir / "sub/file", ERROR_INVALID_HANDLE},
+        {INVALID_HANDLE_VALUE, dir / "sub/file", ERROR_INVALID_HANDLE},
+        {listing.handle(), dir / "sub/", ERROR_INVALID_NAME},
+        {listing.handle(), dir / "sub/.", ERROR_INVALID_NAME},
+        {listing.handle(), dir / "sub/..", ERROR_INVALID_NAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EntryMemo memo;
+        FindData entry;
+        SetLastError(0);
+        EXPECT_FALSE(fs.FindEntry(c.folder, c.path, entry));
+        EXPECT_EQ(GetLastError(), c.error);
+        SetLastError(0);
+        EXPECT_EQ(fs.GetAttributes(c.folder, c.path, memo), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), c.error);
+        SetLastError(0);
+        EXPECT_FALSE(fs.SetAttributes(c.folder, c.path, 0, memo));
+        EXPECT_EQ(GetLastError(), c.error);
+        SetLastError(0);
+        EXPECT_EQ(fs.OpenForTimes(c.folder, c.path, memo), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+        SetLastError(0);
+        EXPECT_EQ(fs.FindFirst(c.folder, c.path + "/*.*", entry), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_TRUE(fs.CloseHandle(file));
 }
 
 TEST(PosixTime, CalendarFieldsToFileTime)

@@ -145,6 +145,34 @@ TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
     EXPECT_TRUE(IsUntouched(outside / "x"));
 }
 
+// The files of a folder are reached through its listing: swapping the folder for a link while
+// its files are stamped leads none of them outside.
+TEST_F(WalkTest, AFolderSwappedForALinkWhileItsFilesAreStampedKeepsTheWalkInside)
+{
+    TempDir outside;
+    MakeTree({"sub/", "sub/f", "sub/g"});
+    for (const char* name : {"f", "g"}) {
+        WriteFile(outside / name, "x");
+        SetTimes(outside / name, kOld, 0, kOld, 0);
+    }
+    bool swapped = false;
+    fs.beforeCall = [&](FsOp op, const std::string& path) {
+        if (op == FsOp::FindEntry && path.rfind(dir / "sub/", 0) == 0 && !swapped) {
+            swapped = true;
+            ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
+            ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+        }
+    };
+    ScriptedMessageBoxes answers({IDYES}, true);
+    int choice = 0;
+    Walk(dir.path(), answers, choice);
+    EXPECT_TRUE(swapped);
+    for (const char* name : {"f", "g"}) {
+        EXPECT_TRUE(IsStamped(dir / "gone" + "/" + name)) << name;
+        EXPECT_TRUE(IsUntouched(outside / name)) << name;
+    }
+}
+
 // However the chosen folder is spelled, a subfolder swapped for a link to elsewhere after it
 // was listed as a folder is not followed.
 TEST_F(WalkTest, ASwappedSubfolderIsNotFollowedWhateverTheSpellingOfTheChosenFolder)
