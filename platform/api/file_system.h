@@ -35,7 +35,7 @@ struct FindData {
     EntryMemo memo;  // FindEntry's: what it learnt of the entry beyond these fields
 };
 
-// The back-end's path limit in bytes, terminator included: PathLimit() on Windows, PATH_MAX on
+// The back-end's path limit in bytes, terminator included: MAX_PATH on Windows, PATH_MAX on
 // Linux.
 DWORD PathLimit();
 
