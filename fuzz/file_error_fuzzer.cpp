@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string message;
         FUZZ_CHECK(error.GetErrorMessage(message));
         FUZZ_CHECK(message.size() <= 511);
-        const std::string shown = fileName.empty() ? std::string(chronak::LoadResString(chronak::AFX_IDP_FILE_NONE))
+        const std::string shown = fileName.empty() ? std::string(chronak::LoadResString(AFX_IDP_FILE_NONE))
                                                    : fileName;
         const std::string whole = Substituted(
-            chronak::LoadResString(chronak::AFX_IDP_FILE_CAUSE_BASE + static_cast<unsigned>(cause)), shown);
+            chronak::LoadResString(AFX_IDP_FILE_CAUSE_BASE + static_cast<unsigned>(cause)), shown);
         FUZZ_CHECK(message == chronak::CutUtf8(whole, 511));
         if (IsValidUtf8(fileName)) {
             FUZZ_CHECK(IsValidUtf8(message));

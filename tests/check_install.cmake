@@ -5,17 +5,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-set(expected
-  bin/Chronak
-  share/chronak/Chronak.html
-  share/applications/chronak.desktop
-  share/metainfo/chronak.metainfo.xml
-  share/icons/hicolor/16x16/apps/chronak.png
-  share/icons/hicolor/32x32/apps/chronak.png
-  share/icons/hicolor/48x48/apps/chronak.png
-  share/icons/hicolor/128x128/apps/chronak.png
-  share/icons/hicolor/scalable/apps/chronak.svg)
-foreach(file IN LISTS expected)
+include("${CMAKE_CURRENT_LIST_DIR}/installed_files.cmake")
+foreach(file IN LISTS CHRONAK_INSTALLED_FILES)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

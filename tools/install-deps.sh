@@ -13,6 +13,7 @@ packages=(
     samba smbclient           # the real Samba peer for creation times seen by Windows clients
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>
+    dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
 )
 
 missing=()

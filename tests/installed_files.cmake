@@ -1,0 +1,12 @@
+# What `cmake --install` puts in place, below the prefix; the install and the package checks
+# both hold the tree to this list.
+set(CHRONAK_INSTALLED_FILES
+  bin/Chronak
+  share/chronak/Chronak.html
+  share/applications/chronak.desktop
+  share/metainfo/chronak.metainfo.xml
+  share/icons/hicolor/16x16/apps/chronak.png
+  share/icons/hicolor/32x32/apps/chronak.png
+  share/icons/hicolor/48x48/apps/chronak.png
+  share/icons/hicolor/128x128/apps/chronak.png
+  share/icons/hicolor/scalable/apps/chronak.svg)
