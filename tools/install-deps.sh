@@ -14,6 +14,7 @@ packages=(
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>
     dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
+    xvfb xdotool              # the real program in a real window on a virtual display
 )
 
 missing=()

@@ -1,0 +1,65 @@
+#!/bin/sh
+# The real program in a real window on a virtual display, driven by key strokes as a person
+# would: the file command through Qt's own file dialog and the German question, then Esc.
+set -u
+program=$1
+for tool in Xvfb xdotool; do
+    command -v $tool >/dev/null || { echo "$tool is missing (packages xvfb, xdotool)"; exit 77; }
+done
+work=$(mktemp -d /tmp/chronak-window-XXXXXX)
+trap 'kill $chronak $server 2>/dev/null; rm -rf "$work"' EXIT
+chronak=
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 77; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# What xdotool and the program say goes to files, shown when a step fails.
+exec 2>>"$work/xdotool"
+fail() { echo "FAILED: $*"; cat "$work/xdotool" "$work/output"; exit 1; }
+mtime() { stat -c %Y "$1"; }
+atime() { stat -c %X "$1"; }
+window() { timeout 15 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+
+printf 'photo' >"$work/photo.jpg"
+printf 'other' >"$work/other.jpg"
+touch -d '2001-02-03 04:05:06' "$work/photo.jpg" "$work/other.jpg"
+old=$(mtime "$work/other.jpg")
+
+# The pickers start at the present moment, which the command then writes.
+before=$(date +%s)
+"$program" >"$work/output" 2>&1 &
+chronak=$!
+dialog=$(window '^Chronak Version 1\.2$') || true
+[ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2'"
+xdotool windowfocus --sync "$dialog"
+# The file button has the focus at start: Enter presses it.
+xdotool key --window "$dialog" Return
+chooser=$(window '^Bitte Dateien ausw') || true
+[ -n "$chooser" ] || fail "the file dialog did not open"
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 5 "$work/photo.jpg"
+xdotool key Return
+question=$(window '^Chronak$') || true
+[ -n "$question" ] || fail "the question did not come"
+xdotool windowfocus --sync "$question"
+# Ja is the default button.
+xdotool key Return
+for _ in $(seq 50); do [ "$(mtime "$work/photo.jpg")" != "$old" ] && break; sleep 0.1; done
+after=$(date +%s)
+stamped=$(mtime "$work/photo.jpg")
+[ "$stamped" -ge "$before" ] && [ "$stamped" -le "$after" ] || fail "photo.jpg has $stamped, not the moment the dialog opened at ($before..$after)"
+[ "$(atime "$work/photo.jpg")" = "$stamped" ] || fail "last access differs from last write"
+[ "$(mtime "$work/other.jpg")" = "$old" ] || fail "other.jpg was touched"
+
+xdotool windowfocus --sync "$dialog"
+xdotool key --window "$dialog" Escape
+for _ in $(seq 50); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog"
+wait $chronak
+status=$?
+chronak=
+[ $status -eq 0 ] || fail "exit code $status"
+echo "stamped through the real window at $stamped, closed with Esc, exit code 0"
