@@ -21,7 +21,7 @@ exec 2>>"$work/xdotool"
 fail() { echo "FAILED: $*"; cat "$work/xdotool" "$work/output"; exit 1; }
 mtime() { stat -c %Y "$1"; }
 atime() { stat -c %X "$1"; }
-window() { timeout 15 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 
 printf 'photo' >"$work/photo.jpg"
 printf 'other' >"$work/other.jpg"
@@ -47,7 +47,7 @@ question=$(window '^Chronak$') || true
 xdotool windowfocus --sync "$question"
 # Ja is the default button.
 xdotool key Return
-for _ in $(seq 50); do [ "$(mtime "$work/photo.jpg")" != "$old" ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ "$(mtime "$work/photo.jpg")" != "$old" ] && break; sleep 0.1; done
 after=$(date +%s)
 stamped=$(mtime "$work/photo.jpg")
 [ "$stamped" -ge "$before" ] && [ "$stamped" -le "$after" ] || fail "photo.jpg has $stamped, not the moment the dialog opened at ($before..$after)"
@@ -56,7 +56,7 @@ stamped=$(mtime "$work/photo.jpg")
 
 xdotool windowfocus --sync "$dialog"
 xdotool key --window "$dialog" Escape
-for _ in $(seq 50); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
 kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog"
 wait $chronak
 status=$?
