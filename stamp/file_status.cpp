@@ -76,12 +76,12 @@ std::string VolumeRoot(const std::string& fullPath)
 bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder)
 {
     IFileSystem& fs = FileSystem();
-    if (fs.FullPathName(path, status.m_szFullName) == 0) {
-        status.m_szFullName.clear();
+    if (fs.FullPathName(path, status.m_fullName) == 0) {
+        status.m_fullName.clear();
         return false;
     }
-    if (!fs.QueryVolume(VolumeRoot(status.m_szFullName))) {
-        status.m_szFullName.clear();
+    if (!fs.QueryVolume(VolumeRoot(status.m_fullName))) {
+        status.m_fullName.clear();
         return false;
     }
     FindData entry;

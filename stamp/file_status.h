@@ -15,7 +15,7 @@ struct FileStatus {
     CTimeValue m_atime;          // last access
     std::int32_t m_size = 0;     // low 32 bits of the size
     BYTE m_attribute = 0;        // low byte of the attribute word, normal bit cleared
-    std::string m_szFullName;    // absolute form of the path
+    std::string m_fullName;    // absolute form of the path
     EntryMemo m_entryMemo;       // what the read learnt of the entry, for the write that follows
 };
 

@@ -239,7 +239,7 @@ TEST_F(StampFileTest, ReadStatusFillsTheRecord)
     const bool read = ReadFileStatus("./sub/../.Hidden", status);
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_FALSE(read) << "the lookup takes the path as given, and ./sub does not exist";
-    EXPECT_EQ(status.m_szFullName, path);
+    EXPECT_EQ(status.m_fullName, path);
 
     ASSERT_TRUE(ReadFileStatus(path, status));
     EXPECT_EQ(status.m_attribute, 0x23);
@@ -247,16 +247,16 @@ TEST_F(StampFileTest, ReadStatusFillsTheRecord)
     EXPECT_EQ(status.m_mtime.GetTime(), kOld);
     EXPECT_EQ(status.m_atime.GetTime(), kOld);
     EXPECT_NE(status.m_ctime.GetTime(), 0);  // birth time, or the last-write time without one
-    EXPECT_EQ(status.m_szFullName, path);
+    EXPECT_EQ(status.m_fullName, path);
 }
 
 TEST_F(StampFileTest, PathBeyondThePlatformLimitIsPassedOver)
 {
     const std::string tooLong = dir.path() + "/" + std::string(5000, 'n');
     FileStatus status;
-    status.m_szFullName = "stale";
+    status.m_fullName = "stale";
     EXPECT_FALSE(ReadFileStatus(tooLong, status));
-    EXPECT_TRUE(status.m_szFullName.empty());
+    EXPECT_TRUE(status.m_fullName.empty());
     EXPECT_EQ(StampMessage(tooLong, CTimeValue(1055766615)), "");
 
     FaultyFileSystem fs;
@@ -264,7 +264,7 @@ TEST_F(StampFileTest, PathBeyondThePlatformLimitIsPassedOver)
     ScopedFileSystem scope(fs);
     const std::string path = MakeFile("file");
     EXPECT_FALSE(ReadFileStatus(path, status));
-    EXPECT_TRUE(status.m_szFullName.empty());
+    EXPECT_TRUE(status.m_fullName.empty());
     EXPECT_EQ(StampMessage(path, CTimeValue(1055766615)), "");
     ExpectUntouched(path);
 }
