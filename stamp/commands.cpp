@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "res/resource.h"
@@ -13,6 +14,7 @@
 #include "platform/api/file_system.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 #include "ui/selection_buffer.h"
 #include "ui/stamp_app.h"
 
@@ -26,6 +28,18 @@ bool IsUsableFolder(const std::optional<std::string>& folder)
 {
     return folder && !folder->empty() && folder->size() < PathLimit() &&
            folder->find('\0') == std::string::npos;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A cancelled run ends like a failed one, with one box; only what it says differs.
+void ReportCancelledRun(const RunCancelled& cancelled)
+{
+    AppMessageBox(CancelledRunText(cancelled.filesStamped), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -59,10 +73,21 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
     if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
         return;
     }
-    std::size_t position = 0;
-    std::string path;
-    while (SplitSelection(selection, position, path)) {
-        StampFile(path, moment);
+    RunProgress progress;
+    try {
+        std::size_t position = 0;
+        std::string path;
+        bool first = true;
+        while (SplitSelection(selection, position, path)) {
+            // The chosen files all lie in one folder.
+            if (std::exchange(first, false)) {
+                progress.FolderEntered(FolderOf(path));
+            }
+            StampFile(path, moment);
+            progress.FileStamped();
+        }
+    } catch (const RunCancelled& cancelled) {
+        ReportCancelledRun(cancelled);
     }
 }
 
@@ -81,7 +106,12 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
         return;
     }
     subfolderChoice = 0;
-    StampFolder(*folder, moment, subfolderChoice);
+    RunProgress progress;
+    try {
+        StampFolder(*folder, moment, subfolderChoice, progress);
+    } catch (const RunCancelled& cancelled) {
+        ReportCancelledRun(cancelled);
+    }
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)

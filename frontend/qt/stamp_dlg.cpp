@@ -75,12 +75,12 @@ void CStampDlg::CreateControls(const DialogTemplate& templ)
                             DialogUnitsToPixelsX(control.cx, m_baseUnits),
                             DialogUnitsToPixelsY(control.cy, m_baseUnits));
         widget->setObjectName(QString::number(control.id));
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            if (previous) {
-                setTabOrder(previous, widget);
-            }
-            previous = widget;
+        // The labels are in the chain too: a clicked link holds the focus, and Tab goes on from
+        // its place in the template.
+        if (previous) {
+            setTabOrder(previous, widget);
         }
+        previous = widget;
         m_items[control.id] = widget;
     }
     connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FILES)), &QPushButton::clicked, this,
@@ -148,6 +148,8 @@ bool CStampDlg::OnInitDialog()
     m_time = start.time;
     UpdateData(false);
     GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
+    // The focus mark shows from the start, not only once Tab has been pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     return true;
 }
 
