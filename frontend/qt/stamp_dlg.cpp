@@ -148,8 +148,6 @@ bool CStampDlg::OnInitDialog()
     m_time = start.time;
     UpdateData(false);
     GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
-    // The focus mark shows from the start, not only once Tab has been pressed.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     return true;
 }
 
@@ -174,6 +172,9 @@ void CStampDlg::showEvent(QShowEvent* event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         CenterWindow();
+        // The focus mark shows from the start, not only once Tab has been pressed; showing the
+        // window clears the flag, so it is set here.
+        setAttribute(Qt::WA_KeyboardFocusChange);
     }
 }
 
