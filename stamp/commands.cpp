@@ -36,10 +36,17 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// A cancelled run ends like a failed one, with one box; only what it says differs.
-void ReportCancelledRun(const RunCancelled& cancelled)
+// Runs the stamping of a command under a progress of its own. A cancelled run ends like a failed
+// one, with one box, shown once the progress window is gone.
+template <typename Stamp>
+void StampWithProgress(Stamp&& stamp)
 {
-    AppMessageBox(CancelledRunText(cancelled.filesStamped), MB_OK | MB_ICONINFORMATION);
+    try {
+        RunProgress progress;
+        stamp(progress);
+    } catch (const RunCancelled& cancelled) {
+        AppMessageBox(CancelledRunText(cancelled.filesStamped), MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 }  // namespace
@@ -73,8 +80,7 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
     if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
         return;
     }
-    RunProgress progress;
-    try {
+    StampWithProgress([&](RunProgress& progress) {
         std::size_t position = 0;
         std::string path;
         bool first = true;
@@ -86,9 +92,7 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
             StampFile(path, moment);
             progress.FileStamped();
         }
-    } catch (const RunCancelled& cancelled) {
-        ReportCancelledRun(cancelled);
-    }
+    });
 }
 
 void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
@@ -106,12 +110,7 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
         return;
     }
     subfolderChoice = 0;
-    RunProgress progress;
-    try {
-        StampFolder(*folder, moment, subfolderChoice, progress);
-    } catch (const RunCancelled& cancelled) {
-        ReportCancelledRun(cancelled);
-    }
+    StampWithProgress([&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)
