@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "res/resource.h"
@@ -13,6 +14,7 @@
 #include "platform/api/file_system.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 #include "ui/selection_buffer.h"
 #include "ui/stamp_app.h"
 
@@ -26,6 +28,25 @@ bool IsUsableFolder(const std::optional<std::string>& folder)
 {
     return folder && !folder->empty() && folder->size() < PathLimit() &&
            folder->find('\0') == std::string::npos;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Runs the stamping of a command under a progress of its own. A cancelled run ends like a failed
+// one, with one box, shown once the progress window is gone.
+template <typename Stamp>
+void StampWithProgress(Stamp&& stamp)
+{
+    try {
+        RunProgress progress;
+        stamp(progress);
+    } catch (const RunCancelled& cancelled) {
+        AppMessageBox(CancelledRunText(cancelled.filesStamped), MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 }  // namespace
@@ -59,11 +80,19 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
     if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
         return;
     }
-    std::size_t position = 0;
-    std::string path;
-    while (SplitSelection(selection, position, path)) {
-        StampFile(path, moment);
-    }
+    StampWithProgress([&](RunProgress& progress) {
+        std::size_t position = 0;
+        std::string path;
+        bool first = true;
+        while (SplitSelection(selection, position, path)) {
+            // The chosen files all lie in one folder.
+            if (std::exchange(first, false)) {
+                progress.FolderEntered(FolderOf(path));
+            }
+            StampFile(path, moment);
+            progress.FileStamped();
+        }
+    });
 }
 
 void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
@@ -81,7 +110,7 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
         return;
     }
     subfolderChoice = 0;
-    StampFolder(*folder, moment, subfolderChoice);
+    StampWithProgress([&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)

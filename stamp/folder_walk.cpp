@@ -10,7 +10,8 @@ namespace chronak {
 namespace {
 
 // parent: the listing of the folder this one lies in, nullptr for the chosen folder.
-void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, int& subfolderChoice)
+void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, int& subfolderChoice,
+                   RunProgress& progress)
 {
     // Plain concatenation: a path that ends in a separator gives a doubled one, which the
     // listing reads as one.
@@ -19,6 +20,7 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
     if (!finder.FindFile(pattern, parent)) {
         return;
     }
+    progress.FolderEntered(path);
     bool more = true;
     while (more) {
         // Advance first: the entry in hand is handled even when it turns out to be the last.
@@ -32,12 +34,14 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
                 if (AppMessageBox(kSubfolderQuestion, MB_YESNO) == IDYES) {
                     subfolderChoice = 1;
                 }
+                progress.QuestionAnswered();
             }
             if (subfolderChoice > 0) {
-                StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice);
+                StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice, progress);
             }
         } else {
             StampFile(finder.GetFilePath(), moment, finder.GetContext());
+            progress.FileStamped();
         }
     }
 }
@@ -46,7 +50,13 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
 
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
 {
-    StampFolderIn(nullptr, path, moment, subfolderChoice);
+    RunProgress unseen(NoProgressWindow());
+    StampFolderIn(nullptr, path, moment, subfolderChoice, unseen);
+}
+
+void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress)
+{
+    StampFolderIn(nullptr, path, moment, subfolderChoice, progress);
 }
 
 }  // namespace chronak

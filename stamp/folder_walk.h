@@ -4,6 +4,7 @@
 #include <string>
 
 #include "stamp/time_value.h"
+#include "ui/progress.h"
 
 namespace chronak {
 
@@ -16,5 +17,8 @@ inline constexpr char kSubfolderQuestion[] =
 // decision: 0 not asked yet, -1 subfolders left out, 1 included. A folder that cannot be
 // listed is passed over; the file error of StampFile leaves through every level.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice);
+// The same, telling progress of every folder entered and file stamped; RunCancelled leaves it
+// after the file in hand.
+void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress);
 
 }  // namespace chronak

@@ -13,6 +13,7 @@
 
 #include "frontend/qt/file_dialogs.h"
 #include "frontend/qt/presenters.h"
+#include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
 #include "res/string_table.h"
@@ -87,10 +88,12 @@ int RunChronak(int argc, char** argv)
     QtHelpViewer helpViewer;
     QtOpenFileDialog openFileDialog;
     QtFolderBrowser folderBrowser;
+    QtProgressWindow progressWindow;
     const ScopedMessageBoxPresenter presenterScope(presenter);
     const ScopedHelpViewer helpViewerScope(helpViewer);
     const ScopedOpenFileDialog openFileDialogScope(openFileDialog);
     const ScopedFolderBrowser folderBrowserScope(folderBrowser);
+    const ScopedProgressWindow progressWindowScope(progressWindow);
 
     CStampApp& app = AfxGetApp();
     app.SetModulePath(ModulePath(toolkitArgv[0]));

@@ -75,12 +75,12 @@ void CStampDlg::CreateControls(const DialogTemplate& templ)
                             DialogUnitsToPixelsX(control.cx, m_baseUnits),
                             DialogUnitsToPixelsY(control.cy, m_baseUnits));
         widget->setObjectName(QString::number(control.id));
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            if (previous) {
-                setTabOrder(previous, widget);
-            }
-            previous = widget;
+        // The labels are in the chain too: a clicked link holds the focus, and Tab goes on from
+        // its place in the template.
+        if (previous) {
+            setTabOrder(previous, widget);
         }
+        previous = widget;
         m_items[control.id] = widget;
     }
     connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FILES)), &QPushButton::clicked, this,
@@ -172,6 +172,9 @@ void CStampDlg::showEvent(QShowEvent* event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         CenterWindow();
+        // The focus mark shows from the start, not only once Tab has been pressed; showing the
+        // window clears the flag, so it is set here.
+        setAttribute(Qt::WA_KeyboardFocusChange);
     }
 }
 

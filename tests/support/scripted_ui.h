@@ -1,10 +1,13 @@
 // The one set of stand-ins for everything a person answers or a desktop does: message boxes,
-// the open-file dialog, the folder browser, the help viewer and the link opener. Each installs
+// the open-file dialog, the folder browser, the help viewer, the link opener, the progress
+// window and the clock a run reads. Each installs
 // itself for its own lifetime through the same seam the program uses.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "hyperlink/link_launcher.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 #include "ui/selection_buffer.h"
 #include "ui/stamp_app.h"
 
@@ -142,6 +146,74 @@ public:
 
 private:
     ScopedLinkOpener m_scope{*this};
+};
+
+// A progress window that records what a run shows and presses "Abbrechen" once the run reports
+// cancelAfterFiles stamped files. Given a real window, it has that one draw everything and asks
+// it too, so a click on the real button stops the run as well.
+class ScriptedProgressWindow final : public IProgressWindow {
+public:
+    explicit ScriptedProgressWindow(IProgressWindow* shownBy = nullptr) : m_shownBy(shownBy) {}
+
+    void Open() override
+    {
+        ++opens;
+        if (m_shownBy) {
+            m_shownBy->Open();
+        }
+    }
+    void Update(std::uint64_t filesStamped, const std::string& folder) override
+    {
+        updates.emplace_back(filesStamped, folder);
+        if (m_shownBy) {
+            m_shownBy->Update(filesStamped, folder);
+        }
+        if (whileShown) {
+            whileShown(filesStamped);
+        }
+    }
+    bool CancelRequested() override
+    {
+        const bool pressed = m_shownBy != nullptr && m_shownBy->CancelRequested();
+        return pressed || (cancelAfterFiles && !updates.empty() && updates.back().first >= *cancelAfterFiles);
+    }
+    void Close() override
+    {
+        ++closes;
+        if (m_shownBy) {
+            m_shownBy->Close();
+        }
+    }
+
+    std::optional<std::uint64_t> cancelAfterFiles;
+    std::function<void(std::uint64_t filesStamped)> whileShown;  // what the user does meanwhile
+    int opens = 0;
+    int closes = 0;
+    std::vector<std::pair<std::uint64_t, std::string>> updates;
+
+private:
+    IProgressWindow* m_shownBy;
+    ScopedProgressWindow m_scope{*this};
+};
+
+// A clock that moves on by step each time a run reads it, however fast the machine is.
+class SteppingClock final : public IRunClock {
+public:
+    explicit SteppingClock(std::chrono::milliseconds clockStep) : step(clockStep) {}
+
+    std::chrono::steady_clock::time_point Now() override
+    {
+        ++reads;
+        now += step;
+        return now;
+    }
+
+    std::chrono::milliseconds step;
+    std::chrono::steady_clock::time_point now{};
+    int reads = 0;
+
+private:
+    ScopedRunClock m_scope{*this};
 };
 
 }  // namespace chronak::test

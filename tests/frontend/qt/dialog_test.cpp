@@ -130,6 +130,17 @@ private slots:
         m_dlg->grab().save(ScreenshotFolder() + "/dialog.png");
     }
 
+    void theWindowCarriesTheProgramsIconInItsSmallAndLargeSizes()
+    {
+        const QIcon icon = m_dlg->windowIcon();
+        QVERIFY(!icon.isNull());
+        const QList<QSize> sizes = icon.availableSizes();
+        for (const int size : {16, 32, 48}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QVERIFY(!icon.pixmap(size).toImage().isNull());
+        }
+    }
+
     void centringArithmeticAndTheMinimisedIcon()
     {
         struct Case {

@@ -1,0 +1,280 @@
+// The pickers and the focus as a German Windows user meets them: real keys, clicks and wheel
+// turns on the real dialog.
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+#include "frontend/qt/pickers.h"
+#include "frontend/qt/stamp_dlg.h"
+#include "res/resource.h"
+#include "tests/support/scripted_ui.h"
+#include "ui/stamp_app.h"
+
+using namespace chronak;
+
+namespace {
+
+QString ScreenshotFolder()
+{
+    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+class PickerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CStampDlg> m_dlg;
+
+    QDateTimeEdit* Picker(unsigned id) const { return qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(id)); }
+    static QLineEdit* EditOf(QDateTimeEdit* picker) { return picker->findChild<QLineEdit*>(); }
+
+    // The dialog's control that holds the focus, whichever of its parts the toolkit gave it to.
+    QWidget* FocusedControl() const
+    {
+        QWidget* widget = QApplication::focusWidget();
+        while (widget != nullptr && widget->parentWidget() != m_dlg.get()) {
+            widget = widget->parentWidget();
+        }
+        return widget;
+    }
+
+    // Keys go where the toolkit sends them: to the widget with the focus.
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    // A point inside the field that holds the given character of the picker's text.
+    static QPoint PointAtCharacter(QLineEdit* edit, int position)
+    {
+        for (int x = 0; x < edit->width(); ++x) {
+            const QPoint at(x, edit->height() / 2);
+            if (edit->cursorPositionAt(at) == position) {
+                return at;
+            }
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The German short date regardless of the locales this machine has installed.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+
+    void init()
+    {
+        m_dlg = std::make_unique<CStampDlg>();
+        m_dlg->Create();
+        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        QApplication::setActiveWindow(m_dlg.get());
+        Picker(IDC_DATE)->setDate(QDate(2026, 12, 14));
+        Picker(IDC_TIME)->setTime(QTime(9, 5, 7));
+    }
+
+    void cleanup()
+    {
+        AfxGetApp().m_mainWindow = nullptr;
+        m_dlg.reset();
+    }
+
+    void theShortDateHasAFourDigitYear()
+    {
+        QCOMPARE(Picker(IDC_DATE)->text(), QStringLiteral("14.12.2026"));
+        const std::pair<QLocale, QString> cases[] = {
+            {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("dd.MM.yyyy")},
+            {QLocale(QLocale::German, QLocale::Austria), QStringLiteral("dd.MM.yyyy")},
+            {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("M/d/yyyy")},
+            {QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("yyyy-MM-dd")},
+        };
+        for (const auto& [locale, format] : cases) {
+            QCOMPARE(FourDigitYearDateFormat(locale), format);
+        }
+        m_dlg->grab().save(ScreenshotFolder() + "/pickers-german.png");
+    }
+
+    void aDateTypedIntoTheFocusedPickerIsTaken_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("before 2000") << "16061999" << QDate(1999, 6, 16);
+        QTest::newRow("first day") << "01011970" << QDate(1970, 1, 1);
+        QTest::newRow("last day") << "19012038" << QDate(2038, 1, 19);
+        QTest::newRow("this century") << "24122003" << QDate(2003, 12, 24);
+    }
+
+    void aDateTypedIntoTheFocusedPickerIsTaken()
+    {
+        QFETCH(QString, digits);
+        QFETCH(QDate, date);
+        QCOMPARE(FocusedControl(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
+        Type(Qt::Key_Tab);
+        QCOMPARE(FocusedControl(), Picker(IDC_DATE));
+        QTest::keyClicks(QApplication::focusWidget(), digits);
+        QCOMPARE(Picker(IDC_DATE)->date(), date);
+        QCOMPARE(Picker(IDC_DATE)->text(), date.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    void tabAndShiftTabGoFromControlToControlOneStopPerPicker()
+    {
+        const unsigned forward[] = {IDC_SELECT_FILES, IDC_DATE, IDC_TIME, IDC_SELECT_FOLDER, IDC_SELECT_FILES};
+        for (std::size_t i = 1; i < std::size(forward); ++i) {
+            Type(Qt::Key_Tab);
+            QCOMPARE(FocusedControl(), m_dlg->GetDlgItem(forward[i]));
+        }
+        for (std::size_t i = std::size(forward) - 1; i > 0; --i) {
+            Type(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(FocusedControl(), m_dlg->GetDlgItem(forward[i - 1]));
+        }
+    }
+
+    void leftAndRightGoFromFieldToField()
+    {
+        using S = QDateTimeEdit::Section;
+        struct Case {
+            unsigned id;
+            int tabs;
+            std::vector<std::pair<Qt::Key, S>> steps;
+        };
+        const Case cases[] = {
+            {IDC_DATE, 1,
+             {{Qt::Key_Right, S::MonthSection}, {Qt::Key_Right, S::YearSection}, {Qt::Key_Right, S::DaySection},
+              {Qt::Key_Left, S::YearSection}, {Qt::Key_Left, S::MonthSection}}},
+            {IDC_TIME, 2,
+             {{Qt::Key_Right, S::MinuteSection}, {Qt::Key_Right, S::SecondSection}, {Qt::Key_Left, S::MinuteSection},
+              {Qt::Key_Left, S::HourSection}, {Qt::Key_Left, S::SecondSection}}},
+        };
+        for (const Case& c : cases) {
+            QDateTimeEdit* picker = Picker(c.id);
+            m_dlg->GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
+            for (int i = 0; i < c.tabs; ++i) {
+                Type(Qt::Key_Tab);
+            }
+            QCOMPARE(FocusedControl(), picker);
+            for (const auto& [key, section] : c.steps) {
+                Type(key);
+                QCOMPARE(picker->currentSection(), section);
+                QCOMPARE(EditOf(picker)->selectedText(), picker->sectionText(section));
+            }
+        }
+        // The arrow keys still turn the field at hand.
+        Type(Qt::Key_Up);
+        QCOMPARE(Picker(IDC_TIME)->time(), QTime(9, 5, 8));
+    }
+
+    void aSingleClickSelectsTheFieldAndDigitsGoIntoIt_data()
+    {
+        QTest::addColumn<uint>("id");
+        QTest::addColumn<int>("character");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("day") << uint(IDC_DATE) << 1 << "03" << "03.12.2026";
+        QTest::newRow("month") << uint(IDC_DATE) << 4 << "07" << "14.07.2026";
+        QTest::newRow("year") << uint(IDC_DATE) << 8 << "1985" << "14.12.1985";
+        QTest::newRow("minutes") << uint(IDC_TIME) << 4 << "42" << "09:42:07";
+        QTest::newRow("seconds") << uint(IDC_TIME) << 7 << "59" << "09:05:59";
+    }
+
+    void aSingleClickSelectsTheFieldAndDigitsGoIntoIt()
+    {
+        QFETCH(uint, id);
+        QFETCH(int, character);
+        QFETCH(QString, digits);
+        QFETCH(QString, text);
+        QDateTimeEdit* picker = Picker(id);
+        QLineEdit* edit = EditOf(picker);
+        const QPoint at = PointAtCharacter(edit, character);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        QCOMPARE(FocusedControl(), picker);
+        QTest::keyClicks(QApplication::focusWidget(), digits);
+        QCOMPARE(picker->text(), text);
+    }
+
+    void f4AndAltDownDropTheCalendarAtThePickersRightEdge()
+    {
+        auto* picker = static_cast<CPickerEdit*>(Picker(IDC_DATE));
+        QWidget* popup = picker->calendarWidget()->window();
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_F4, Qt::NoModifier},
+                                                                   {Qt::Key_Down, Qt::AltModifier}};
+        for (const auto& [key, modifiers] : keys) {
+            picker->setFocus(Qt::TabFocusReason);
+            QVERIFY(!popup->isVisible());
+            Type(key, modifiers);
+            QVERIFY(popup->isVisible());
+            const QPoint pickerBottomRight = picker->mapToGlobal(QPoint(picker->width(), picker->height()));
+            QCOMPARE(popup->frameGeometry().right() + 1, pickerBottomRight.x());
+            QCOMPARE(popup->frameGeometry().top(), pickerBottomRight.y());
+            QCOMPARE(picker->calendarWidget()->selectedDate(), QDate(2026, 12, 14));
+            if (key == Qt::Key_F4) {
+                popup->grab().save(ScreenshotFolder() + "/calendar.png");
+            }
+            QTest::keyClick(picker->calendarWidget(), Qt::Key_Escape);
+            QVERIFY(!popup->isVisible());
+        }
+        QCOMPARE(picker->date(), QDate(2026, 12, 14));
+    }
+
+    void theWheelTurnsAPickerOnlyWhileItHasTheFocus()
+    {
+        QDateTimeEdit* picker = Picker(IDC_TIME);
+        QLineEdit* edit = EditOf(picker);
+        const auto turn = [&] {
+            const QPoint at = edit->mapTo(picker, PointAtCharacter(edit, 1));
+            QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::sendEvent(picker, &wheel);
+        };
+        turn();
+        QCOMPARE(picker->time(), QTime(9, 5, 7));
+        QCOMPARE(FocusedControl(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
+        picker->setFocus(Qt::TabFocusReason);
+        turn();
+        QCOMPARE(picker->time(), QTime(10, 5, 7));
+    }
+
+    void theFocusMarkShowsFromTheStart()
+    {
+        QWidget* files = m_dlg->GetDlgItem(IDC_SELECT_FILES);
+        QCOMPARE(FocusedControl(), files);
+        QVERIFY(m_dlg->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QImage focused = files->grab().toImage();
+        m_dlg->GetDlgItem(IDC_SELECT_FOLDER)->setFocus(Qt::OtherFocusReason);
+        QVERIFY(focused != files->grab().toImage());
+        m_dlg->grab().save(ScreenshotFolder() + "/focus-mark.png");
+    }
+
+    void tabAfterAClickedLinkGoesOnFromTheLink()
+    {
+        test::ScriptedLinkOpener opener;
+        for (const unsigned link : {IDC_WEB_LINK, IDC_MAIL_LINK}) {
+            m_dlg->GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
+            QTest::mouseClick(m_dlg->GetDlgItem(link), Qt::LeftButton, {}, QPoint(3, 3));
+            QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(link));
+            Type(Qt::Key_Tab);
+            QCOMPARE(FocusedControl(), m_dlg->GetDlgItem(IDC_SELECT_FOLDER));
+        }
+        QTest::mouseClick(m_dlg->GetDlgItem(IDC_WEB_LINK), Qt::LeftButton, {}, QPoint(3, 3));
+        Type(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(FocusedControl(), Picker(IDC_TIME));
+        QCOMPARE(opener.opened.size(), size_t{3});
+    }
+};
+
+QTEST_MAIN(PickerTest)
+#include "picker_test.moc"

@@ -1,0 +1,124 @@
+// A long run on the real dialog with the real progress window: 50,000 files, "Abbrechen" pressed
+// with the mouse once the window is up, and what the run leaves behind.
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QTranslator>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/qt/progress_window.h"
+#include "frontend/qt/stamp_dlg.h"
+#include "res/resource.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_support.h"
+#include "ui/stamp_app.h"
+
+using namespace chronak;
+
+namespace {
+
+QPoint CentreIn(const QWidget* widget)
+{
+    return widget->mapTo(widget->window(), widget->rect().center());
+}
+
+}  // namespace
+
+class ProgressWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void abbrechenStopsARunOverFiftyThousandFilesAfterTheFileInHand()
+    {
+        constexpr int kFolders = 10;
+        constexpr int kFilesPerFolder = 5000;
+        constexpr std::uint64_t kPressAt = 12345;
+        test::TempDir dir;
+        std::vector<std::string> paths;
+        for (int f = 0; f < kFolders; ++f) {
+            const std::string folder = dir / ("folder" + std::to_string(f));
+            QCOMPARE(mkdir(folder.c_str(), 0755), 0);
+            for (int i = 0; i < kFilesPerFolder; ++i) {
+                paths.push_back(folder + "/" + std::to_string(i));
+                const int fd = open(paths.back().c_str(), O_CREAT | O_WRONLY, 0644);
+                QVERIFY(fd >= 0);
+                close(fd);
+            }
+        }
+
+        AfxGetApp().SetModulePath("/opt/chronak/bin/Chronak");
+        CStampDlg dlg;
+        dlg.Create();
+        AfxGetApp().m_mainWindow = &dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* datePicker = qobject_cast<QDateTimeEdit*>(dlg.GetDlgItem(IDC_DATE));
+        datePicker->setDate(QDate(2003, 6, 16));
+        constexpr std::int64_t kEndOf2003 = 1072915200;  // the files were made today
+
+        // Time moves on by 1 ms per report however fast this machine is: the window comes up
+        // after about 500 files.
+        test::SteppingClock clock(std::chrono::milliseconds(1));
+        QtProgressWindow real;
+        test::ScriptedProgressWindow window(&real);
+        test::ScriptedOpenFileDialog fileDialog;
+        std::uint64_t pressedAt = 0;
+        window.whileShown = [&](std::uint64_t filesStamped) {
+            QDialog* shown = real.window();
+            QVERIFY(shown != nullptr && shown->isVisible());
+            QVERIFY(shown->windowTitle() == QStringLiteral("Chronak"));
+            if (filesStamped >= kPressAt && pressedAt == 0) {
+                pressedAt = filesStamped;
+                QVERIFY(QApplication::activeModalWidget() == shown);
+                shown->grab().save(QDir::current().filePath(QStringLiteral("screenshots/progress.png")));
+                // Clicks as the window system delivers them, through the windows and their modality:
+                // the dialog below takes none meanwhile, the button of the progress window does.
+                QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, CentreIn(dlg.GetDlgItem(IDC_SELECT_FILES)));
+                QTest::mouseClick(shown->windowHandle(), Qt::LeftButton, {}, CentreIn(real.cancelButton()));
+            }
+        };
+        test::ScriptedFolderBrowser folders;
+        folders.folder = dir.path();
+        test::ScriptedMessageBoxes boxes({IDYES, IDYES});
+        QTest::mouseClick(dlg.GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
+
+        // The window is redrawn every 50 reports: the press comes at the first one from 12,345 on.
+        QVERIFY2(pressedAt >= kPressAt && pressedAt < kPressAt + 50, qPrintable(QString::number(pressedAt)));
+        QCOMPARE(fileDialog.calls, 0);
+        QCOMPARE(window.opens, 1);
+        QCOMPARE(window.closes, 1);
+        QVERIFY(real.window() == nullptr);
+        std::uint64_t stamped = 0;
+        for (const std::string& path : paths) {
+            stamped += test::LStat(path).st_mtim.tv_sec < kEndOf2003 ? 1 : 0;
+        }
+        QCOMPARE(stamped, pressedAt);
+        QCOMPARE(boxes.requests.size(), size_t{3});
+        QCOMPARE(boxes.requests[2].text, CancelledRunText(pressedAt));
+        QCOMPARE(real.cancelButton(), nullptr);
+        AfxGetApp().m_mainWindow = nullptr;
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
+    QDir().mkpath(QDir::current().filePath(QStringLiteral("screenshots")));
+    ProgressWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "progress_test.moc"

@@ -1,0 +1,111 @@
+#include "ui/progress.h"
+
+namespace chronak {
+
+namespace {
+
+class NoWindow final : public IProgressWindow {
+public:
+    void Open() override {}
+    void Update(std::uint64_t, const std::string&) override {}
+    bool CancelRequested() override { return false; }
+    void Close() override {}
+};
+
+class SteadyClock final : public IRunClock {
+public:
+    std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+};
+
+std::string Files(std::uint64_t count)
+{
+    return GermanNumber(count) + (count == 1 ? " Datei" : " Dateien");
+}
+
+}  // namespace
+
+IProgressWindow& NoProgressWindow()
+{
+    static NoWindow window;
+    return window;
+}
+
+IRunClock& SteadyRunClock()
+{
+    static SteadyClock clock;
+    return clock;
+}
+
+RunProgress::RunProgress(IProgressWindow& window, IRunClock& clock)
+    : m_window(window), m_clock(clock), m_start(clock.Now()), m_nextUpdate(m_start + kShowAfter)
+{
+}
+
+RunProgress::~RunProgress()
+{
+    if (m_open) {
+        m_window.Close();
+    }
+}
+
+void RunProgress::FolderEntered(const std::string& path)
+{
+    m_folder = path;
+    Poll();
+}
+
+void RunProgress::FileStamped()
+{
+    ++m_filesStamped;
+    Poll();
+}
+
+void RunProgress::QuestionAnswered()
+{
+    if (!m_open) {
+        m_start = m_clock.Now();
+        m_nextUpdate = m_start + kShowAfter;
+    }
+}
+
+void RunProgress::Poll()
+{
+    const auto now = m_clock.Now();
+    if (now < m_nextUpdate) {
+        return;
+    }
+    m_nextUpdate = now + kUpdateEvery;
+    if (!m_open) {
+        m_window.Open();
+        m_open = true;
+    }
+    m_window.Update(m_filesStamped, m_folder);
+    if (m_window.CancelRequested()) {
+        throw RunCancelled{m_filesStamped};
+    }
+}
+
+std::string GermanNumber(std::uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, '.');
+    }
+    return digits;
+}
+
+std::string StampedSoFarText(std::uint64_t filesStamped)
+{
+    return "Bisher gestempelt: " + Files(filesStamped);
+}
+
+std::string CancelledRunText(std::uint64_t filesStamped)
+{
+    if (filesStamped == 0) {
+        return "Abgebrochen: Keine Datei wurde gestempelt.";
+    }
+    return "Abgebrochen: " + Files(filesStamped) + (filesStamped == 1 ? " wurde" : " wurden") +
+           " gestempelt, alle übrigen blieben unverändert.";
+}
+
+}  // namespace chronak

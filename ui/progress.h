@@ -1,0 +1,94 @@
+// What a long run shows while it lasts: the files stamped so far, the folder at hand and a
+// button to stop. The walk and the file loop report to a RunProgress, which alone decides when a
+// window is worth showing and how often it is redrawn; a front-end's window only draws.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/api/seam.h"
+
+namespace chronak {
+
+inline constexpr char kProgressCancelButton[] = "Abbrechen";
+inline constexpr char kProgressFolderLabel[] = "Verzeichnis: ";
+
+class IProgressWindow {
+public:
+    virtual ~IProgressWindow() = default;
+    // Shows the window above the main dialog, which takes no input until Close.
+    virtual void Open() = 0;
+    virtual void Update(std::uint64_t filesStamped, const std::string& folder) = 0;
+    // Lets every window of the program repaint and answers whether "Abbrechen" was pressed.
+    virtual bool CancelRequested() = 0;
+    virtual void Close() = 0;
+};
+
+// Without a front-end a run shows nothing and is never cancelled.
+IProgressWindow& NoProgressWindow();
+using ScopedProgressWindow = ScopedReplacement<IProgressWindow, NoProgressWindow>;
+inline IProgressWindow& ProgressWindow()
+{
+    return ScopedProgressWindow::Current();
+}
+
+// Where a run reads the time; tests put in one that advances as they say.
+class IRunClock {
+public:
+    virtual ~IRunClock() = default;
+    virtual std::chrono::steady_clock::time_point Now() = 0;
+};
+IRunClock& SteadyRunClock();
+using ScopedRunClock = ScopedReplacement<IRunClock, SteadyRunClock>;
+inline IRunClock& RunClock()
+{
+    return ScopedRunClock::Current();
+}
+
+// Thrown out of a run when "Abbrechen" was pressed; the file in hand was finished first.
+struct RunCancelled {
+    std::uint64_t filesStamped;
+};
+
+// One run of a command, from its first file to its end; closes a window it opened.
+class RunProgress {
+public:
+    // A run shorter than this looks as if there were no progress window at all.
+    static constexpr std::chrono::milliseconds kShowAfter{500};
+    // Often enough to look alive and to answer "Abbrechen" at once, rarely enough to cost nothing.
+    static constexpr std::chrono::milliseconds kUpdateEvery{50};
+
+    explicit RunProgress(IProgressWindow& window = ProgressWindow(), IRunClock& clock = RunClock());
+    ~RunProgress();
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+
+    // Each may throw RunCancelled.
+    void FolderEntered(const std::string& path);
+    void FileStamped();
+
+    // Time spent on a question is the user's, not the run's.
+    void QuestionAnswered();
+
+    std::uint64_t FilesStamped() const { return m_filesStamped; }
+
+private:
+    void Poll();
+
+    IProgressWindow& m_window;
+    IRunClock& m_clock;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_nextUpdate;
+    bool m_open = false;
+    std::uint64_t m_filesStamped = 0;
+    std::string m_folder;
+};
+
+// "1.234.567": the German grouping of digits.
+std::string GermanNumber(std::uint64_t number);
+// The progress window's line and the closing box of a cancelled run.
+std::string StampedSoFarText(std::uint64_t filesStamped);
+std::string CancelledRunText(std::uint64_t filesStamped);
+
+}  // namespace chronak
