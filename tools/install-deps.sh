@@ -10,12 +10,12 @@ packages=(
     qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
     fonts-dejavu-core         # text in windows drawn without a desktop (tests, screenshots)
     xdg-utils                 # xdg-open: links and the help page
-    xvfb x11-utils            # the real program on a real X server: its icon and window functions
+    xvfb x11-utils xdotool    # the real program in real windows on a virtual display: icon, window
+                              # functions, key strokes
     samba smbclient           # the real Samba peer for creation times seen by Windows clients
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>
     dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
-    xvfb xdotool              # the real program in a real window on a virtual display
 )
 
 missing=()
