@@ -14,6 +14,7 @@
 #include "frontend/qt/file_dialogs.h"
 #include "frontend/qt/presenters.h"
 #include "frontend/qt/stamp_dlg.h"
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "ui/stamp_app.h"
@@ -65,6 +66,7 @@ bool HasGraphicalSession()
 
 int RunChronak(int argc, char** argv)
 {
+    RaiseOpenFileLimit();
     if (!HasGraphicalSession()) {
         SayNeedsGraphicalSession();
         return 2;

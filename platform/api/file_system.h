@@ -39,6 +39,10 @@ struct FindData {
 // Linux.
 DWORD PathLimit();
 
+// Lets the process open as many files as the system grants it at most: a walk holds the listing
+// of every folder above the one it is in. Called once at a program's start.
+void RaiseOpenFileLimit();
+
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
