@@ -41,6 +41,8 @@ constexpr Entry kStrings[] = {
     {0xF1AC, "Eine Sperrverletzung ist während des Zugriffs auf %1 aufgetreten."},
     {0xF1AD, "Beim Zugriff auf %1 wurde ein voller Datenträger gemeldet."},
     {0xF1AE, "Es wurde versucht, auf eine Stelle hinter dem Ende von %1 zuzugreifen."},
+    {0xF1AF, "Der Zeitpunkt konnte für %1 nicht gesetzt werden: Der Datenträger kann diesen "
+             "Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

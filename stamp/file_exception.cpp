@@ -32,6 +32,7 @@ const CauseCodes kCauseTable[] = {
     {CFileException::lockViolation, {33, 108, 167}},
     {CFileException::diskFull, {39, 112}},
     {CFileException::endOfFile, {38}},
+    {CFileException::timeNotStorable, {1901}},
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ int CFileException::OsErrorToException(LONG osError)
 
 bool CFileException::GetErrorMessage(std::string& message, std::size_t maxLength) const
 {
-    if (m_cause < none || m_cause > endOfFile) {
+    if (m_cause < none || m_cause > timeNotStorable) {
         return false;
     }
     const std::string name =

@@ -37,6 +37,8 @@ public:
         lockViolation = 12,
         diskFull = 13,
         endOfFile = 14,
+        // Beyond the classic causes: the medium stored another moment than the one given.
+        timeNotStorable = 15,
     };
 
     CFileException(int cause, LONG osError, std::string fileName = {});

@@ -1,7 +1,9 @@
 #include "stamp/folder_walk.h"
 
 #include "ui/message_box.h"
+#include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
+#include "stamp/file_exception.h"
 #include "stamp/file_find.h"
 #include "stamp/file_status.h"
 
@@ -18,6 +20,11 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
     const std::string pattern = path + "/*.*";
     CFileFind finder;
     if (!finder.FindFile(pattern, parent)) {
+        // Out of descriptors the folder is not unreadable: passing it over would leave its files
+        // unstamped without a word.
+        if (GetLastError() == ERROR_TOO_MANY_OPEN_FILES) {
+            RaiseFileError(ERROR_TOO_MANY_OPEN_FILES);
+        }
         return;
     }
     progress.FolderEntered(path);

@@ -15,7 +15,8 @@ inline constexpr char kSubfolderQuestion[] =
 // Stamps every file of the folder and, once the question at its first subfolder was answered
 // Yes, of every folder below it, depth-first in listing order. subfolderChoice is the run's
 // decision: 0 not asked yet, -1 subfolders left out, 1 included. A folder that cannot be
-// listed is passed over; the file error of StampFile leaves through every level.
+// listed is passed over, unless the process has too many files open: that ends the run with the
+// file error, as does a failure of StampFile, leaving through every level.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice);
 // The same, telling progress of every folder entered and file stamped; RunCancelled leaves it
 // after the file in hand.

@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>
     dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
+    dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
+    strace                    # system calls per file in the walk benchmark
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "frontend/qt/presenters.h"
 #include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "ui/stamp_app.h"
@@ -66,6 +67,7 @@ bool HasGraphicalSession()
 
 int RunChronak(int argc, char** argv)
 {
+    RaiseOpenFileLimit();
     if (!HasGraphicalSession()) {
         SayNeedsGraphicalSession();
         return 2;

@@ -39,6 +39,10 @@ struct FindData {
 // Linux.
 DWORD PathLimit();
 
+// Lets the process open as many files as the system grants it at most: a walk holds the listing
+// of every folder above the one it is in. Called once at a program's start.
+void RaiseOpenFileLimit();
+
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
@@ -76,7 +80,9 @@ public:
     // FILE_ATTRIBUTE_NORMAL, nullptr): an existing entry, opened so that others may only read it.
     // memo: what an earlier call on the same entry learnt, taken as a hint only.
     virtual HANDLE OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo) = 0;
-    // A null time leaves that time unchanged.
+    // A null time leaves that time unchanged. Where the medium keeps another last-write time
+    // than the one given (more than the 2 s of FAT's steps apart), the file's times are put back
+    // and the call fails with ERROR_INVALID_TIME.
     virtual BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                              const FILETIME* lastWrite) = 0;
     virtual BOOL CloseHandle(HANDLE handle) = 0;

@@ -22,6 +22,13 @@ bool Unsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// Setting times needs no room; a value that finds none (a full disk or quota, an attribute block
+// already full) is left out like one the file system cannot take at all.
+bool NoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == E2BIG;
+}
+
 }  // namespace
 
 namespace {
@@ -101,7 +108,7 @@ int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& 
             return 0;
         }
         const int error = errno;
-        if (Unsupported(error)) {
+        if (Unsupported(error) || NoRoom(error)) {
             return 0;
         }
         if (error != (current ? ENODATA : EEXIST)) {

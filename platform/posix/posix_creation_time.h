@@ -46,8 +46,9 @@ struct SeenDosAttrib {
 bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& seen);
 
 // Records a creation time in user.DOSATTRIB of an open regular file. Answers 0 when it was
-// written, and also when it is left as it is because the file system keeps no user attributes
-// or the value present is not one this code understands; else the errno of the failure.
+// written, and also when it is left as it is because the file system keeps no user attributes,
+// has no room for the value, or the value present is not one this code understands; else the
+// errno of the failure.
 // seen, when known, stands for a read: the write is made only over a value in that state (no
 // value: create; a value: replace), and otherwise the value is read through the handle.
 int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& seen = {});

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -29,7 +30,8 @@ constexpr char kMemoIssuer = 0;
 // the look found the same entry.
 EntryMemo Refreshed(const EntryMemo& memo, HANDLE folder, const std::string& path, const struct stat& status)
 {
-    posix::EntryFacts facts{folder, path, status.st_dev, status.st_ino, status.st_mode, {}};
+    posix::EntryFacts facts{folder, path, status.st_dev, status.st_ino, status.st_mode, {},
+                            status.st_atim, status.st_mtim};
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
     if (known != nullptr && known->device == status.st_dev && known->inode == status.st_ino) {
         facts.dosAttrib = known->dosAttrib;
@@ -184,7 +186,9 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
     entry.ftLastAccessTime = posix::FileTimeFromUnix(status.stx_atime.tv_sec, status.stx_atime.tv_nsec);
     entry.ftLastWriteTime = posix::FileTimeFromUnix(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
     posix::EntryFacts facts{folder, path, makedev(status.stx_dev_major, status.stx_dev_minor),
-                            status.stx_ino, status.stx_mode, {}};
+                            status.stx_ino, status.stx_mode, {},
+                            {status.stx_atime.tv_sec, status.stx_atime.tv_nsec},
+                            {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec}};
     // The creation time a Samba share shows comes first; Samba keeps user attributes only on
     // files and folders.
     bool fromDosAttrib = false;
@@ -276,6 +280,17 @@ BOOL PosixFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& f
 DWORD PathLimit()
 {
     return PATH_MAX;
+}
+
+void RaiseOpenFileLimit()
+{
+    // The soft limit is often far below the hard one (1024 against 524288); a tree deeper than
+    // that would end the run, where the system would let the walk go on.
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 IFileSystem& DefaultFileSystem()

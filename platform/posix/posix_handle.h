@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ struct Handle {
                              // a link or special file is stamped through it
     DIR* dir = nullptr;      // Listing
     SeenDosAttrib dosAttrib{};  // File: what the read before the open found in user.DOSATTRIB
+    // File: the entry and its times as a read before the open found them, so that times the
+    // medium cannot hold can be taken back
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec lastAccess{};
+    timespec lastWrite{};
 };
 
 inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
@@ -57,6 +64,8 @@ struct EntryFacts {
     ino_t inode = 0;
     mode_t mode = 0;
     SeenDosAttrib dosAttrib;
+    timespec lastAccess{};
+    timespec lastWrite{};
 };
 
 EntryMemo MemoOf(EntryFacts facts);

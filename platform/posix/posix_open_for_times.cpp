@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_creation_time.h"
@@ -53,6 +54,40 @@ HANDLE NewEntryHandle(const posix::EntryRef& at)
     return NewHandle({.kind = posix::Handle::Kind::Entry, .folderFd = at.folderFd, .name = at.name});
 }
 
+// FAT and exFAT store a moment they cannot hold (before 1980, or past their last year) as
+// another one without a word; FAT's two-second steps are the medium's nature and pass.
+bool FarApart(const timespec& stored, const timespec& wanted)
+{
+    constexpr long long kTolerance = 2'000'000'000;  // nanoseconds
+    const long long seconds = static_cast<long long>(stored.tv_sec) - wanted.tv_sec;
+    if (seconds > 3 || seconds < -3) {
+        return true;
+    }
+    const long long apart = seconds * 1'000'000'000 + (stored.tv_nsec - wanted.tv_nsec);
+    return apart > kTolerance || apart < -kTolerance;
+}
+
+// Reads the write time back through the handle; one the medium could not hold is replaced by the
+// times the file had, and answers false with ERROR_INVALID_TIME.
+bool KeptWriteTime(const posix::Handle& file, const timespec& wanted)
+{
+    struct stat stored {};
+    if (fstat(file.fd, &stored) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    if (!FarApart(stored.st_mtim, wanted)) {
+        return true;
+    }
+    // The times read before the open are the file's only if it is still the entry they were read of.
+    if (stored.st_dev == file.device && stored.st_ino == file.inode) {
+        const struct timespec previous[2] = {file.lastAccess, file.lastWrite};
+        futimens(file.fd, previous);
+    }
+    SetLastError(ERROR_INVALID_TIME);
+    return false;
+}
+
 }  // namespace
 
 HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo)
@@ -64,17 +99,18 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
     // What an earlier call read of this entry is only a hint: if the entry has changed type since,
     // the open below notices and it is taken as what it is now.
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
-    mode_t mode = 0;
+    posix::EntryFacts facts;
     if (known != nullptr) {
-        mode = known->mode;
+        facts = *known;
     } else {
         struct stat status {};
         if (fstatat(at.folderFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             SetLastErrorFromErrno();
             return INVALID_HANDLE_VALUE;
         }
-        mode = status.st_mode;
+        facts = {folder, path, status.st_dev, status.st_ino, status.st_mode, {}, status.st_atim, status.st_mtim};
     }
+    const mode_t mode = facts.mode;
     if (RefusedForTimes(mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -118,7 +154,11 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
     }
     return NewHandle({.kind = posix::Handle::Kind::File,
                       .fd = fd,
-                      .dosAttrib = known != nullptr ? known->dosAttrib : posix::SeenDosAttrib{}});
+                      .dosAttrib = std::move(facts.dosAttrib),
+                      .device = facts.device,
+                      .inode = facts.inode,
+                      .lastAccess = facts.lastAccess,
+                      .lastWrite = facts.lastWrite});
 }
 
 BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
@@ -129,6 +169,17 @@ BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILE
     if (opened == nullptr && entry == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    // Linux has no call that sets a birth time. Where Samba serves the file, its clients see the
+    // creation time kept in user.DOSATTRIB; a link or special file can carry no user attribute.
+    // It is written first: of the two steps it is the one that can be refused, and a refusal
+    // then leaves the file as it was.
+    if (creation != nullptr && opened != nullptr) {
+        const int error = posix::WriteDosCreationTime(opened->fd, *creation, opened->dosAttrib);
+        if (error != 0) {
+            SetLastError(Win32ErrorFromErrno(error));
+            return FALSE;
+        }
     }
     if (lastAccess != nullptr || lastWrite != nullptr) {
         const struct timespec times[2] = {
@@ -141,13 +192,9 @@ BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILE
             SetLastErrorFromErrno();
             return FALSE;
         }
-    }
-    // Linux has no call that sets a birth time. Where Samba serves the file, its clients see the
-    // creation time kept in user.DOSATTRIB; a link or special file can carry no user attribute.
-    if (creation != nullptr && opened != nullptr) {
-        const int error = posix::WriteDosCreationTime(opened->fd, *creation, opened->dosAttrib);
-        if (error != 0) {
-            SetLastError(Win32ErrorFromErrno(error));
+        // Only regular files are opened, and only they live on FAT media; links and special
+        // files are stamped by name.
+        if (opened != nullptr && lastWrite != nullptr && !KeptWriteTime(*opened, times[1])) {
             return FALSE;
         }
     }

@@ -266,9 +266,8 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
     };
     const Case cases[] = {
         {EIO, ERROR_CRC, CFileException::hardIO},
-        {ENOSPC, ERROR_DISK_FULL, CFileException::diskFull},
-        {EDQUOT, ERROR_DISK_FULL, CFileException::diskFull},
         {EPERM, ERROR_ACCESS_DENIED, CFileException::accessDenied},
+        {EACCES, ERROR_ACCESS_DENIED, CFileException::accessDenied},
         {EROFS, ERROR_WRITE_PROTECT, CFileException::accessDenied},
     };
     // Without a status read just before, the present value is read through the handle; after
@@ -295,6 +294,9 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
                 EXPECT_EQ(e.m_lOsError, c.code) << "errno " << c.error;
                 EXPECT_EQ(e.m_cause, c.cause) << "errno " << c.error;
             }
+            // The attribute comes before the two times: its failure leaves them as they were.
+            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kOld) << "errno " << c.error;
+            EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kOld) << "errno " << c.error;
             ::unlink(path.c_str());
         }
     }
@@ -302,6 +304,29 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
     const std::string path = MakeFile("plain");
     const ScopedXattrFailure failure(Call::GetByPath, EIO);
     EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
+}
+
+// Setting times needs no room: where the value finds none, the creation time stays as it is and
+// the stamp succeeds, as where the file system keeps no user attributes.
+TEST_F(CreationTimeTest, NoRoomForTheAttributeKeepsTheCreationTimeAndTheStampSucceeds)
+{
+    for (const bool withValue : {false, true}) {
+        for (const int error : {ENOSPC, EDQUOT, E2BIG}) {
+            SCOPED_TRACE(std::string(withValue ? "over a value, " : "") + std::strerror(error));
+            const std::string path = MakeFile("plain");
+            if (withValue) {
+                SetDosAttrib(path, SambaValue());
+            }
+            {
+                const ScopedXattrFailure failure(ScopedXattrFailure::Call::Set, error);
+                EXPECT_NO_THROW(StampFile(path, CTimeValue(kMoment)));
+            }
+            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
+            EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
+            EXPECT_EQ(DosAttribOf(path), withValue ? std::optional<std::string>(SambaValue()) : std::nullopt);
+            ::unlink(path.c_str());
+        }
+    }
 }
 
 // Counts the attribute calls and passes them on to the real ones.

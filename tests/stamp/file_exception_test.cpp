@@ -25,6 +25,7 @@ TEST(FileException, EveryPlatformCodeMapsToItsCause)
         {12, {33, 108, 167}},
         {13, {39, 112}},
         {14, {38}},
+        {15, {1901}},
         {1, {1, 7, 8, 31, 87, 1921, 0x20000005, -1, 100000}},
     };
     for (const auto& [cause, codes] : table) {
@@ -53,14 +54,16 @@ TEST(FileException, MessageOfEveryCauseNamesAnUnnamedFile)
         "Eine Sperrverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.",
         "Beim Zugriff auf eine unbenannte Datei wurde ein voller Datenträger gemeldet.",
         "Es wurde versucht, auf eine Stelle hinter dem Ende von eine unbenannte Datei zuzugreifen.",
+        "Der Zeitpunkt konnte für eine unbenannte Datei nicht gesetzt werden: Der Datenträger kann "
+        "diesen Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert.",
     };
-    for (int cause = 0; cause <= 14; ++cause) {
+    for (int cause = 0; cause <= 15; ++cause) {
         std::string message;
         ASSERT_TRUE(CFileException(cause, 0).GetErrorMessage(message));
         EXPECT_EQ(message, expected[cause]) << "cause " << cause;
     }
     std::string message;
-    EXPECT_FALSE(CFileException(15, 0).GetErrorMessage(message));
+    EXPECT_FALSE(CFileException(16, 0).GetErrorMessage(message));
 }
 
 TEST(FileException, NameReplacesThePlaceholder)

@@ -1,9 +1,11 @@
 // The walk at its edges: folders it cannot list, a failure deep down, links, special files and
 // the path limit.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,69 @@ TEST_F(WalkTest, AFolderWithoutReadPermissionIsPassedOverSilently)
     EXPECT_TRUE(IsUntouched(dir / "closed/x"));
     EXPECT_TRUE(IsStamped(dir / "a"));
     EXPECT_TRUE(IsStamped(dir / "z"));
+}
+
+// The walk holds a listing open for every level above the one it is in. Out of descriptors, a
+// file 100 levels down is stamped where the limit can be raised, and else the run ends with the
+// file error for too many open files; it is never passed over in silence.
+TEST_F(WalkTest, AtTheDescriptorLimitADeepFileIsStampedOrTheRunSaysWhy)
+{
+    std::string deep = dir.path();
+    for (int level = 0; level < 100; ++level) {
+        deep += "/d";
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    }
+    const std::string file = deep + "/f";
+    WriteFile(file, "x");
+    rlimit original {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    enum Outcome { Stamped = 0, TooManyFiles = 1, OtherFailure = 2 };
+    struct Case {
+        const char* what;
+        rlim_t hard;  // the hard limit of the run; the soft one is 64 (ulimit -n 64)
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"the hard limit is 64 too", 64, TooManyFiles},
+        {"the soft limit is raised to the hard one", original.rlim_max, Stamped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.expected == Stamped && original.rlim_max != RLIM_INFINITY && original.rlim_max < 256) {
+            GTEST_SKIP() << c.what << ": the hard limit here is only " << original.rlim_max;
+        }
+        SetTimes(file, kOld, 0, kOld, 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{64, c.hard};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                ::_exit(OtherFailure);
+            }
+            RaiseOpenFileLimit();
+            ScriptedMessageBoxes answers({IDYES});
+            int choice = 0;
+            try {
+                StampFolder(dir.path(), CTimeValue(kMoment), choice);
+            } catch (const CFileException& e) {
+                std::string message;
+                e.GetErrorMessage(message);
+                ::_exit(message == "eine unbenannte Datei konnte nicht geöffnet werden, da zu viele "
+                                   "Dateien geöffnet sind."
+                            ? TooManyFiles
+                            : OtherFailure);
+            } catch (...) {
+            }
+            ::_exit(answers.requests.size() == 1 ? Stamped : OtherFailure);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.expected);
+        EXPECT_EQ(IsStamped(file), WEXITSTATUS(status) == Stamped);
+        EXPECT_EQ(IsUntouched(file), WEXITSTATUS(status) != Stamped);
+    }
 }
 
 TEST_F(WalkTest, AWriteFailureThreeLevelsDownEndsTheWholeRunAndClosesEveryListing)
@@ -200,6 +265,41 @@ TEST_F(WalkTest, ASwappedSubfolderIsNotFollowedWhateverTheSpellingOfTheChosenFol
         Walk(chosen + spelling, answers, choice);
         EXPECT_TRUE(swapped);
         EXPECT_TRUE(IsUntouched(outside / "f"));
+    }
+}
+
+// The chosen folder is resolved once, when the run starts: however it is spelled, swapping it
+// for a link to a tree of the same shape during the run leads no step there.
+TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
+{
+    for (const char* spelling : {"x", "x/", "x/../x", "x/./../x/", "x/sub/.."}) {
+        SCOPED_TRACE(std::string("chosen folder spelled ") + spelling);
+        TempDir tree;
+        TempDir outside;
+        for (const TempDir* root : {&tree, &outside}) {
+            ASSERT_EQ(::mkdir((*root / "x").c_str(), 0755), 0);
+            ASSERT_EQ(::mkdir((*root / "x/sub").c_str(), 0755), 0);
+            for (const char* name : {"x/f", "x/sub/g"}) {
+                WriteFile(*root / name, "x");
+                SetTimes(*root / name, kOld, 0, kOld, 0);
+            }
+        }
+        bool swapped = false;
+        fs.beforeCall = [&](FsOp op, const std::string& path) {
+            if (op == FsOp::FindFirst && path == tree / "x/sub/*.*" && !swapped) {
+                swapped = true;
+                ASSERT_EQ(::rename((tree / "x").c_str(), (tree / "gone").c_str()), 0);
+                ASSERT_EQ(::symlink((outside / "x").c_str(), (tree / "x").c_str()), 0);
+            }
+        };
+        const auto [failure, questions] = RunCommandSayingYes(tree / spelling);
+        EXPECT_FALSE(failure);
+        EXPECT_EQ(questions, 2u);
+        EXPECT_TRUE(swapped);
+        for (const char* name : {"f", "sub/g"}) {
+            EXPECT_TRUE(IsStamped(tree / "gone/" + name)) << name;
+            EXPECT_TRUE(IsUntouched(outside / "x/" + name)) << name;
+        }
     }
 }
 

@@ -1,0 +1,351 @@
+// Stamping on media that cannot take everything: a FAT image that holds no moment before 1980,
+// full xfs and ext4 images with no room for the creation-time attribute, and a file whose
+// attribute its owner may not write. The file is either stamped or left exactly as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/api/win_errors.h"
+#include "platform/posix/dos_attrib.h"
+#include "stamp/commands.h"
+#include "stamp/file_exception.h"
+#include "stamp/file_status.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_support.h"
+
+namespace chronak::test {
+namespace {
+
+constexpr std::int64_t kOld = 1000000000;            // 2001-09-09, even: FAT keeps it whole
+constexpr std::int32_t kMoment = 1055766615;         // 2003-06-16, an odd second
+constexpr std::int32_t kBefore1980 = 157766400;      // 1975-01-01
+
+// The program's path, looked up where root's and everyone's programs lie; empty when missing.
+std::string FindProgram(const std::string& name)
+{
+    std::string dirs = std::getenv("PATH") ? std::getenv("PATH") : "";
+    dirs += ":/usr/sbin:/sbin:/usr/bin:/bin";
+    std::stringstream list(dirs);
+    std::string dir;
+    while (std::getline(list, dir, ':')) {
+        const std::string path = dir + "/" + name;
+        if (!dir.empty() && ::access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}
+
+// A file-system image made by a mkfs program and mounted for the object's lifetime: by the
+// kernel through a loop device where it can (root, a driver for the type), else through a FUSE
+// program. reason() says why it is not mounted.
+class MountedImage {
+public:
+    struct Recipe {
+        std::string type;                  // the kernel's name for it
+        std::string package;               // the Debian package of its mkfs
+        off_t megabytes;
+        std::vector<std::string> mkfs;     // the image's path is added
+        std::vector<std::string> fuse;     // image and mount point are added; empty for none
+    };
+
+    explicit MountedImage(const Recipe& recipe)
+    {
+        const std::string mkfs = FindProgram(recipe.mkfs.front());
+        if (mkfs.empty()) {
+            m_reason = recipe.mkfs.front() + " is missing (package " + recipe.package + ")";
+            return;
+        }
+        const std::string image = m_dir / "image";
+        m_root = m_dir / "mnt";
+        const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::ftruncate(fd, recipe.megabytes << 20) != 0 || ::mkdir(m_root.c_str(), 0755) != 0) {
+            m_reason = std::string("cannot make the image: ") + std::strerror(errno);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return;
+        }
+        ::close(fd);
+        std::vector<std::string> make = recipe.mkfs;
+        make.front() = mkfs;
+        make.push_back(image);
+        if (RunProcess(make, m_dir / "log") != 0) {
+            m_reason = recipe.mkfs.front() + " failed: " + ReadFile(m_dir / "log");
+            return;
+        }
+        if (::geteuid() != 0) {
+            m_reason = "only root mounts an image through a loop device";
+        } else if (RunProcess({"mount", "-t", recipe.type, "-o", "loop", image, m_root}, m_dir / "log") == 0) {
+            m_unmount = {"umount", m_root};
+            return;
+        } else {
+            m_reason = "the kernel does not mount " + recipe.type + " here: " + ReadFile(m_dir / "log");
+        }
+        if (recipe.fuse.empty()) {
+            return;
+        }
+        const std::string fuse = FindProgram(recipe.fuse.front());
+        if (fuse.empty()) {
+            m_reason += "; " + recipe.fuse.front() + " is missing";
+            return;
+        }
+        std::vector<std::string> mount = recipe.fuse;
+        mount.front() = fuse;
+        mount.push_back(image);
+        mount.push_back(m_root);
+        if (RunProcess(mount, m_dir / "log") != 0 || !IsMountPoint()) {
+            m_reason += "; " + recipe.fuse.front() + " failed: " + ReadFile(m_dir / "log");
+            return;
+        }
+        m_unmount = {"fusermount", "-u", m_root};
+        m_reason.clear();
+    }
+
+    ~MountedImage()
+    {
+        if (!m_unmount.empty() && RunProcess(m_unmount) != 0) {
+            // Never leave the temporary folder's removal to run into a mounted tree.
+            RunProcess({"umount", "-l", m_root});
+        }
+    }
+    MountedImage(const MountedImage&) = delete;
+    MountedImage& operator=(const MountedImage&) = delete;
+
+    bool mounted() const { return m_reason.empty(); }
+    const std::string& reason() const { return m_reason; }
+    const std::string& root() const { return m_root; }
+    std::string operator/(const std::string& name) const { return m_root + "/" + name; }
+
+private:
+    bool IsMountPoint() const
+    {
+        struct stat mnt {};
+        struct stat parent {};
+        return ::stat(m_root.c_str(), &mnt) == 0 && ::stat(m_dir.path().c_str(), &parent) == 0 &&
+               mnt.st_dev != parent.st_dev;
+    }
+
+    TempDir m_dir;
+    std::string m_root;
+    std::string m_reason;
+    std::vector<std::string> m_unmount;
+};
+
+struct Times {
+    timespec access;
+    timespec write;
+    bool operator==(const Times& other) const
+    {
+        return access.tv_sec == other.access.tv_sec && access.tv_nsec == other.access.tv_nsec &&
+               write.tv_sec == other.write.tv_sec && write.tv_nsec == other.write.tv_nsec;
+    }
+};
+
+Times TimesOf(const std::string& path)
+{
+    const struct stat st = LStat(path);
+    return {st.st_atim, st.st_mtim};
+}
+
+std::optional<std::string> DosAttribOf(const std::string& path)
+{
+    char value[512];
+    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, value, sizeof value);
+    return length < 0 ? std::nullopt : std::optional<std::string>(std::string(value, length));
+}
+
+std::string MessageOf(const CFileException& error)
+{
+    std::string message;
+    error.GetErrorMessage(message);
+    return message;
+}
+
+// The folder command on a chosen folder, saying Yes to the question; the box that reports the
+// failure, if one does.
+std::optional<MessageBoxRequest> RunFolderCommandOn(const std::string& folder, CTimeValue moment)
+{
+    ScriptedMessageBoxes answers({IDYES});
+    ScriptedFolderBrowser browser;
+    browser.folder = folder;
+    int choice = 0;
+    try {
+        RunFolderCommand(moment, moment, choice);
+    } catch (...) {
+        ReportCommandFailure(std::current_exception(), false);
+        return answers.requests.back();
+    }
+    return std::nullopt;
+}
+
+TEST(RealMediaTest, AMomentAFatMediumCannotHoldEndsTheRunAndLeavesTheFileAsItWas)
+{
+    const MountedImage fat({"vfat", "dosfstools", 8, {"mkfs.vfat"}, {"fusefat", "-o", "rw+"}});
+    if (!fat.mounted()) {
+        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    }
+    struct Case {
+        const char* what;
+        std::int32_t moment;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a moment before 1980", kBefore1980, false},
+        {"an odd second, kept in FAT's two-second steps", kMoment, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = fat / "bild.jpg";
+        // FAT keeps no permissions, so it is made without the helper that sets them.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+        SetTimes(file, kOld, 0, kOld, 0);
+        const Times before = TimesOf(file);
+
+        const auto failure = RunFolderCommandOn(fat.root(), CTimeValue(c.moment));
+        if (c.stored) {
+            EXPECT_FALSE(failure) << failure->text;
+            EXPECT_LE(std::abs(TimesOf(file).write.tv_sec - c.moment), 2);
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->text,
+                      "Der Zeitpunkt konnte für eine unbenannte Datei nicht gesetzt werden: Der "
+                      "Datenträger kann diesen Zeitpunkt nicht speichern. Die Zeiten der Datei "
+                      "bleiben unverändert.");
+            EXPECT_EQ(failure->type, MB_OK | MB_ICONSTOP);
+            EXPECT_TRUE(TimesOf(file) == before);
+        }
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+    }
+}
+
+// Takes every free block of the file system the folder lies on, and then every free inode.
+void Fill(const std::string& folder)
+{
+    const int fd = ::open((folder + "/filling").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    // Allocated, not written: the image stays small on the disk it lies on.
+    off_t size = 0;
+    for (off_t chunk = off_t{1} << 30; chunk >= 4096; chunk /= 2) {
+        while (::fallocate(fd, 0, size, chunk) == 0) {
+            size += chunk;
+        }
+    }
+    const char block[512] = {};
+    while (::pwrite(fd, block, sizeof block, size) > 0) {
+        size += static_cast<off_t>(sizeof block);
+    }
+    ::close(fd);
+    for (int i = 0; i < 1000; ++i) {
+        const int small = ::open((folder + "/small" + std::to_string(i)).c_str(),
+                                 O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (small < 0) {
+            break;
+        }
+        const bool wrote = ::write(small, "x", 1) == 1;
+        ::close(small);
+        if (!wrote) {
+            break;
+        }
+    }
+}
+
+std::optional<timespec> BirthTime(const std::string& path)
+{
+    struct statx status {};
+    EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status), 0);
+    if (!(status.stx_mask & STATX_BTIME)) {
+        return std::nullopt;
+    }
+    return timespec{status.stx_btime.tv_sec, status.stx_btime.tv_nsec};
+}
+
+// Setting times needs no room: on a disk filled to the last block the stamp succeeds, and the
+// creation time, which would need room for its attribute, stays as it was.
+void StampOnAFullDisk(const MountedImage::Recipe& recipe)
+{
+    const MountedImage disk(recipe);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no " << recipe.type << " image: " << disk.reason();
+    }
+    const std::string file = disk / "file";
+    const std::string probe = disk / "probe";
+    WriteFile(file, "x");
+    WriteFile(probe, "x");
+    SetTimes(file, kOld, 0, kOld, 0);
+    const auto birth = BirthTime(file);
+    Fill(disk.root());
+    if (::setxattr(probe.c_str(), posix::kDosAttribName, "x", 1, 0) == 0 || errno != ENOSPC) {
+        GTEST_SKIP() << "the full " << recipe.type << " still took a user attribute";
+    }
+
+    const auto failure = RunFolderCommandOn(disk.root(), CTimeValue(kMoment));
+    EXPECT_FALSE(failure) << failure->text;
+    EXPECT_EQ(TimesOf(file).write.tv_sec, kMoment);
+    EXPECT_EQ(TimesOf(file).access.tv_sec, kMoment);
+    EXPECT_EQ(DosAttribOf(file), std::nullopt);
+    const auto birthAfter = BirthTime(file);
+    ASSERT_EQ(birth.has_value(), birthAfter.has_value());
+    if (birth) {
+        EXPECT_EQ(birthAfter->tv_sec, birth->tv_sec);
+        EXPECT_EQ(birthAfter->tv_nsec, birth->tv_nsec);
+    }
+}
+
+TEST(RealMediaTest, AFullXfsTakesTheTwoTimesAndLeavesTheCreationTime)
+{
+    StampOnAFullDisk({"xfs", "xfsprogs", 300, {"mkfs.xfs", "-q"}, {}});
+}
+
+TEST(RealMediaTest, AFullExt4TakesTheTwoTimesAndLeavesTheCreationTime)
+{
+    // Inodes without room for attributes of their own, and no blocks kept for root.
+    StampOnAFullDisk({"ext4", "e2fsprogs", 8, {"mkfs.ext4", "-q", "-I", "128", "-m", "0"}, {}});
+}
+
+TEST(RealMediaTest, AnAttributeItsOwnerMayNotWriteLeavesTheFileAsItWas)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file's attributes; the run as an unprivileged user "
+                        "covers this";
+    }
+    TempDir dir;
+    const std::string file = dir / "file";
+    WriteFile(file, "x");
+    if (::setxattr(file.c_str(), posix::kDosAttribName, "x", 1, 0) != 0) {
+        GTEST_SKIP() << dir.path() << " takes no user attributes: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::removexattr(file.c_str(), posix::kDosAttribName), 0);
+    // The group may write, so the file is not read-only; its owner may not.
+    ASSERT_EQ(::chmod(file.c_str(), 0464), 0);
+    SetTimes(file, kOld, 0, kOld, 0);
+    const Times before = TimesOf(file);
+
+    try {
+        StampFile(file, CTimeValue(kMoment));
+        ADD_FAILURE() << "stamped";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_lOsError, static_cast<LONG>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(MessageOf(e), "Zugriff auf eine unbenannte Datei wurde verwehrt.");
+    }
+    EXPECT_TRUE(TimesOf(file) == before);
+    EXPECT_EQ(DosAttribOf(file), std::nullopt);
+    EXPECT_EQ(LStat(file).st_mode & 07777, 0464u);
+}
+
+}  // namespace
+}  // namespace chronak::test
