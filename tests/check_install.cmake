@@ -7,6 +7,8 @@ if(NOT result EQUAL 0)
 endif()
 set(expected
   bin/Chronak
+  bin/chronak-stamp
+  share/man/man1/chronak-stamp.1
   share/chronak/Chronak.html
   share/applications/chronak.desktop
   share/metainfo/chronak.metainfo.xml
@@ -31,5 +33,10 @@ file(READ "${PREFIX}/share/metainfo/chronak.metainfo.xml" metainfo)
 string(FIND "${metainfo}" "<release version=\"1.0.0.1\"" at)
 if(at LESS 0)
   message(FATAL_ERROR "the metainfo lacks release 1.0.0.1")
+endif()
+file(READ "${PREFIX}/share/man/man1/chronak-stamp.1" manual)
+string(FIND "${manual}" ".TH CHRONAK-STAMP 1" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the manual page of chronak-stamp has no title line")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
