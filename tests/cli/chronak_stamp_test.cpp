@@ -2,6 +2,7 @@
 // temporary folders.
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -36,7 +37,8 @@ struct Outcome {
 
 // Runs chronak-stamp with the arguments; the environment is this process's without any display,
 // with the given variables set on top.
-Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& extra = {})
+Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& extra = {},
+              const std::string& errorDevice = {})
 {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -77,7 +79,11 @@ Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errorDevice.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorDevice.c_str(), O_WRONLY | O_NOCTTY, 0);
+    }
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -91,7 +97,9 @@ Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::str
     }
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.out = test::ReadFile(outPath);
-    outcome.err = test::ReadFile(errPath);
+    if (errorDevice.empty()) {
+        outcome.err = test::ReadFile(errPath);
+    }
     return outcome;
 }
 
@@ -317,6 +325,37 @@ TEST(ChronakStamp, WorksWithADisplayThatIsNotThere)
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     ExpectStamped(dir / "file");
+}
+
+TEST(ChronakStamp, AShortRunOnATerminalShowsNoProgressLine)
+{
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+        GTEST_SKIP() << "no pseudo-terminal here";
+    }
+    const std::string device = ::ptsname(terminal);
+    const test::TempDir dir;
+    OldFile(dir / "file");
+    const Outcome outcome = Stamp({"-m", "@1055766615", dir / "file"}, {}, device);
+    EXPECT_EQ(outcome.code, 0);
+    ExpectStamped(dir / "file");
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    const ssize_t shown = ::read(terminal, buffer, sizeof buffer);
+    EXPECT_LE(shown, 0) << std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(shown, 0)));
+    // What the program does write there arrives (so the silence above is real).
+    EXPECT_EQ(Stamp({"-x"}, {}, device).code, 2);
+    std::string usage;
+    for (int attempt = 0; attempt < 50 && usage.find("Aufruf") == std::string::npos; ++attempt) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) {
+            usage.append(buffer, static_cast<std::size_t>(got));
+        } else {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_NE(usage.find("Aufruf: chronak-stamp"), std::string::npos) << usage;
+    ::close(terminal);
 }
 
 TEST(ChronakStamp, LinksNoQtLibrary)
