@@ -2,6 +2,8 @@
 # both hold the tree to this list.
 set(CHRONAK_INSTALLED_FILES
   bin/Chronak
+  bin/chronak-stamp
+  share/man/man1/chronak-stamp.1
   share/chronak/Chronak.html
   share/applications/chronak.desktop
   share/metainfo/chronak.metainfo.xml

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/dos_attrib.h"
@@ -316,6 +317,31 @@ TEST_F(SambaPeerTest, AWindowsClientSeesTheStampedCreationTime)
     EXPECT_EQ(ShownTime(after, "write_time"), kMoment) << after;
     EXPECT_EQ(ShownTime(after, "access_time"), kMoment) << after;
     EXPECT_EQ(ShownAttributes(after), ShownAttributes(before)) << after;
+}
+
+TEST_F(SambaPeerTest, AFileStampedWithChronakStampOnTheServerShowsTheMomentAsCreated)
+{
+    // Both forms of the moment; the fixture's zone is UTC, so the local day and time is kMoment.
+    const std::vector<std::pair<std::string, std::string>> cases{{"cli-local.txt", "2003-04-05 06:07:08"},
+                                                                 {"cli-seconds.txt", "@" + std::to_string(kMoment)}};
+    for (const auto& [name, moment] : cases) {
+        const std::string path = Put(name);
+        const auto created = ShownTime(AllInfo(name), "create_time");
+        ASSERT_TRUE(created);
+        ASSERT_NE(*created, kMoment);
+
+        const std::string outputPath = dir / "chronak-stamp.out";
+        EXPECT_EQ(test::RunProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", CHRONAK_STAMP_EXECUTABLE, "-m",
+                                    moment, path},
+                                   outputPath),
+                  0)
+            << test::ReadFile(outputPath);
+
+        const std::string after = AllInfo(name);
+        EXPECT_EQ(ShownTime(after, "create_time"), kMoment) << name << "\n" << after;
+        EXPECT_EQ(ShownTime(after, "write_time"), kMoment) << name << "\n" << after;
+        EXPECT_EQ(ShownTime(after, "access_time"), kMoment) << name << "\n" << after;
+    }
 }
 
 TEST_F(SambaPeerTest, AFileMadeHiddenThroughTheShareStaysHidden)

@@ -1,0 +1,374 @@
+// The real chronak-stamp, started as a child process without a display, on real files in
+// temporary folders.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/dos_attrib.h"
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace chronak {
+namespace {
+
+constexpr std::int64_t kMoment = 1055766615;  // 2003-06-16 12:30:15 UTC, 14:30:15 in Berlin
+constexpr std::int64_t kOld = 1000000000;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs chronak-stamp with the arguments; the environment is this process's without any display,
+// with the given variables set on top.
+Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& extra = {},
+              const std::string& errorDevice = {})
+{
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) {
+            environment[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+        environment.erase(name);
+    }
+    for (const auto& [name, value] : extra) {
+        environment[name] = value;
+    }
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : environment) {
+        envText.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& text : envText) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argvText{CHRONAK_STAMP_EXECUTABLE};
+    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : argvText) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+
+    const test::TempDir capture;
+    const std::string outPath = capture / "out";
+    const std::string errPath = capture / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errorDevice.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorDevice.c_str(), O_WRONLY | O_NOCTTY, 0);
+    }
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+        return outcome;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = test::ReadFile(outPath);
+    if (errorDevice.empty()) {
+        outcome.err = test::ReadFile(errPath);
+    }
+    return outcome;
+}
+
+std::uint64_t NtTime(std::int64_t unixSeconds)
+{
+    return static_cast<std::uint64_t>(unixSeconds + 11644473600) * 10000000;
+}
+
+// The creation time kept where Samba reads it; none without one.
+std::optional<std::int64_t> CreationTime(const std::string& path)
+{
+    char buffer[512];
+    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, buffer, sizeof buffer);
+    if (length < 0) {
+        return std::nullopt;
+    }
+    const auto value = posix::DecodeDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)));
+    if (!value || !value->hasCreateTime) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(value->createTime % 10000000, 0u) << path;
+    return static_cast<std::int64_t>(value->createTime / 10000000) - 11644473600;
+}
+
+// A file with old times.
+void OldFile(const std::string& path, mode_t mode = 0644)
+{
+    test::WriteFile(path, "content of " + path + "\n", mode);
+    test::SetTimes(path, kOld, 0, kOld, 0);
+}
+
+void ExpectStamped(const std::string& path, std::int64_t moment = kMoment)
+{
+    const struct stat status = test::LStat(path);
+    EXPECT_EQ(status.st_mtim.tv_sec, moment) << path;
+    EXPECT_EQ(status.st_mtim.tv_nsec, 0) << path;
+    EXPECT_EQ(status.st_atim.tv_sec, moment) << path;
+    EXPECT_EQ(status.st_atim.tv_nsec, 0) << path;
+    EXPECT_EQ(CreationTime(path), moment) << path;
+}
+
+void ExpectUntouched(const std::string& path)
+{
+    const struct stat status = test::LStat(path);
+    EXPECT_EQ(status.st_mtim.tv_sec, kOld) << path;
+    EXPECT_EQ(status.st_atim.tv_sec, kOld) << path;
+    EXPECT_EQ(CreationTime(path), std::nullopt) << path;
+}
+
+TEST(ChronakStamp, ALocalDayAndTimeInBerlinSetsAllThreeTimes)
+{
+    const test::TempDir dir;
+    OldFile(dir / "photo.jpg");
+    const Outcome outcome = Stamp({"-m", "2003-06-16 14:30:15", dir / "photo.jpg"}, {{"TZ", "Europe/Berlin"}});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    ExpectStamped(dir / "photo.jpg");
+    // The value Samba reads: the create time at exactly that instant.
+    char buffer[512];
+    const ssize_t length = ::lgetxattr((dir / "photo.jpg").c_str(), posix::kDosAttribName, buffer, sizeof buffer);
+    ASSERT_GT(length, 0);
+    const auto value = posix::DecodeDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->createTime, NtTime(kMoment));
+    EXPECT_EQ(test::ReadFile(dir / "photo.jpg"), "content of " + dir / "photo.jpg" + "\n");
+}
+
+TEST(ChronakStamp, ASecondCountSetsTheSameWhateverTheZone)
+{
+    for (const char* zone : {"Europe/Berlin", "UTC", "America/New_York"}) {
+        const test::TempDir dir;
+        OldFile(dir / "file");
+        const Outcome outcome = Stamp({"-m", "@1055766615", dir / "file"}, {{"TZ", zone}});
+        EXPECT_EQ(outcome.code, 0) << zone << ": " << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        ExpectStamped(dir / "file");
+    }
+}
+
+TEST(ChronakStamp, AFolderWithoutRecursiveStampsOnlyItsOwnFiles)
+{
+    const test::TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "top").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "top/sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "top/sub/deeper").c_str(), 0755), 0);
+    for (const char* name : {"top/a", "top/.hidden", "top/sub/b", "top/sub/deeper/c"}) {
+        OldFile(dir / name);
+    }
+    const Outcome outcome = Stamp({"-m", "@1055766615", dir / "top"});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    ExpectStamped(dir / "top/a");
+    ExpectStamped(dir / "top/.hidden");
+    ExpectUntouched(dir / "top/sub/b");
+    ExpectUntouched(dir / "top/sub/deeper/c");
+}
+
+TEST(ChronakStamp, AFolderWithRecursiveStampsTheWholeTree)
+{
+    const test::TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "top").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "top/sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "top/sub/deeper").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "top/other").c_str(), 0755), 0);
+    const std::vector<std::string> files{"top/a", "top/sub/b", "top/sub/deeper/c", "top/other/d"};
+    for (const auto& name : files) {
+        OldFile(dir / name);
+    }
+    OldFile(dir / "beside");
+    const Outcome outcome = Stamp({"-r", "-y", "-v", "-m", "@1055766615", dir / "top"});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    for (const auto& name : files) {
+        ExpectStamped(dir / name);
+        EXPECT_NE(outcome.out.find(name + "\n"), std::string::npos) << outcome.out;
+    }
+    ExpectUntouched(dir / "beside");
+    // -v: one line per stamped file.
+    EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 4) << outcome.out;
+}
+
+TEST(ChronakStamp, AReadOnlyFileEndsTheRunWithTheGermanText)
+{
+    // Read-only is refused for root as well.
+    const test::TempDir dir;
+    OldFile(dir / "first");
+    OldFile(dir / "locked", 0444);
+    OldFile(dir / "later");
+    const Outcome outcome = Stamp({"-v", "-m", "@1055766615", dir / "first", dir / "locked", dir / "later"});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("Zugriff auf eine unbenannte Datei wurde verwehrt."), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find(dir / "locked"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, dir / "first" + "\n");
+    ExpectStamped(dir / "first");
+    ExpectUntouched(dir / "locked");
+    EXPECT_EQ(test::LStat(dir / "locked").st_mode & 07777, 0444u);
+    ExpectUntouched(dir / "later");
+}
+
+TEST(ChronakStamp, AMissingFileIsPassedOver)
+{
+    const test::TempDir dir;
+    OldFile(dir / "there");
+    const Outcome outcome = Stamp({"-m", "@1055766615", dir / "gone", dir / "there"});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.err, "");
+    ExpectStamped(dir / "there");
+}
+
+TEST(ChronakStamp, ABadMomentTouchesNothing)
+{
+    const test::TempDir dir;
+    OldFile(dir / "file");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    OldFile(dir / "folder/inner");
+    struct Case {
+        const char* moment;
+        bool outOfRange;  // refused with the dialog's own text
+    };
+    for (const Case& c : {Case{"gestern", false}, Case{"2003-13-01 00:00:00", false},
+                          Case{"2003-02-30 12:00:00", false}, Case{"@abc", false}, Case{"@-1", false},
+                          Case{"", false}, Case{"2040-01-01 00:00:00", true},
+                          Case{"1969-12-31 23:59:59", true}, Case{"1970-01-01 00:30:00", true},
+                          Case{"1970-01-01 01:00:00", true}, Case{"@0", true}, Case{"@2147483648", true}}) {
+        const Outcome outcome =
+            Stamp({"-r", "-m", c.moment, dir / "file", dir / "folder"}, {{"TZ", "Europe/Berlin"}});
+        EXPECT_EQ(outcome.code, 2) << c.moment;
+        EXPECT_EQ(outcome.out, "") << c.moment;
+        if (c.outOfRange) {
+            EXPECT_NE(outcome.err.find("Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern."),
+                      std::string::npos)
+                << c.moment << ": " << outcome.err;
+        } else {
+            EXPECT_NE(outcome.err.find("Aufruf: chronak-stamp"), std::string::npos) << c.moment << ": " << outcome.err;
+        }
+    }
+    ExpectUntouched(dir / "file");
+    ExpectUntouched(dir / "folder/inner");
+}
+
+TEST(ChronakStamp, AUsageErrorTouchesNothing)
+{
+    const test::TempDir dir;
+    OldFile(dir / "file");
+    const std::vector<std::vector<std::string>> cases{
+        {"-x", "-m", "@1055766615", dir / "file"},
+        {"--frob", "-m", "@1055766615", dir / "file"},
+        {dir / "file"},                                      // no moment
+        {"-m", "@1055766615"},                               // no path
+        {dir / "file", "-m"},                                // -m without a value
+        {"-m", "@1055766615", "-m", "@1", dir / "file"},     // two moments
+        {},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome outcome = Stamp(arguments);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("Aufruf: chronak-stamp"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("--help"), std::string::npos) << outcome.err;
+    }
+    ExpectUntouched(dir / "file");
+}
+
+TEST(ChronakStamp, HelpAndVersion)
+{
+    Outcome outcome = Stamp({"--help"});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_NE(outcome.out.find("Aufruf: chronak-stamp"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("Unterverzeichnisse mit einbeziehen"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+    outcome = Stamp({"--version"});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out, "chronak-stamp (Chronak) " CHRONAK_VERSION "\n");
+}
+
+TEST(ChronakStamp, WorksWithADisplayThatIsNotThere)
+{
+    const test::TempDir dir;
+    OldFile(dir / "file");
+    const Outcome outcome = Stamp({"-m", "@1055766615", dir / "file"}, {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", "nowhere-0"}});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    ExpectStamped(dir / "file");
+}
+
+TEST(ChronakStamp, AShortRunOnATerminalShowsNoProgressLine)
+{
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+        GTEST_SKIP() << "no pseudo-terminal here";
+    }
+    const std::string device = ::ptsname(terminal);
+    const test::TempDir dir;
+    OldFile(dir / "file");
+    const Outcome outcome = Stamp({"-m", "@1055766615", dir / "file"}, {}, device);
+    EXPECT_EQ(outcome.code, 0);
+    ExpectStamped(dir / "file");
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    const ssize_t shown = ::read(terminal, buffer, sizeof buffer);
+    EXPECT_LE(shown, 0) << std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(shown, 0)));
+    // What the program does write there arrives (so the silence above is real).
+    EXPECT_EQ(Stamp({"-x"}, {}, device).code, 2);
+    std::string usage;
+    for (int attempt = 0; attempt < 50 && usage.find("Aufruf") == std::string::npos; ++attempt) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) {
+            usage.append(buffer, static_cast<std::size_t>(got));
+        } else {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_NE(usage.find("Aufruf: chronak-stamp"), std::string::npos) << usage;
+    ::close(terminal);
+}
+
+TEST(ChronakStamp, LinksNoQtLibrary)
+{
+    const test::TempDir dir;
+    const std::string listing = dir / "ldd.out";
+    ASSERT_EQ(test::RunProcess({"ldd", CHRONAK_STAMP_EXECUTABLE}, listing), 0);
+    const std::string libraries = test::ReadFile(listing);
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libxcb"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libwayland"), std::string::npos) << libraries;
+}
+
+}  // namespace
+}  // namespace chronak

@@ -1,0 +1,266 @@
+// chronak-stamp's library part in process: the arguments, the moment, the progress line and
+// the run over explicit streams.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/stamp_cli.h"
+#include "stamp/time_value.h"
+#include "tests/support/test_support.h"
+
+namespace chronak::cli {
+namespace {
+
+constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16 12:30:15 UTC, 14:30:15 in Berlin
+
+ParsedArguments Parse(const std::vector<std::string>& arguments)
+{
+    return ParseArguments(arguments);
+}
+
+TEST(CliArguments, ReadsTheSynopsis)
+{
+    const ParsedArguments parsed = Parse({"-r", "-y", "-m", "2003-06-16 14:30:15", "a", "b"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.recursive);
+    EXPECT_TRUE(parsed.options.yes);
+    EXPECT_FALSE(parsed.options.verbose);
+    EXPECT_EQ(parsed.options.moment, "2003-06-16 14:30:15");
+    EXPECT_EQ(parsed.options.paths, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(CliArguments, TakesCombinedShortOptionsAndAttachedValues)
+{
+    ParsedArguments parsed = Parse({"-rvm@5", "x"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.recursive);
+    EXPECT_TRUE(parsed.options.verbose);
+    EXPECT_EQ(parsed.options.moment, "@5");
+
+    parsed = Parse({"x", "--moment=@7", "--verbose", "--recursive", "--yes"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.moment, "@7");
+    EXPECT_TRUE(parsed.options.verbose && parsed.options.recursive && parsed.options.yes);
+    EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"x"});
+}
+
+TEST(CliArguments, AfterTheDoubleDashEverythingIsAPath)
+{
+    const ParsedArguments parsed = Parse({"-m", "@5", "--", "-r", "--help", "-"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_FALSE(parsed.options.recursive);
+    EXPECT_FALSE(parsed.options.help);
+    EXPECT_EQ(parsed.options.paths, (std::vector<std::string>{"-r", "--help", "-"}));
+}
+
+TEST(CliArguments, NamesEveryUsageError)
+{
+    EXPECT_NE(Parse({"-x", "-m", "@5", "a"}).error, "");
+    EXPECT_NE(Parse({"--frob", "-m", "@5", "a"}).error, "");
+    EXPECT_NE(Parse({"a"}).error, "");                        // no moment
+    EXPECT_NE(Parse({"-m", "@5"}).error, "");                 // no path
+    EXPECT_NE(Parse({"a", "-m"}).error, "");                  // -m without its value
+    EXPECT_NE(Parse({"-m", "@5", "-m", "@6", "a"}).error, "");  // two moments
+    EXPECT_NE(Parse({}).error, "");
+}
+
+TEST(CliArguments, HelpAndVersionNeedNothingElse)
+{
+    EXPECT_EQ(Parse({"--help"}).error, "");
+    EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_TRUE(Parse({"-h"}).options.help);
+    EXPECT_EQ(Parse({"--version"}).error, "");
+    EXPECT_TRUE(Parse({"--version"}).options.version);
+}
+
+TEST(CliMoment, IsTheDialogsCompositionOfDayAndTime)
+{
+    const test::ScopedTimeZone tz("Europe/Berlin");
+    EXPECT_EQ(ParseMoment("2003-06-16 14:30:15"), CTimeValue(kMoment));
+    EXPECT_EQ(ParseMoment("2003-06-16T14:30:15"), CTimeValue(kMoment));
+    // Winter: one hour east of UTC.
+    EXPECT_EQ(ParseMoment("2003-01-16 14:30:15"), CTimeValue(1042723815));
+    // Inside the hour skipped in spring the platform's conversion moves the time on, as it does
+    // for the time picker.
+    EXPECT_EQ(ParseMoment("2003-03-30 02:30:00"), CTimeValue(1048987800));
+    // The same as MakeStampMoment of the two picker values.
+    SYSTEMTIME picked;
+    picked.wYear = 2010;
+    picked.wMonth = 10;
+    picked.wDay = 31;
+    picked.wHour = 2;
+    picked.wMinute = 30;
+    const CTimeValue value = CTimeValue::FromSystemTime(picked);
+    EXPECT_EQ(ParseMoment("2010-10-31 02:30:00"), MakeStampMoment(value, value));
+}
+
+TEST(CliMoment, TakesASecondCountAsItIs)
+{
+    const test::ScopedTimeZone tz("America/New_York");
+    EXPECT_EQ(ParseMoment("@1055766615"), CTimeValue(kMoment));
+    EXPECT_EQ(ParseMoment("@1"), CTimeValue(1));
+    EXPECT_EQ(ParseMoment("@2147483647"), CTimeValue(2147483647));
+    // Beyond the range: a value that the check refuses.
+    EXPECT_EQ(ParseMoment("@2147483648"), CTimeValue(CTimeValue::kInvalid));
+    EXPECT_EQ(ParseMoment("@99999999999999999999999"), CTimeValue(CTimeValue::kInvalid));
+    EXPECT_EQ(ParseMoment("@0"), CTimeValue(0));
+}
+
+TEST(CliMoment, OutsideTheRangeGivesNoStorableMoment)
+{
+    const test::ScopedTimeZone tz("Europe/Berlin");
+    EXPECT_EQ(ParseMoment("2038-01-19 04:14:07"), CTimeValue(2147483647));
+    EXPECT_EQ(ParseMoment("2038-01-19 04:14:08"), CTimeValue(CTimeValue::kInvalid));
+    EXPECT_EQ(ParseMoment("2040-01-01 00:00:00"), CTimeValue(CTimeValue::kInvalid));
+    EXPECT_EQ(ParseMoment("1970-01-01 00:30:00"), CTimeValue(CTimeValue::kInvalid));
+    EXPECT_EQ(ParseMoment("1969-12-31 23:59:59"), CTimeValue(CTimeValue::kInvalid));
+    // A year before 1900 is not read as the picker's 1970.
+    EXPECT_EQ(ParseMoment("1800-01-01 12:00:00"), CTimeValue(CTimeValue::kInvalid));
+    EXPECT_EQ(ParseMoment("1970-01-01 01:00:00"), CTimeValue(0));  // the check refuses 0
+}
+
+TEST(CliMoment, RejectsAnythingElse)
+{
+    for (const char* text : {"", "gestern", "2003-06-16", "2003-06-16 14:30", "2003-06-16  14:30:15",
+                             "2003-13-01 00:00:00", "2003-02-29 00:00:00", "2003-06-31 12:00:00",
+                             "2003-06-16 24:00:00", "2003-06-16 12:60:00", "2003-06-16 12:00:60",
+                             "2003-6-16 14:30:15", "+003-06-16 14:30:15", "@", "@-1", "@+5", "@ 5",
+                             "@5x", "@0x10", "2003-06-16 14:30:15 "}) {
+        EXPECT_FALSE(ParseMoment(text)) << text;
+    }
+    EXPECT_TRUE(ParseMoment("2004-02-29 00:00:00"));  // a leap day
+}
+
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{};
+    std::function<std::chrono::steady_clock::time_point()> Function()
+    {
+        return [this] { return now; };
+    }
+};
+
+TEST(CliProgress, AppearsOnATerminalOnlyAfterASecond)
+{
+    FakeClock clock;
+    std::ostringstream err;
+    ProgressLine progress(err, true, clock.Function());
+    progress.Count();
+    clock.now += std::chrono::milliseconds(900);
+    progress.Count();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(progress.Shown());
+
+    clock.now += std::chrono::milliseconds(200);
+    progress.Count();
+    EXPECT_TRUE(progress.Shown());
+    EXPECT_EQ(err.str(), "\rchronak-stamp: 3 Dateien gestempelt ...\x1b[K");
+
+    // Redrawn at most ten times a second.
+    err.str("");
+    clock.now += std::chrono::milliseconds(50);
+    progress.Count();
+    EXPECT_EQ(err.str(), "");
+    clock.now += std::chrono::milliseconds(60);
+    progress.Count();
+    EXPECT_EQ(err.str(), "\rchronak-stamp: 5 Dateien gestempelt ...\x1b[K");
+
+    err.str("");
+    progress.Erase();
+    EXPECT_EQ(err.str(), "\r\x1b[K");
+    EXPECT_FALSE(progress.Shown());
+    progress.Erase();
+    EXPECT_EQ(err.str(), "\r\x1b[K");
+    EXPECT_EQ(progress.Files(), 5u);
+}
+
+TEST(CliProgress, NeverAppearsWithoutATerminal)
+{
+    FakeClock clock;
+    std::ostringstream err;
+    ProgressLine progress(err, false, clock.Function());
+    for (int i = 0; i < 100; ++i) {
+        clock.now += std::chrono::milliseconds(500);
+        progress.Count();
+    }
+    progress.Erase();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(progress.Files(), 100u);
+}
+
+int RunWith(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+{
+    std::ostringstream outStream;
+    std::ostringstream errStream;
+    const int code = Run(arguments, {outStream, errStream, false});
+    out = outStream.str();
+    err = errStream.str();
+    return code;
+}
+
+TEST(CliRun, StampsSilentlyAndNamesEachFileWhenVerbose)
+{
+    const test::TempDir dir;
+    test::WriteFile(dir / "a", "a");
+    test::WriteFile(dir / "b", "b");
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kMoment), dir / "a"}, out, err), kExitSuccess);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+
+    EXPECT_EQ(RunWith({"-v", "-m", "@1000000000", dir / "a", dir / "missing", dir / "b"}, out, err),
+              kExitSuccess);
+    EXPECT_EQ(out, dir / "a" + "\n" + dir / "b" + "\n");
+    EXPECT_EQ(err, "");
+}
+
+TEST(CliRun, ReportsTheFileErrorInTheDialogsWords)
+{
+    const test::TempDir dir;
+    test::WriteFile(dir / "a", "a");
+    test::WriteFile(dir / "locked", "r", 0444);
+    test::WriteFile(dir / "c", "c");
+    const auto lockedBefore = test::LStat(dir / "locked").st_mtime;
+    const auto cBefore = test::LStat(dir / "c").st_mtime;
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kMoment), dir / "a", dir / "locked", dir / "c"}, out, err),
+              kExitFileError);
+    EXPECT_EQ(err, "chronak-stamp: Zugriff auf eine unbenannte Datei wurde verwehrt.\n"
+                   "chronak-stamp: Datei: " + dir / "locked" + "\n");
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "locked").st_mtime, lockedBefore);
+    EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
+}
+
+TEST(CliRun, RefusesAMomentOutOfRangeWithTheDialogsText)
+{
+    const test::TempDir dir;
+    test::WriteFile(dir / "a", "a");
+    const auto before = test::LStat(dir / "a").st_mtime;
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"-m", "@0", dir / "a"}, out, err), kExitUsage);
+    EXPECT_EQ(err, "chronak-stamp: Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
+                   "chronak-stamp: Bitte wählen Sie einen Zeitpunkt zwischen dem 01.01.1970 und dem 19.01.2038.\n");
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, before);
+}
+
+TEST(CliRun, HelpAndVersionGoToStandardOutput)
+{
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"--help"}, out, err), kExitSuccess);
+    EXPECT_NE(out.find("Aufruf: chronak-stamp"), std::string::npos);
+    EXPECT_NE(out.find("Rückgabewerte"), std::string::npos);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(RunWith({"--version"}, out, err), kExitSuccess);
+    EXPECT_EQ(out, "chronak-stamp (Chronak) " CHRONAK_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace chronak::cli
