@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/file_time.h"
 #include "platform/posix/dos_attrib.h"
 #include "tests/support/test_support.h"
 
@@ -103,9 +104,10 @@ Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::str
     return outcome;
 }
 
+// 100-ns units since 1601, as user.DOSATTRIB keeps a creation time.
 std::uint64_t NtTime(std::int64_t unixSeconds)
 {
-    return static_cast<std::uint64_t>(unixSeconds + 11644473600) * 10000000;
+    return FileTimeTicks(FileTimeFromUnix(unixSeconds, 0));
 }
 
 // The creation time kept where Samba reads it; none without one.

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/api/file_time.h"
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/posix_creation_time.h"
 #include "platform/api/win_errors.h"
@@ -26,9 +27,10 @@ namespace {
 constexpr std::int32_t kMoment = 1049522828;  // 2003-04-05 06:07:08 UTC
 constexpr std::int64_t kOld = 1000000000;
 
+// 100-ns units since 1601, as user.DOSATTRIB keeps a creation time.
 std::uint64_t NtTime(std::int64_t unixSeconds)
 {
-    return static_cast<std::uint64_t>(unixSeconds + 11644473600) * 10000000;
+    return FileTimeTicks(FileTimeFromUnix(unixSeconds, 0));
 }
 
 std::optional<std::string> DosAttribOf(const std::string& path)

@@ -21,19 +21,13 @@
 #include "stamp/file_exception.h"
 #include "frontend/qt/presenters.h"
 #include "stamp/commands.h"
+#include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "ui/stamp_app.h"
 
 using namespace chronak;
 
 namespace {
-
-QString ScreenshotFolder()
-{
-    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 void SendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

@@ -15,19 +15,13 @@
 #include "frontend/qt/pickers.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "ui/stamp_app.h"
 
 using namespace chronak;
 
 namespace {
-
-QString ScreenshotFolder()
-{
-    const QString folder = QDir::current().filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    return folder;
-}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 #include "ui/stamp_app.h"
@@ -79,7 +80,7 @@ private slots:
             if (filesStamped >= kPressAt && pressedAt == 0) {
                 pressedAt = filesStamped;
                 QVERIFY(QApplication::activeModalWidget() == shown);
-                shown->grab().save(QDir::current().filePath(QStringLiteral("screenshots/progress.png")));
+                shown->grab().save(ScreenshotFolder() + "/progress.png");
                 // Clicks as the window system delivers them, through the windows and their modality:
                 // the dialog below takes none meanwhile, the button of the progress window does.
                 QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, CentreIn(dlg.GetDlgItem(IDC_SELECT_FILES)));
@@ -116,7 +117,6 @@ int main(int argc, char** argv)
     if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&translator);
     }
-    QDir().mkpath(QDir::current().filePath(QStringLiteral("screenshots")));
     ProgressWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
