@@ -185,6 +185,10 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
     entry.ftLastWriteTime = posix::FileTimeFromUnix(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
     posix::EntryFacts facts{folder, path, makedev(status.stx_dev_major, status.stx_dev_minor),
                             status.stx_ino, status.stx_mode, {}};
+    // Kept for ReadSavedTimes, which a journal calls right after: it costs no second look.
+    facts.timesKnown = true;
+    facts.lastAccess = {status.stx_atime.tv_sec, status.stx_atime.tv_nsec};
+    facts.lastWrite = {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec};
     // The creation time a Samba share shows comes first; Samba keeps user attributes only on
     // files and folders.
     bool fromDosAttrib = false;

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/types.h>
 
+#include <ctime>
+
 #include <memory>
 #include <string>
 
@@ -57,6 +59,9 @@ struct EntryFacts {
     ino_t inode = 0;
     mode_t mode = 0;
     SeenDosAttrib dosAttrib;
+    bool timesKnown = false;  // FindEntry's: the two times below, to the nanosecond
+    timespec lastAccess{};
+    timespec lastWrite{};
 };
 
 EntryMemo MemoOf(EntryFacts facts);
