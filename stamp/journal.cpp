@@ -399,12 +399,13 @@ std::optional<RunHistory::Journal> RunHistory::LastRun()
         if (it->extension() == kSetAside) {
             continue;
         }
+        const bool complete = it->extension() == kRecorded;
         const auto text = ReadWhole(*it);
         auto run = text ? ParseJournal(*text) : std::nullopt;
-        if (!run) {
+        if (!run && complete) {
             continue;  // killed before its header was written: it changed nothing
         }
-        return Journal{it->string(), it->extension() == kRecorded, std::move(*run)};
+        return Journal{it->string(), complete, run ? std::move(*run) : JournaledRun{}};
     }
     return std::nullopt;
 }

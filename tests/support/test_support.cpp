@@ -71,6 +71,25 @@ ScopedTimeZone::~ScopedTimeZone()
     ::tzset();
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+{
+    const char* previous = std::getenv(name);
+    m_had = previous != nullptr;
+    if (m_had) {
+        m_previous = previous;
+    }
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_had) {
+        ::setenv(m_name.c_str(), m_previous.c_str(), 1);
+    } else {
+        ::unsetenv(m_name.c_str());
+    }
+}
+
 void WriteFile(const std::string& path, const std::string& content, mode_t mode)
 {
     {
