@@ -1,6 +1,7 @@
 #include "stamp/journal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -21,8 +22,10 @@ constexpr char kRecorded[] = ".journal";
 constexpr char kIncomplete[] = ".incomplete";  // missed a change: cannot be taken back
 constexpr char kSetAside[] = ".undone";        // taken back, or told that it cannot be
 
-// A power cut loses at most this many lines; a killed process loses none.
-constexpr std::size_t kSyncEvery = 256;
+// A power cut loses at most the lines of this span; a killed process loses none. A sync costs
+// milliseconds on a disk, as much as hundreds of files take to stamp, so a thread of its own
+// makes it: in the run's way, syncing every 256 lines doubled the walk.
+constexpr std::chrono::milliseconds kSyncEvery{500};
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -308,10 +311,68 @@ RunJournal::~RunJournal()
     Finish();
 }
 
+struct RunJournal::Shared {
+    enum class End { None, Abandon, Close };
+
+    std::string path;
+    std::unique_ptr<IAppendOnlyFile> file;
+    std::atomic<std::size_t> written{0};
+    std::atomic<bool> syncFailed{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    End end = End::None;
+
+    // The syncer's loop: a sync now and then while lines come in, and a last one at the close.
+    static void Sync(const std::shared_ptr<Shared>& shared)
+    {
+        std::size_t synced = 0;
+        std::unique_lock lock(shared->mutex);
+        for (;;) {
+            shared->wake.wait_for(lock, kSyncEvery, [&] { return shared->end != End::None; });
+            const End end = shared->end;
+            if (end == End::Abandon) {
+                return;
+            }
+            const std::size_t written = shared->written.load();
+            if (written != synced || end == End::Close) {
+                lock.unlock();
+                if (!shared->file->Sync()) {
+                    shared->syncFailed = true;
+                }
+                synced = written;
+                lock.lock();
+            }
+            if (end == End::Close) {
+                shared->file.reset();
+                if (shared->syncFailed) {
+                    std::error_code ignored;
+                    fs::rename(shared->path, WithState(shared->path, kIncomplete), ignored);
+                }
+                return;
+            }
+        }
+    }
+
+    void Tell(End how)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            end = how;
+        }
+        wake.notify_one();
+    }
+};
+
 void RunJournal::Fail()
 {
     m_broken = true;
-    m_file.reset();
+    if (m_syncer.joinable()) {
+        m_shared->Tell(Shared::End::Abandon);
+        m_syncer.join();
+    }
+    if (m_shared) {
+        m_shared->file.reset();
+    }
 }
 
 void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
@@ -320,36 +381,33 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std
     if (m_broken || m_finished) {
         return;
     }
-    if (!m_file) {
+    if (!m_shared) {
+        m_shared = std::make_shared<Shared>();
         if (m_folder.empty()) {
             Fail();
             return;
         }
         const auto now = std::chrono::system_clock::now();
-        for (int attempt = 0; attempt < 3 && !m_file; ++attempt) {
-            m_path = m_folder + "/" + FileName(now, attempt);
-            m_file = StateStorage().Create(m_path);
+        for (int attempt = 0; attempt < 3 && !m_shared->file; ++attempt) {
+            m_shared->path = m_folder + "/" + FileName(now, attempt);
+            m_shared->file = StateStorage().Create(m_shared->path);
         }
         const auto started = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-        if (!m_file || !m_file->Append(JournalHeaderLine(started, m_moment))) {
+        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine(started, m_moment))) {
             Fail();
             return;
         }
         RunHistory::Prune(m_folder);
+        m_syncer = std::thread(Shared::Sync, m_shared);
     }
     JournalEntry entry{fullPath, {}};
-    if (!FileSystem().ReadSavedTimes(folder, path, memo, entry.previous) ||
-        !m_file->Append(JournalEntryLine(entry))) {
+    if (m_shared->syncFailed || !FileSystem().ReadSavedTimes(folder, path, memo, entry.previous) ||
+        !m_shared->file->Append(JournalEntryLine(entry))) {
         Fail();
         return;
     }
     ++m_entries;
-    if (++m_unsynced >= kSyncEvery) {
-        m_unsynced = 0;
-        if (!m_file->Sync()) {
-            Fail();
-        }
-    }
+    ++m_shared->written;
 }
 
 void RunJournal::Finish()
@@ -358,13 +416,18 @@ void RunJournal::Finish()
         return;
     }
     m_finished = true;
-    if (m_file && m_unsynced > 0 && !m_file->Sync()) {
-        m_broken = true;
+    if (m_broken) {
+        if (m_shared && m_shared->file == nullptr && !m_shared->path.empty()) {
+            std::error_code ignored;
+            fs::rename(m_shared->path, WithState(m_shared->path, kIncomplete), ignored);
+        }
+        return;
     }
-    m_file.reset();
-    if (m_broken && !m_path.empty()) {
-        std::error_code ignored;
-        fs::rename(m_path, WithState(m_path, kIncomplete), ignored);
+    if (m_syncer.joinable()) {
+        // The last sync forces the file system to commit all the run changed, which can take
+        // longer than the run did; the syncer finishes it, and marks the journal if it fails.
+        m_shared->Tell(Shared::End::Close);
+        m_syncer.detach();
     }
 }
 

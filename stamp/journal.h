@@ -12,12 +12,16 @@
 // newline was torn by the end of the process and does not count.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/api/file_system.h"
@@ -78,18 +82,20 @@ public:
     // Every change so far is in the file (or there was none yet).
     bool Complete() const { return !m_broken; }
     std::size_t Entries() const { return m_entries; }
-    // Syncs and closes; a journal that missed a change is set aside as incomplete.
+    // Ends the journal: one that missed a change is set aside as incomplete at once; a complete
+    // one is synced and closed by its syncer, without the run waiting for the disk.
     void Finish();
 
 private:
+    // The file and what the run and its syncer thread share of it.
+    struct Shared;
     void Fail();
 
     std::string m_folder;
     CTimeValue m_moment;
-    std::string m_path;
-    std::unique_ptr<IAppendOnlyFile> m_file;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_syncer;
     std::size_t m_entries = 0;
-    std::size_t m_unsynced = 0;
     bool m_broken = false;
     bool m_finished = false;
 };
