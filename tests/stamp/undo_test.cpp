@@ -52,11 +52,17 @@ struct Before {
 class UndoTest : public WalkTest {
 protected:
     TempDir state;
-    ScopedEnvironment stateHome{"XDG_STATE_HOME", state.path()};
+    ScopedEnvironment environment;
     RunHistory history;  // a fresh process's
     ScopedRunHistory historyScope{history};
     std::string root = dir / "tree";
     std::map<std::string, Before> before;
+
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        environment.Set("XDG_STATE_HOME", state.path());
+    }
 
     std::string JournalFolder() const { return state / "chronak"; }
 
@@ -356,9 +362,9 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        std::optional<ScopedEnvironment> elsewhere;
+        ScopedEnvironment elsewhere;
         if (!c.stateHome.empty()) {
-            elsewhere.emplace("XDG_STATE_HOME", c.stateHome);
+            elsewhere.Set("XDG_STATE_HOME", c.stateHome);
         }
         FillingStorage filling(c.room);
         std::optional<ScopedStateStorage> storage;

@@ -5,7 +5,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chronak::test {
@@ -38,18 +40,18 @@ private:
     std::string m_previous;
 };
 
-// Sets an environment variable for the lifetime of the object and restores the previous value.
+// Sets environment variables for its lifetime and restores them afterwards.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::string& value);
+    ScopedEnvironment() = default;
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
+    void Set(const std::string& name, const std::string& value);
+
 private:
-    std::string m_name;
-    bool m_had;
-    std::string m_previous;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);

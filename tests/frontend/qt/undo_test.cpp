@@ -113,7 +113,8 @@ private slots:
     {
         m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
         m_state = std::make_unique<test::TempDir>();
-        m_stateHome = std::make_unique<test::ScopedEnvironment>("XDG_STATE_HOME", m_state->path());
+        m_stateHome = std::make_unique<test::ScopedEnvironment>();
+        m_stateHome->Set("XDG_STATE_HOME", m_state->path());
         m_history = std::make_unique<RunHistory>();
         m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
         m_dlg = std::make_unique<CStampDlg>();
