@@ -343,11 +343,6 @@ struct RunJournal::Shared {
                 lock.lock();
             }
             if (end == End::Close) {
-                shared->file.reset();
-                if (shared->syncFailed) {
-                    std::error_code ignored;
-                    fs::rename(shared->path, WithState(shared->path, kIncomplete), ignored);
-                }
                 return;
             }
         }
@@ -416,18 +411,15 @@ void RunJournal::Finish()
         return;
     }
     m_finished = true;
-    if (m_broken) {
-        if (m_shared && m_shared->file == nullptr && !m_shared->path.empty()) {
-            std::error_code ignored;
-            fs::rename(m_shared->path, WithState(m_shared->path, kIncomplete), ignored);
-        }
-        return;
-    }
     if (m_syncer.joinable()) {
-        // The last sync forces the file system to commit all the run changed, which can take
-        // longer than the run did; the syncer finishes it, and marks the journal if it fails.
         m_shared->Tell(Shared::End::Close);
-        m_syncer.detach();
+        m_syncer.join();
+        m_shared->file.reset();
+        m_broken = m_broken || m_shared->syncFailed;
+    }
+    if (m_broken && m_shared && !m_shared->path.empty()) {
+        std::error_code ignored;
+        fs::rename(m_shared->path, WithState(m_shared->path, kIncomplete), ignored);
     }
 }
 

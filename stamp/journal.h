@@ -82,8 +82,8 @@ public:
     // Every change so far is in the file (or there was none yet).
     bool Complete() const { return !m_broken; }
     std::size_t Entries() const { return m_entries; }
-    // Ends the journal: one that missed a change is set aside as incomplete at once; a complete
-    // one is synced and closed by its syncer, without the run waiting for the disk.
+    // Syncs and closes; a journal that missed a change, or whose sync failed, is set aside as
+    // incomplete.
     void Finish();
 
 private:
