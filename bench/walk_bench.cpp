@@ -228,6 +228,9 @@ int main(int argc, char** argv)
             for (std::size_t k = 0; k < ways.size(); ++k) {
                 const std::string& way = ways[(k + static_cast<std::size_t>(round)) % ways.size()];
                 moment += 60;
+                // What the way before left for the disk is not this way's to write: a journal's
+                // sync would otherwise commit it too.
+                ::sync();
                 const Sample sample = RunChild(Command(way, tree, moment),
                                                way == "find" ? std::string() : work + "/child.out");
                 const bool stamped = sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment);
