@@ -23,9 +23,9 @@ constexpr char kIncomplete[] = ".incomplete";  // missed a change: cannot be tak
 constexpr char kSetAside[] = ".undone";        // taken back, or told that it cannot be
 
 // A power cut loses at most the lines of this span; a killed process loses none. On ext4 every
-// sync commits all the run has changed so far, which holds the walk up: a thread of its own makes
-// it, and not too often (in the run's way every 256 lines, the walk took twice as long; every
-// half second on the thread, a quarter longer; every two seconds, within a tenth).
+// sync commits all the run has changed so far, which holds the walk up, so a thread of its own
+// makes it, and not too often: in the run's way every 256 lines the walk took twice as long,
+// every half second on the thread a quarter longer.
 constexpr std::chrono::seconds kSyncEvery{2};
 
 constexpr char kHex[] = "0123456789abcdef";
