@@ -2,10 +2,11 @@
 // side and in rounds: Chronak's walk, find -exec touch, and the floor, a walk that does nothing
 // but one utimensat per file. Each stamping runs in a child process of its own, so its wall time
 // and its peak RSS are its own. Prints median times as ratios to the floor, peak RSS, and with
-// strace installed the system calls per file.
+// strace installed the system calls per file. The walk runs twice: without a journal (its state
+// folder cannot be made) and with one, in a state folder beside the tree.
 //
 //   walk_bench [--rounds N] [--dir FOLDER]
-//   walk_bench --run walk|floor FOLDER SECONDS     (one stamping, used by the parent)
+//   walk_bench --run walk|journal|floor FOLDER SECONDS     (one stamping, used by the parent)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -102,6 +104,25 @@ std::vector<std::string> Command(const std::string& way, const Tree& tree, std::
     return {g_self, "--run", way, tree.path, std::to_string(moment)};
 }
 
+// Where the walk with a journal keeps it: beside the tree.
+std::string JournalHome(const std::string& tree)
+{
+    return tree + "-state";
+}
+
+// The size of the newest journal the walk left for a tree.
+std::uintmax_t NewestJournalSize(const std::string& tree)
+{
+    std::filesystem::path newest;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(JournalHome(tree) + "/chronak", error)) {
+        if (entry.path().extension() == ".journal" && entry.path() > newest) {
+            newest = entry.path();
+        }
+    }
+    return newest.empty() ? 0 : std::filesystem::file_size(newest, error);
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -145,7 +166,9 @@ int RunOnce(const std::string& way, const std::string& path, std::int64_t moment
     if (way == "floor") {
         FloorWalk(path, moment);
         status = 0;
-    } else if (way == "walk") {
+    } else if (way == "walk" || way == "journal") {
+        // Below a device no folder can be made: the walk then keeps no journal.
+        setenv("XDG_STATE_HOME", way == "walk" ? "/dev/null/no-state" : JournalHome(path).c_str(), 1);
         status = ChronakWalk(path, moment) ? 0 : 1;
     } else {
         std::fprintf(stderr, "unknown way %s\n", way.c_str());
@@ -191,9 +214,11 @@ int main(int argc, char** argv)
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    const std::vector<std::string> ways = {"floor", "walk", "find"};
-    const std::map<std::string, std::string> titles = {
-        {"floor", "floor (utimensat only)"}, {"walk", "Chronak walk"}, {"find", "find -exec touch -h"}};
+    const std::vector<std::string> ways = {"floor", "walk", "journal", "find"};
+    const std::map<std::string, std::string> titles = {{"floor", "floor (utimensat only)"},
+                                                       {"walk", "Chronak walk, no journal"},
+                                                       {"journal", "Chronak walk + journal"},
+                                                       {"find", "find -exec touch -h"}};
     std::map<std::string, std::map<std::string, std::vector<double>>> times;  // tree -> way
     std::map<std::string, std::map<std::string, long>> rss;
     std::int64_t moment = 1055766615;
@@ -203,6 +228,9 @@ int main(int argc, char** argv)
             for (std::size_t k = 0; k < ways.size(); ++k) {
                 const std::string& way = ways[(k + static_cast<std::size_t>(round)) % ways.size()];
                 moment += 60;
+                // What the way before left for the disk is not this way's to write: a journal's
+                // sync would otherwise commit it too.
+                ::sync();
                 const Sample sample = RunChild(Command(way, tree, moment),
                                                way == "find" ? std::string() : work + "/child.out");
                 const bool stamped = sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment);
@@ -228,6 +256,9 @@ int main(int argc, char** argv)
         }
         std::printf("  walk / find: %.2f\n",
                     Median(times[tree.label]["walk"]) / Median(times[tree.label]["find"]));
+        std::printf("  walk with journal / without: %.3f; journal %.1f bytes per file\n",
+                    Median(times[tree.label]["journal"]) / Median(times[tree.label]["walk"]),
+                    double(NewestJournalSize(tree.path)) / tree.Total());
     }
     std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"
                 "  its touch children, which also counts the pages the spawned child shared with\n"
@@ -244,7 +275,7 @@ int main(int argc, char** argv)
             const auto total = calls.find("total");
             std::printf("  %-24s %8.2f\n", titles.at(way).c_str(),
                         total == calls.end() ? 0.0 : double(total->second) / tree.Total());
-            if (way == "walk") {
+            if (way == "walk" || way == "journal") {
                 for (const auto& [name, count] : calls) {
                     if (name != "total" && count >= tree.Total() / 10) {
                         std::printf("      %-18s %8.2f\n", name.c_str(), double(count) / tree.Total());

@@ -11,6 +11,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/journal.h"
 #include "platform/api/file_system.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
@@ -80,6 +81,7 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
     if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
         return;
     }
+    const RecordedRun run(moment);
     StampWithProgress([&](RunProgress& progress) {
         std::size_t position = 0;
         std::string path;
@@ -110,6 +112,7 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
         return;
     }
     subfolderChoice = 0;
+    const RecordedRun run(moment);
     StampWithProgress([&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
 }
 

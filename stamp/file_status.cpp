@@ -8,6 +8,7 @@
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
+#include "stamp/journal.h"
 
 namespace chronak {
 
@@ -160,6 +161,7 @@ void StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
     status.m_ctime = moment;
     status.m_mtime = moment;
     status.m_atime = moment;
+    ChangeJournal().AboutToChange(folder, path, status.m_szFullName, status.m_entryMemo);
     WriteFileStatus(path, status, folder);
 }
 

@@ -20,7 +20,7 @@ touch -d '2001-02-03 04:05:06' "$work/foreign/file"
 cd "$work/tmp"
 status=0
 setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
-    env TMPDIR="$work/tmp" CHRONAK_FOREIGN_FILE="$work/foreign/file" \
+    env TMPDIR="$work/tmp" XDG_STATE_HOME="$work/tmp/state" CHRONAK_FOREIGN_FILE="$work/foreign/file" \
         ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
         "$work/tests" --gtest_brief=1 || status=$?
 # Whatever the tests did, the file that is not theirs must be as it was.

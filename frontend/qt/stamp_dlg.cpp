@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -11,6 +13,7 @@
 
 #include "res/resource.h"
 #include "stamp/commands.h"
+#include "stamp/undo.h"
 #include "ui/stamp_app.h"
 
 namespace chronak {
@@ -206,9 +209,28 @@ void CStampDlg::OnHelp()
     AfxGetApp().WinHelp(0x20000 + IDD_MAIN);
 }
 
+void CStampDlg::OnUndoLastRun()
+{
+    UndoLastRun();
+}
+
+void CStampDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const QAction* undo = menu.addAction(QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"));
+    // Run once the menu is gone, so that the question is not owned by a closing popup.
+    if (menu.exec(event->globalPos()) == undo) {
+        RunCommand(&CStampDlg::OnUndoLastRun, true);
+    }
+}
+
 void CStampDlg::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) {
+        RunCommand(&CStampDlg::OnUndoLastRun, false);
+        return;
+    }
     if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
         RunCommand(&CStampDlg::OnHelp, false);
         return;

@@ -36,6 +36,7 @@ public:
     void OnSelectFiles();
     void OnSelectFolder();
     void OnHelp();
+    void OnUndoLastRun();
 
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
@@ -49,6 +50,7 @@ protected:
     virtual bool OnInitDialog();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -3,7 +3,9 @@
 // can put a wrapper in between and make any single step fail.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/api/seam.h"
@@ -33,6 +35,25 @@ struct FindData {
     DWORD nFileSizeLow = 0;
     std::string fileName;
     EntryMemo memo;  // FindEntry's: what it learnt of the entry beyond these fields
+};
+
+// An instant to the nanosecond, as POSIX keeps it: nanos (0 to 999,999,999) add to seconds.
+struct PreciseTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanos = 0;
+
+    bool operator==(const PreciseTime&) const = default;
+};
+
+// What a stamp replaces of an entry, exactly enough to put it back: last-access and last-write
+// time and the stored value that carries the creation time (on Linux the bytes of
+// user.DOSATTRIB; nullopt where the entry has none).
+struct SavedTimes {
+    PreciseTime lastAccess;
+    PreciseTime lastWrite;
+    std::optional<std::string> creationRecord;
+
+    bool operator==(const SavedTimes&) const = default;
 };
 
 // The back-end's path limit in bytes, terminator included: MAX_PATH on Windows, PATH_MAX on
@@ -89,6 +110,15 @@ public:
 
     // Calendar fields to a file time without any zone adjustment.
     virtual BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) = 0;
+
+    // What a stamp of the entry would replace, never following a link. memo: what FindEntry just
+    // learnt of it, so that no second look is needed. A back-end without the operation answers
+    // FALSE with ERROR_NOT_SUPPORTED.
+    virtual BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                                SavedTimes& saved);
+    // Puts saved times and the creation record (set, or removed where there was none) back on
+    // the entry a path names, never following a link.
+    virtual BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved);
 };
 
 // The platform's own implementation (chosen by the build).

@@ -189,6 +189,8 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
                             status.stx_ino, status.stx_mode, {},
                             {status.stx_atime.tv_sec, status.stx_atime.tv_nsec},
                             {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec}};
+    // Kept for ReadSavedTimes, which a journal calls right after: it costs no second look.
+    facts.timesKnown = true;
     // The creation time a Samba share shows comes first; Samba keeps user attributes only on
     // files and folders.
     bool fromDosAttrib = false;

@@ -24,6 +24,9 @@ public:
                      const FILETIME* lastWrite) override;
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
+    BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                        SavedTimes& saved) override;
+    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override;
 };
 
 // The attribute word of an entry from its mode and its name.

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <ctime>
+
 #include <memory>
 #include <string>
 
@@ -66,6 +68,7 @@ struct EntryFacts {
     SeenDosAttrib dosAttrib;
     timespec lastAccess{};
     timespec lastWrite{};
+    bool timesKnown = false;  // FindEntry's: the two times above, to the nanosecond
 };
 
 EntryMemo MemoOf(EntryFacts facts);

@@ -8,6 +8,7 @@ const char* FsOpName(FsOp op)
         "FullPathName", "QueryVolume", "FindEntry",         "FindFirst",
         "FindNext",    "FindClose",            "GetAttributes", "SetAttributes",
         "OpenForTimes", "SetTimes",       "CloseHandle",       "SystemTimeToFileTime",
+        "ReadSavedTimes", "RestoreSavedTimes",
     };
     static_assert(std::size(kNames) == static_cast<std::size_t>(FsOp::Count));
     return kNames[static_cast<std::size_t>(op)];
@@ -114,6 +115,17 @@ BOOL FaultyFileSystem::CloseHandle(HANDLE handle)
 BOOL FaultyFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime)
 {
     return Fails(FsOp::SystemTimeToFileTime, {}) ? FALSE : m_inner.SystemTimeToFileTime(fields, fileTime);
+}
+
+BOOL FaultyFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                                      SavedTimes& saved)
+{
+    return Fails(FsOp::ReadSavedTimes, path) ? FALSE : m_inner.ReadSavedTimes(folder, path, memo, saved);
+}
+
+BOOL FaultyFileSystem::RestoreSavedTimes(const std::string& path, const SavedTimes& saved)
+{
+    return Fails(FsOp::RestoreSavedTimes, path) ? FALSE : m_inner.RestoreSavedTimes(path, saved);
 }
 
 }  // namespace chronak::faults

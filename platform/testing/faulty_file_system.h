@@ -23,6 +23,8 @@ enum class FsOp {
     SetTimes,
     CloseHandle,
     SystemTimeToFileTime,
+    ReadSavedTimes,
+    RestoreSavedTimes,
     Count
 };
 
@@ -54,6 +56,9 @@ public:
                      const FILETIME* lastWrite) override;
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
+    BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                        SavedTimes& saved) override;
+    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override;
 
 private:
     static constexpr std::size_t Index(FsOp op) { return static_cast<std::size_t>(op); }

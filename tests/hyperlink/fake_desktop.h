@@ -12,20 +12,6 @@
 
 namespace chronak::test {
 
-// Sets environment variables for its lifetime and restores them afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-    void Set(const std::string& name, const std::string& value);
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
 class FakeDesktop {
 public:
     FakeDesktop();

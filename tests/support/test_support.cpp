@@ -71,6 +71,24 @@ ScopedTimeZone::~ScopedTimeZone()
     ::tzset();
 }
 
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->second) {
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            ::unsetenv(it->first.c_str());
+        }
+    }
+}
+
+void ScopedEnvironment::Set(const std::string& name, const std::string& value)
+{
+    const char* previous = std::getenv(name.c_str());
+    m_saved.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+}
+
 void WriteFile(const std::string& path, const std::string& content, mode_t mode)
 {
     {

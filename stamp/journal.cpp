@@ -1,0 +1,498 @@
+#include "stamp/journal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+namespace chronak {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMagic = "chronak-journal 1";
+constexpr char kRecorded[] = ".journal";
+constexpr char kIncomplete[] = ".incomplete";  // missed a change: cannot be taken back
+constexpr char kSetAside[] = ".undone";        // taken back, or told that it cannot be
+
+// A power cut loses at most the lines of this span; a killed process loses none. On ext4 every
+// sync commits all the run has changed so far, which holds the walk up, so a thread of its own
+// makes it, and not too often: in the run's way every 256 lines the walk took twice as long,
+// every half second on the thread a quarter longer.
+constexpr std::chrono::seconds kSyncEvery{2};
+
+constexpr char kHex[] = "0123456789abcdef";
+
+class NoJournal final : public IChangeJournal {
+public:
+    void AboutToChange(HANDLE, const std::string&, const std::string&, const EntryMemo&) override {}
+};
+
+std::string TimeText(const PreciseTime& time)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%09d", static_cast<long long>(time.seconds), time.nanos);
+    return text;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool ParseTime(std::string_view text, PreciseTime& time)
+{
+    const auto dot = text.find('.');
+    if (dot == std::string_view::npos || text.size() - dot - 1 != 9) {
+        return false;
+    }
+    return ParseNumber(text.substr(0, dot), time.seconds) && ParseNumber(text.substr(dot + 1), time.nanos) &&
+           time.nanos >= 0;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> FromHex(std::string_view text)
+{
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// The next blank-separated field; false when there is none.
+bool NextField(std::string_view& rest, std::string_view& field)
+{
+    const auto blank = rest.find(' ');
+    if (blank == std::string_view::npos) {
+        return false;
+    }
+    field = rest.substr(0, blank);
+    rest.remove_prefix(blank + 1);
+    return true;
+}
+
+std::optional<JournalEntry> ParseEntry(std::string_view line)
+{
+    std::string_view access, write, record;
+    JournalEntry entry;
+    if (!NextField(line, access) || !NextField(line, write) || !NextField(line, record) ||
+        !ParseTime(access, entry.previous.lastAccess) || !ParseTime(write, entry.previous.lastWrite)) {
+        return std::nullopt;
+    }
+    if (record != "-") {
+        if (!record.starts_with("0x")) {
+            return std::nullopt;
+        }
+        entry.previous.creationRecord = FromHex(record.substr(2));
+        if (!entry.previous.creationRecord) {
+            return std::nullopt;
+        }
+    }
+    auto path = UnescapeJournalPath(line);
+    if (!path || path->empty()) {
+        return std::nullopt;
+    }
+    entry.path = std::move(*path);
+    return entry;
+}
+
+// Sorts by the moment the run began, which the name starts with.
+std::string FileName(std::chrono::system_clock::time_point now, int attempt)
+{
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
+    const std::time_t instant = static_cast<std::time_t>(seconds.count());
+    std::tm utc{};
+    gmtime_r(&instant, &utc);
+    char name[80];
+    const std::size_t length = std::strftime(name, sizeof name, "run-%Y%m%dT%H%M%S", &utc);
+    std::snprintf(name + length, sizeof name - length, ".%09lldZ", static_cast<long long>(nanos.count()));
+    std::string result = name;
+    if (attempt > 0) {
+        result += "+" + std::to_string(attempt);
+    }
+    return result + kRecorded;
+}
+
+// The journals in a folder, oldest first.
+std::vector<fs::path> JournalFiles(const std::string& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("run-") &&
+            (name.ends_with(kRecorded) || name.ends_with(kIncomplete) || name.ends_with(kSetAside))) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::optional<std::string> ReadWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
+// The file's name with another state.
+fs::path WithState(const fs::path& file, const char* state)
+{
+    fs::path renamed = file;
+    return renamed.replace_extension(state);
+}
+
+}  // namespace
+
+IChangeJournal& NoChangeJournal()
+{
+    static NoJournal none;
+    return none;
+}
+
+std::string EscapeJournalPath(std::string_view path)
+{
+    std::string text;
+    text.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F || c == '%') {
+            text += '%';
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> UnescapeJournalPath(std::string_view text)
+{
+    std::string path;
+    path.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte <= 0x20 || byte == 0x7F) {
+            return std::nullopt;
+        }
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) {
+            return std::nullopt;
+        }
+        const int high = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
+}
+
+std::string JournalHeaderLine(std::int64_t started, CTimeValue moment)
+{
+    return std::string(kMagic) + " started " + std::to_string(started) + " moment " +
+           std::to_string(moment.GetTime()) + "\n";
+}
+
+std::string JournalEntryLine(const JournalEntry& entry)
+{
+    std::string line = TimeText(entry.previous.lastAccess) + ' ' + TimeText(entry.previous.lastWrite) + ' ';
+    if (entry.previous.creationRecord) {
+        line += "0x";
+        for (const char c : *entry.previous.creationRecord) {
+            const auto byte = static_cast<unsigned char>(c);
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xF];
+        }
+    } else {
+        line += '-';
+    }
+    line += ' ';
+    line += EscapeJournalPath(entry.path);
+    line += '\n';
+    return line;
+}
+
+std::optional<JournaledRun> ParseJournal(std::string_view text)
+{
+    JournaledRun run;
+    bool header = true;
+    while (!text.empty()) {
+        const auto newline = text.find('\n');
+        if (newline == std::string_view::npos) {
+            break;  // torn by the end of the process
+        }
+        const std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline + 1);
+        if (header) {
+            std::string_view rest = line;
+            std::string_view started, moment;
+            std::int32_t seconds = 0;
+            if (!rest.starts_with(kMagic)) {
+                return std::nullopt;
+            }
+            rest.remove_prefix(kMagic.size());
+            if (!rest.starts_with(" started ")) {
+                return std::nullopt;
+            }
+            rest.remove_prefix(9);
+            const auto blank = rest.find(' ');
+            if (blank == std::string_view::npos || !ParseNumber(rest.substr(0, blank), run.started)) {
+                return std::nullopt;
+            }
+            rest.remove_prefix(blank);
+            if (!rest.starts_with(" moment ") || !ParseNumber(rest.substr(8), seconds)) {
+                return std::nullopt;
+            }
+            run.moment = CTimeValue(seconds);
+            header = false;
+            continue;
+        }
+        if (auto entry = ParseEntry(line)) {
+            run.entries.push_back(std::move(*entry));
+        }
+    }
+    if (header) {
+        return std::nullopt;
+    }
+    return run;
+}
+
+RunJournal::RunJournal(std::string folder, CTimeValue moment)
+    : m_folder(std::move(folder)), m_moment(moment)
+{
+}
+
+RunJournal::~RunJournal()
+{
+    Finish();
+}
+
+struct RunJournal::Shared {
+    enum class End { None, Abandon, Close };
+
+    std::string path;
+    std::unique_ptr<IAppendOnlyFile> file;
+    std::atomic<std::size_t> written{0};
+    std::atomic<bool> syncFailed{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    End end = End::None;
+
+    // The syncer's loop: a sync now and then while lines come in, and a last one at the close.
+    static void Sync(const std::shared_ptr<Shared>& shared)
+    {
+        std::size_t synced = 0;
+        std::unique_lock lock(shared->mutex);
+        for (;;) {
+            shared->wake.wait_for(lock, kSyncEvery, [&] { return shared->end != End::None; });
+            const End end = shared->end;
+            if (end == End::Abandon) {
+                return;
+            }
+            const std::size_t written = shared->written.load();
+            if (written != synced || end == End::Close) {
+                lock.unlock();
+                if (!shared->file->Sync()) {
+                    shared->syncFailed = true;
+                }
+                synced = written;
+                lock.lock();
+            }
+            if (end == End::Close) {
+                return;
+            }
+        }
+    }
+
+    void Tell(End how)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            end = how;
+        }
+        wake.notify_one();
+    }
+};
+
+void RunJournal::Fail()
+{
+    m_broken = true;
+    if (m_syncer.joinable()) {
+        m_shared->Tell(Shared::End::Abandon);
+        m_syncer.join();
+    }
+    if (m_shared) {
+        m_shared->file.reset();
+    }
+}
+
+void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
+                               const EntryMemo& memo)
+{
+    if (m_broken || m_finished) {
+        return;
+    }
+    if (!m_shared) {
+        m_shared = std::make_shared<Shared>();
+        if (m_folder.empty()) {
+            Fail();
+            return;
+        }
+        const auto now = std::chrono::system_clock::now();
+        for (int attempt = 0; attempt < 3 && !m_shared->file; ++attempt) {
+            m_shared->path = m_folder + "/" + FileName(now, attempt);
+            m_shared->file = StateStorage().Create(m_shared->path);
+        }
+        const auto started = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine(started, m_moment))) {
+            Fail();
+            return;
+        }
+        RunHistory::Prune(m_folder);
+        m_syncer = std::thread(Shared::Sync, m_shared);
+    }
+    JournalEntry entry{fullPath, {}};
+    if (m_shared->syncFailed || !FileSystem().ReadSavedTimes(folder, path, memo, entry.previous) ||
+        !m_shared->file->Append(JournalEntryLine(entry))) {
+        Fail();
+        return;
+    }
+    ++m_entries;
+    ++m_shared->written;
+}
+
+void RunJournal::Finish()
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    if (m_syncer.joinable()) {
+        m_shared->Tell(Shared::End::Close);
+        m_syncer.join();
+        m_shared->file.reset();
+        m_broken = m_broken || m_shared->syncFailed;
+    }
+    if (m_broken && m_shared && !m_shared->path.empty()) {
+        std::error_code ignored;
+        fs::rename(m_shared->path, WithState(m_shared->path, kIncomplete), ignored);
+    }
+}
+
+std::string RunHistory::Folder()
+{
+    return StateStorage().Folder();
+}
+
+void RunHistory::RunEnded(const RunJournal& journal)
+{
+    // A run that changed nothing leaves the one before it as the last.
+    if (!journal.Complete()) {
+        m_lastRunUnrecorded = true;
+    } else if (journal.Entries() > 0) {
+        m_lastRunUnrecorded = false;
+    }
+}
+
+bool RunHistory::TakeUnrecordedRun()
+{
+    return std::exchange(m_lastRunUnrecorded, false);
+}
+
+std::optional<RunHistory::Journal> RunHistory::LastRun()
+{
+    const std::string folder = Folder();
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    const auto files = JournalFiles(folder);
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (it->extension() == kSetAside) {
+            continue;
+        }
+        const bool complete = it->extension() == kRecorded;
+        const auto text = ReadWhole(*it);
+        auto run = text ? ParseJournal(*text) : std::nullopt;
+        if (!run && complete) {
+            continue;  // killed before its header was written: it changed nothing
+        }
+        return Journal{it->string(), complete, run ? std::move(*run) : JournaledRun{}};
+    }
+    return std::nullopt;
+}
+
+void RunHistory::SetAside(const Journal& journal)
+{
+    std::error_code ignored;
+    fs::rename(journal.file, WithState(journal.file, kSetAside), ignored);
+}
+
+void RunHistory::Prune(const std::string& folder)
+{
+    const auto files = JournalFiles(folder);
+    for (std::size_t i = 0; i + kKept < files.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(files[i], ignored);
+    }
+}
+
+RunHistory& DefaultRunHistory()
+{
+    static RunHistory history;
+    return history;
+}
+
+RecordedRun::RecordedRun(CTimeValue moment) : m_journal(History().Folder(), moment), m_scope(m_journal) {}
+
+RecordedRun::~RecordedRun()
+{
+    m_journal.Finish();
+    History().RunEnded(m_journal);
+}
+
+}  // namespace chronak

@@ -1,0 +1,253 @@
+// The undo through the real dialog: Ctrl+Z and the context menu, on real files.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTimeEdit>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+
+#include "frontend/qt/presenters.h"
+#include "frontend/qt/stamp_dlg.h"
+#include "res/resource.h"
+#include "stamp/journal.h"
+#include "stamp/undo.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_support.h"
+#include "ui/stamp_app.h"
+
+using namespace chronak;
+
+namespace {
+
+constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr std::int64_t kOld = 1000000000;
+constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16 14:30:15 in Berlin
+
+std::optional<std::string> DosAttribOf(const std::string& path)
+{
+    char buffer[512];
+    const ssize_t length = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+    return length < 0 ? std::nullopt : std::optional(std::string(buffer, static_cast<std::size_t>(length)));
+}
+
+struct Times {
+    timespec access;
+    timespec write;
+    std::optional<std::string> dosAttrib;
+};
+
+Times TimesOf(const std::string& path)
+{
+    const struct stat st = test::LStat(path);
+    return {st.st_atim, st.st_mtim, DosAttribOf(path)};
+}
+
+bool operator==(const Times& a, const Times& b)
+{
+    return a.access.tv_sec == b.access.tv_sec && a.access.tv_nsec == b.access.tv_nsec &&
+           a.write.tv_sec == b.write.tv_sec && a.write.tv_nsec == b.write.tv_nsec && a.dosAttrib == b.dosAttrib;
+}
+
+// Presses Enter on every message box that comes up, as a person who takes the default would,
+// and keeps their texts.
+class EnterOnEveryBox {
+public:
+    EnterOnEveryBox()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box->isVisible() && !box->property("answered").toBool()) {
+                box->setProperty("answered", true);
+                shown.push_back(box->text().toStdString());
+                defaults.push_back(box->defaultButton() ? box->defaultButton()->text() : QString());
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        m_timer.start();
+    }
+
+    std::vector<std::string> shown;
+    std::vector<QString> defaults;
+
+private:
+    QTimer m_timer;
+    QtMessageBoxPresenter m_presenter;
+    ScopedMessageBoxPresenter m_scope{m_presenter};
+};
+
+}  // namespace
+
+class UndoDialogTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ScopedTimeZone> m_tz;
+    std::unique_ptr<test::TempDir> m_state;
+    std::unique_ptr<test::ScopedEnvironment> m_stateHome;
+    std::unique_ptr<RunHistory> m_history;
+    std::unique_ptr<ScopedRunHistory> m_historyScope;
+    std::unique_ptr<CStampDlg> m_dlg;
+
+    void SetMoment()
+    {
+        for (const unsigned id : {IDC_DATE, IDC_TIME}) {
+            auto* edit = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(id));
+            QVERIFY(edit);
+            edit->setDateTime(QDateTime(QDate(2003, 6, 16), QTime(14, 30, 15), Qt::UTC));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
+        m_state = std::make_unique<test::TempDir>();
+        m_stateHome = std::make_unique<test::ScopedEnvironment>();
+        m_stateHome->Set("XDG_STATE_HOME", m_state->path());
+        m_history = std::make_unique<RunHistory>();
+        m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
+        m_dlg = std::make_unique<CStampDlg>();
+        m_dlg->Create();
+        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        SetMoment();
+    }
+
+    void cleanup()
+    {
+        AfxGetApp().m_mainWindow = nullptr;
+        m_dlg.reset();
+        m_historyScope.reset();
+        m_history.reset();
+        m_stateHome.reset();
+        m_state.reset();
+        m_tz.reset();
+    }
+
+    void oneFileStampedThenCtrlZAndEnterGivesItsTimesBack()
+    {
+        test::TempDir dir;
+        const std::string file = dir / "Foto 1.jpg";
+        test::WriteFile(file, "x");
+        test::SetTimes(file, kOld, 123456789, kOld - 3600, 987654321);
+        const Times before = TimesOf(file);
+        {
+            test::ScriptedOpenFileDialog files;
+            files.paths = {file};
+            test::ScriptedMessageBoxes boxes({IDYES}, true);
+            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
+        }
+        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
+
+        EnterOnEveryBox person;
+        QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(person.shown.size(), std::size_t{2});
+        QVERIFY(person.shown[0].find("Gesetzt auf 16.06.2003, 14:30:15 Uhr\n1 Datei\n") != std::string::npos);
+        QCOMPARE(person.defaults[0], QStringLiteral("&Ja"));
+        QCOMPARE(person.shown[1], std::string("1 Datei hat ihre früheren Zeiten zurückerhalten."));
+        QVERIFY(TimesOf(file) == before);
+    }
+
+    void aThousandFilesFromTheFolderCommandUndoneThroughCtrlZ()
+    {
+        test::TempDir dir;
+        std::map<std::string, Times> before;
+        for (int f = 0; f < 10; ++f) {
+            const std::string folder = dir / ("sub" + std::to_string(f));
+            QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+            for (int i = 0; i < 100; ++i) {
+                const std::string file = folder + "/f" + std::to_string(i);
+                const int n = f * 100 + i;
+                test::WriteFile(file, "x");
+                if (n % 50 == 0) {
+                    const std::string value("\0\0\x04\0\x04\0\0\0\x11\0\0\0\x20\0\0\0", 16);
+                    if (::setxattr(file.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) != 0) {
+                        qInfo("no user attributes here (%s): the files keep none", std::strerror(errno));
+                    }
+                }
+                test::SetTimes(file, kOld + n, n * 1000 + 7, kOld - n, n * 999 + 1);
+                before[file] = TimesOf(file);
+            }
+        }
+        {
+            test::ScriptedFolderBrowser browser;
+            browser.folder = dir.path();
+            test::ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
+            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
+        }
+        for (const auto& [file, times] : before) {
+            QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
+        }
+        test::ScriptedMessageBoxes boxes({IDYES, IDOK}, true);
+        QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(boxes.requests.size(), std::size_t{2});
+        QVERIFY(boxes.requests[0].text.find("\n1000 Dateien\n") != std::string::npos);
+        QCOMPARE(boxes.requests[1].text, std::string("1000 Dateien haben ihre früheren Zeiten zurückerhalten."));
+        for (const auto& [file, times] : before) {
+            QVERIFY2(TimesOf(file) == times, file.c_str());
+        }
+    }
+
+    void theContextMenuOffersTheUndo()
+    {
+        test::TempDir dir;
+        const std::string file = dir / "a";
+        test::WriteFile(file, "x");
+        test::SetTimes(file, kOld, 5, kOld, 6);
+        {
+            test::ScriptedOpenFileDialog files;
+            files.paths = {file};
+            test::ScriptedMessageBoxes boxes({IDYES}, true);
+            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
+        }
+        QString entry;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().size(), 1);
+            entry = menu->actions().front()->text();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        test::ScriptedMessageBoxes boxes({IDYES, IDOK}, true);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_dlg->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(m_dlg.get(), &event);
+        QCOMPARE(entry, QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"));
+        QCOMPARE(boxes.requests.size(), std::size_t{2});
+        QCOMPARE(test::LStat(file).st_mtim.tv_nsec, 6L);
+        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kOld);
+    }
+
+    void nothingToUndoIsSaid()
+    {
+        test::ScriptedMessageBoxes boxes({IDOK}, true);
+        QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(boxes.requests.size(), std::size_t{1});
+        QCOMPARE(boxes.requests[0].text, std::string(kNothingToUndo));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
+    UndoDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "undo_test.moc"

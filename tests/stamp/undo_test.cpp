@@ -1,0 +1,417 @@
+// The journal of a run and the undo of the last run, on real trees with the folder and file
+// commands, a run killed midway, and journals that cannot be written.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/api/state_storage.h"
+#include "platform/posix/dos_attrib.h"
+#include "stamp/journal.h"
+#include "stamp/undo.h"
+#include "tests/stamp/walk_fixture.h"
+
+namespace chronak::test {
+namespace {
+
+using faults::FsOp;
+
+constexpr int kFolders = 10;
+constexpr int kFilesPerFolder = 100;
+
+std::optional<std::string> DosAttribOf(const std::string& path)
+{
+    char buffer[512];
+    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, buffer, sizeof buffer);
+    if (length < 0) {
+        EXPECT_EQ(errno, ENODATA) << path;
+        return std::nullopt;
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// What a file had before the run: distinct times, nanoseconds included, and now and then a value.
+struct Before {
+    timespec access;
+    timespec write;
+    std::optional<std::string> dosAttrib;
+};
+
+class UndoTest : public WalkTest {
+protected:
+    TempDir state;
+    ScopedEnvironment environment;
+    RunHistory history;  // a fresh process's
+    ScopedRunHistory historyScope{history};
+    std::string root = dir / "tree";
+    std::map<std::string, Before> before;
+
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        environment.Set("XDG_STATE_HOME", state.path());
+    }
+
+    std::string JournalFolder() const { return state / "chronak"; }
+
+    // Whether this file system keeps user attributes; the attribute cases need it.
+    bool TakesUserAttributes()
+    {
+        const std::string probe = dir / "probe";
+        WriteFile(probe, "");
+        const bool ok = ::setxattr(probe.c_str(), "user.chronak-probe", "1", 1, 0) == 0;
+        ::unlink(probe.c_str());
+        return ok;
+    }
+
+    void MakeOldTree()
+    {
+        ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+        const bool attributes = TakesUserAttributes();
+        if (!attributes) {
+            std::printf("no user attributes on %s: the tree has no user.DOSATTRIB values\n", dir.path().c_str());
+        }
+        int n = 0;
+        for (int f = 0; f < kFolders; ++f) {
+            const std::string folder = root + "/folder" + std::to_string(f);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+            for (int i = 0; i < kFilesPerFolder; ++i, ++n) {
+                const std::string file = folder + "/file " + std::to_string(i) + (i % 7 == 0 ? "%\n.jpg" : ".jpg");
+                WriteFile(file, "x");
+                Before old{{kOld + n, (n * 7919L + 1) % 1000000000L}, {kOld - 86400 + 3 * n, (n * 104729L + 3) % 1000000000L}, {}};
+                if (attributes && n % 97 == 0) {
+                    old.dosAttrib = posix::EncodeDosAttribV4(posix::kDosInfoAttrib | posix::kDosInfoCreateTime, 0x20,
+                                                            0, 116444736000000000ULL + static_cast<unsigned>(n));
+                } else if (attributes && n % 331 == 5) {
+                    old.dosAttrib = std::string("not\0ours", 8);  // a value nobody can read is kept as it is
+                }
+                if (old.dosAttrib) {
+                    ASSERT_EQ(::lsetxattr(file.c_str(), posix::kDosAttribName, old.dosAttrib->data(),
+                                          old.dosAttrib->size(), 0), 0) << std::strerror(errno);
+                }
+                SetTimes(file, old.access.tv_sec, old.access.tv_nsec, old.write.tv_sec, old.write.tv_nsec);
+                before[file] = old;
+            }
+        }
+    }
+
+    static bool HasOldState(const std::string& path, const Before& old)
+    {
+        const struct stat st = LStat(path);
+        return st.st_atim.tv_sec == old.access.tv_sec && st.st_atim.tv_nsec == old.access.tv_nsec &&
+               st.st_mtim.tv_sec == old.write.tv_sec && st.st_mtim.tv_nsec == old.write.tv_nsec &&
+               DosAttribOf(path) == old.dosAttrib;
+    }
+
+    // The undo command with scripted answers; the boxes it showed.
+    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
+    {
+        ScriptedMessageBoxes boxes(answers);
+        const ScopedFileSystem scope(fs);
+        UndoLastRun();
+        return boxes.requests;
+    }
+
+    std::vector<std::string> JournalNames() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
+{
+    std::string allBytes;
+    for (int c = 1; c < 256; ++c) {
+        allBytes += static_cast<char>(c);
+    }
+    const struct {
+        std::string path;
+        SavedTimes times;
+    } cases[] = {
+        {"/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt}},
+        {"/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string()}},
+        {"/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6)}},
+        {"/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234)}},
+    };
+    std::string text = JournalHeaderLine(1768380000, CTimeValue(kMoment));
+    for (const auto& c : cases) {
+        const std::string line = JournalEntryLine({c.path, c.times});
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3) << line;
+        text += line;
+    }
+    const auto torn = JournalEntryLine({"/torn", {}});
+    const auto run = ParseJournal(text + torn.substr(0, torn.size() - 1));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->started, 1768380000);
+    EXPECT_EQ(run->moment, CTimeValue(kMoment));
+    ASSERT_EQ(run->entries.size(), std::size(cases));  // the torn last line does not count
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(run->entries[i].path, cases[i].path);
+        EXPECT_EQ(run->entries[i].previous, cases[i].times);
+    }
+    EXPECT_FALSE(ParseJournal("not a journal\n"));
+    EXPECT_FALSE(ParseJournal(text.substr(0, 10)));  // the header itself torn
+}
+
+TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndOneDeleted)
+{
+    MakeOldTree();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    for (const auto& [path, old] : before) {
+        ASSERT_TRUE(IsStamped(path)) << path;
+    }
+    const auto names = JournalNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("run-") && names[0].ends_with(".journal")) << names[0];
+
+    const std::string touched = root + "/folder3/file 5.jpg";
+    const std::string deleted = root + "/folder7/file 0%\n.jpg";
+    const std::string refused = root + "/folder9/file 99.jpg";
+    SetTimes(touched, kOld + 77, 0, kOld + 77, 0);
+    ASSERT_EQ(::unlink(deleted.c_str()), 0);
+    // The undo walks the journal backwards: the last file of the run is the first it restores.
+    fs.beforeCall = [&](FsOp op, const std::string& path) {
+        if (op == FsOp::RestoreSavedTimes && path == refused) {
+            fs.FailAt(FsOp::RestoreSavedTimes, 1, ERROR_ACCESS_DENIED);
+        }
+    };
+    const auto boxes = Undo();
+    fs.beforeCall = nullptr;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("Soll der letzte Lauf rückgängig gemacht werden ?"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("\n1000 Dateien\n"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(boxes[1].text,
+              "997 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
+              "3 Dateien unverändert gelassen:\n1 seit dem Lauf geändert\n1 nicht mehr vorhanden\n1 Zugriff verweigert");
+    for (const auto& [path, old] : before) {
+        if (path == deleted) {
+            continue;
+        }
+        if (path == touched) {
+            EXPECT_EQ(LStat(path).st_mtim.tv_sec, kOld + 77);
+        } else if (path == refused) {
+            EXPECT_TRUE(IsStamped(path));
+        } else {
+            EXPECT_TRUE(HasOldState(path, old)) << path;
+        }
+    }
+    EXPECT_EQ(JournalNames().size(), 1u);
+    EXPECT_TRUE(JournalNames()[0].ends_with(".undone"));
+}
+
+TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    const std::string file = root + "/a";
+    WriteFile(file, "x");
+    SetTimes(file, kOld, 111, kOld, 222);
+    for (const std::int32_t moment : {kMoment - 3600, kMoment}) {
+        ScriptedMessageBoxes answers({IDYES}, true);
+        ScriptedOpenFileDialog files;
+        files.paths = {file, file};  // the same file twice: the undo restores it all the same
+        RunFilesCommand(CTimeValue(moment), CTimeValue(moment));
+    }
+    auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr\n2 Dateien"), std::string::npos);
+    EXPECT_EQ(LStat(file).st_mtim.tv_sec, kMoment - 3600);
+    boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 13:30:15 Uhr"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(LStat(file).st_mtim.tv_nsec, 222);
+    EXPECT_EQ(LStat(file).st_atim.tv_nsec, 111);
+    boxes = Undo({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNothingToUndo);
+}
+
+TEST_F(UndoTest, NoAnswerLeavesTheRunForLater)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    WriteFile(root + "/a", "x");
+    SetTimes(root + "/a", kOld, 0, kOld, 0);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    EXPECT_EQ(Undo({IDNO}).size(), 1u);
+    EXPECT_TRUE(IsStamped(root + "/a"));
+    EXPECT_EQ(Undo().size(), 2u);
+    EXPECT_TRUE(IsUntouched(root + "/a"));
+}
+
+TEST_F(UndoTest, ARunKilledMidwayLeavesEveryChangedFileInItsJournal)
+{
+    MakeOldTree();
+    ASSERT_FALSE(HasFailure());
+    constexpr unsigned kChangedBeforeKill = 345;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Stops for good at the open of the next file, with kChangedBeforeKill files changed.
+        ::close(ready[0]);
+        unsigned opened = 0;
+        fs.beforeCall = [&](FsOp op, const std::string&) {
+            if (op == FsOp::OpenForTimes && ++opened > kChangedBeforeKill) {
+                const char byte = 1;
+                [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+                for (;;) {
+                    ::pause();
+                }
+            }
+        };
+        RunCommandSayingYes(root);
+        ::_exit(3);  // not reached: the parent kills it first
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    std::set<std::string> changed;
+    for (const auto& [path, old] : before) {
+        if (IsStamped(path)) {
+            changed.insert(path);
+        } else {
+            EXPECT_TRUE(HasOldState(path, old)) << path;
+        }
+    }
+    EXPECT_EQ(changed.size(), kChangedBeforeKill);
+    const auto last = history.LastRun();
+    ASSERT_TRUE(last);
+    std::set<std::string> journaled;
+    for (const auto& entry : last->run.entries) {
+        journaled.insert(entry.path);
+    }
+    for (const auto& path : changed) {
+        EXPECT_EQ(journaled.count(path), 1u) << path;
+    }
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.find(std::to_string(journaled.size()) + " Dateien haben"), 0u) << boxes[1].text;
+    for (const auto& [path, old] : before) {
+        EXPECT_TRUE(HasOldState(path, old)) << path;
+    }
+}
+
+// A storage whose files take count lines and then no more, as a disk that runs full.
+class FillingStorage final : public IStateStorage {
+public:
+    explicit FillingStorage(int room) : m_room(room) {}
+    std::string Folder() override { return DefaultStateStorage().Folder(); }
+    std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
+    {
+        struct Filling final : IAppendOnlyFile {
+            std::unique_ptr<IAppendOnlyFile> inner;
+            int room;
+            bool Append(std::string_view bytes) override { return room-- > 0 && inner->Append(bytes); }
+            bool Sync() override { return inner->Sync(); }
+        };
+        auto file = std::make_unique<Filling>();
+        file->inner = DefaultStateStorage().Create(path);
+        file->room = m_room;
+        return file->inner ? std::move(file) : nullptr;
+    }
+
+private:
+    int m_room;
+};
+
+TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    for (const char* name : {"a", "b", "c"}) {
+        WriteFile(root + "/" + name, "x");
+        SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+    }
+    const struct {
+        const char* why;
+        std::string stateHome;  // "" keeps the temporary state folder
+        int room;               // lines the disk takes; -1 without limit
+        bool journalFails;      // the journal's read of a file fails
+    } cases[] = {
+        {"no state folder", dir / "tree/a/below a file", -1, false},
+        {"the disk runs full after the header and one line", "", 2, false},
+        {"the disk is full", "", 0, false},
+        {"a file's times cannot be read", "", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScopedEnvironment elsewhere;
+        if (!c.stateHome.empty()) {
+            elsewhere.Set("XDG_STATE_HOME", c.stateHome);
+        }
+        FillingStorage filling(c.room);
+        std::optional<ScopedStateStorage> storage;
+        if (c.room >= 0) {
+            storage.emplace(filling);
+        }
+        if (c.journalFails) {
+            fs.FailAt(FsOp::ReadSavedTimes, 2, ERROR_ACCESS_DENIED);
+        }
+        const auto outcome = RunCommandSayingYes(root);
+        fs.Clear();
+        EXPECT_FALSE(outcome.failure);
+        for (const char* name : {"a", "b", "c"}) {
+            EXPECT_TRUE(IsStamped(root + "/" + name)) << name;
+        }
+        // Said by this process, and by a later one where the folder keeps the journal.
+        auto boxes = Undo({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
+        if (c.stateHome.empty()) {
+            RunHistory later;
+            const ScopedRunHistory laterScope(later);
+            ASSERT_EQ(JournalNames().size(), 1u);
+            EXPECT_TRUE(JournalNames().back().ends_with(".incomplete")) << JournalNames().back();
+            EXPECT_EQ(Undo({}).at(0).text, kRunNotRecorded);
+        }
+        EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+        for (const char* name : {"a", "b", "c"}) {
+            SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+        }
+        std::filesystem::remove_all(JournalFolder());
+    }
+}
+
+TEST_F(UndoTest, TheLastTwentyRunsAreKept)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    WriteFile(root + "/a", "x");
+    for (int run = 0; run < 23; ++run) {
+        SetTimes(root + "/a", kOld + run, 0, kOld + run, 0);
+        ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    }
+    EXPECT_EQ(JournalNames().size(), RunHistory::kKept);
+    // The newest is the last run's: undone, the file has the times it had before that run.
+    EXPECT_EQ(Undo().size(), 2u);
+    EXPECT_EQ(LStat(root + "/a").st_mtim.tv_sec, kOld + 22);
+}
+
+}  // namespace
+}  // namespace chronak::test
