@@ -161,7 +161,7 @@ void StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
     status.m_ctime = moment;
     status.m_mtime = moment;
     status.m_atime = moment;
-    ChangeJournal().AboutToChange(folder, path, status.m_szFullName, status.m_entryMemo);
+    ChangeJournal().AboutToChange(folder, path, status.m_fullName, status.m_entryMemo);
     WriteFileStatus(path, status, folder);
 }
 
