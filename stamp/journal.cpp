@@ -1,7 +1,6 @@
 #include "stamp/journal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -21,12 +20,6 @@ constexpr std::string_view kMagic = "chronak-journal 1";
 constexpr char kRecorded[] = ".journal";
 constexpr char kIncomplete[] = ".incomplete";  // missed a change: cannot be taken back
 constexpr char kSetAside[] = ".undone";        // taken back, or told that it cannot be
-
-// A power cut loses at most the lines of this span; a killed process loses none. On ext4 every
-// sync commits all the run has changed so far, which holds the walk up, so a thread of its own
-// makes it, and not too often: in the run's way every 256 lines the walk took twice as long,
-// every half second on the thread a quarter longer.
-constexpr std::chrono::seconds kSyncEvery{2};
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -313,59 +306,13 @@ RunJournal::~RunJournal()
 }
 
 struct RunJournal::Shared {
-    enum class End { None, Abandon, Close };
-
     std::string path;
     std::unique_ptr<IAppendOnlyFile> file;
-    std::atomic<std::size_t> written{0};
-    std::atomic<bool> syncFailed{false};
-    std::mutex mutex;
-    std::condition_variable wake;
-    End end = End::None;
-
-    // The syncer's loop: a sync now and then while lines come in, and a last one at the close.
-    static void Sync(const std::shared_ptr<Shared>& shared)
-    {
-        std::size_t synced = 0;
-        std::unique_lock lock(shared->mutex);
-        for (;;) {
-            shared->wake.wait_for(lock, kSyncEvery, [&] { return shared->end != End::None; });
-            const End end = shared->end;
-            if (end == End::Abandon) {
-                return;
-            }
-            const std::size_t written = shared->written.load();
-            if (written != synced || end == End::Close) {
-                lock.unlock();
-                if (!shared->file->Sync()) {
-                    shared->syncFailed = true;
-                }
-                synced = written;
-                lock.lock();
-            }
-            if (end == End::Close) {
-                return;
-            }
-        }
-    }
-
-    void Tell(End how)
-    {
-        {
-            const std::lock_guard lock(mutex);
-            end = how;
-        }
-        wake.notify_one();
-    }
 };
 
 void RunJournal::Fail()
 {
     m_broken = true;
-    if (m_syncer.joinable()) {
-        m_shared->Tell(Shared::End::Abandon);
-        m_syncer.join();
-    }
     if (m_shared) {
         m_shared->file.reset();
     }
@@ -394,16 +341,14 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std
             return;
         }
         RunHistory::Prune(m_folder);
-        m_syncer = std::thread(Shared::Sync, m_shared);
     }
     JournalEntry entry{fullPath, {}};
-    if (m_shared->syncFailed || !FileSystem().ReadSavedTimes(folder, path, memo, entry.previous) ||
+    if (!FileSystem().ReadSavedTimes(folder, path, memo, entry.previous) ||
         !m_shared->file->Append(JournalEntryLine(entry))) {
         Fail();
         return;
     }
     ++m_entries;
-    ++m_shared->written;
 }
 
 void RunJournal::Finish()
@@ -412,11 +357,8 @@ void RunJournal::Finish()
         return;
     }
     m_finished = true;
-    if (m_syncer.joinable()) {
-        m_shared->Tell(Shared::End::Close);
-        m_syncer.join();
+    if (m_shared) {
         m_shared->file.reset();
-        m_broken = m_broken || m_shared->syncFailed;
     }
     if (m_broken && m_shared && !m_shared->path.empty()) {
         std::error_code ignored;

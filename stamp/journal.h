@@ -12,16 +12,12 @@
 // newline was torn by the end of the process and does not count.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/api/file_system.h"
@@ -67,7 +63,10 @@ std::string JournalEntryLine(const JournalEntry& entry);
 std::optional<JournaledRun> ParseJournal(std::string_view text);
 
 // One run's journal. The file is made at the first change, so a run that changes nothing leaves
-// none; each line reaches the system before the change it precedes.
+// none; each line reaches the system before the change it precedes, so a killed run loses none.
+// No sync of its own: a sync commits all the run has changed so far and held the walk up by a
+// fifth even from a thread of its own every two seconds, while a journaling file system commits
+// the lines with, or before, the time changes written after them.
 class RunJournal final : public IChangeJournal {
 public:
     // folder: where the journals lie; empty when there is none.
@@ -82,19 +81,17 @@ public:
     // Every change so far is in the file (or there was none yet).
     bool Complete() const { return !m_broken; }
     std::size_t Entries() const { return m_entries; }
-    // Syncs and closes; a journal that missed a change, or whose sync failed, is set aside as
-    // incomplete.
+    // Closes; a journal that missed a change is set aside as incomplete.
     void Finish();
 
 private:
-    // The file and what the run and its syncer thread share of it.
+    // The file, once the first change made it.
     struct Shared;
     void Fail();
 
     std::string m_folder;
     CTimeValue m_moment;
     std::shared_ptr<Shared> m_shared;
-    std::thread m_syncer;
     std::size_t m_entries = 0;
     bool m_broken = false;
     bool m_finished = false;

@@ -15,8 +15,6 @@ public:
     virtual ~IAppendOnlyFile() = default;  // closes
     // Hands all bytes to the system before it returns, so that they outlive a killed process.
     virtual bool Append(std::string_view bytes) = 0;
-    // Waits until what was appended is on the medium, so that it outlives a power cut.
-    virtual bool Sync() = 0;
 };
 
 class IStateStorage {

@@ -49,7 +49,6 @@ public:
         return true;
     }
 
-    bool Sync() override { return fdatasync(m_fd) == 0; }
 
 private:
     int m_fd;

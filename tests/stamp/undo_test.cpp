@@ -330,7 +330,6 @@ public:
             std::unique_ptr<IAppendOnlyFile> inner;
             int room;
             bool Append(std::string_view bytes) override { return room-- > 0 && inner->Append(bytes); }
-            bool Sync() override { return inner->Sync(); }
         };
         auto file = std::make_unique<Filling>();
         file->inner = DefaultStateStorage().Create(path);
