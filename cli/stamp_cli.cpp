@@ -12,6 +12,8 @@
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/journal.h"
+#include "stamp/undo.h"
 #include "ui/message_box.h"
 #include "ui/stamp_app.h"
 
@@ -35,10 +37,11 @@ void WriteLines(std::ostream& stream, std::string_view text)
 
 // The message boxes of a run without a window: the walk's question is answered as -r says, every
 // other box's text goes to standard error and is answered as a box closed at once would be.
+// Asked for by --undo, the take-back is wanted: its question is answered Yes.
 class StreamPresenter final : public IMessageBoxPresenter {
 public:
-    StreamPresenter(std::ostream& err, bool includeSubfolders, ProgressLine& progress)
-        : m_err(err), m_includeSubfolders(includeSubfolders), m_progress(progress)
+    StreamPresenter(std::ostream& err, bool includeSubfolders, ProgressLine& progress, bool undo = false)
+        : m_err(err), m_includeSubfolders(includeSubfolders), m_progress(progress), m_undo(undo)
     {
     }
 
@@ -46,6 +49,9 @@ public:
     {
         if (request.text == kSubfolderQuestion) {
             return m_includeSubfolders ? IDYES : IDNO;
+        }
+        if (m_undo && (request.type & MB_TYPEMASK) == MB_YESNO) {
+            return IDYES;
         }
         m_progress.Erase();
         WriteLines(m_err, request.text);
@@ -58,6 +64,7 @@ private:
     std::ostream& m_err;
     bool m_includeSubfolders;
     ProgressLine& m_progress;
+    bool m_undo;
 };
 
 // The platform's file operations, passed through unchanged; learns which entry each call is
@@ -135,6 +142,15 @@ public:
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override
     {
         return m_inner.SystemTimeToFileTime(fields, fileTime);
+    }
+    BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                        SavedTimes& saved) override
+    {
+        return m_inner.ReadSavedTimes(folder, path, memo, saved);
+    }
+    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override
+    {
+        return m_inner.RestoreSavedTimes(path, saved);
     }
 
 private:
@@ -224,6 +240,8 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 options.help = true;
             } else if (argument == "--version") {
                 options.version = true;
+            } else if (argument == "--undo") {
+                options.undo = true;
             } else if (argument == "--moment" || argument.starts_with("--moment=")) {
                 if (argument.size() > 8) {
                     takeMoment(argument.substr(9));
@@ -270,6 +288,12 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
         }
     }
     if (options.help || options.version) {
+        return result;
+    }
+    if (options.undo) {
+        if (options.moment || !options.paths.empty()) {
+            fail("--undo nimmt weder Zeitpunkt noch Pfade");
+        }
         return result;
     }
     if (result.error.empty() && !options.moment) {
@@ -330,6 +354,7 @@ std::string UsageText()
 {
     return std::string("Aufruf: ") + kProgramName +
            " [-r] [-y] [-v] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           "       " + kProgramName + " --undo\n"
            "Weitere Hinweise mit: " +
            kProgramName + " --help\n";
 }
@@ -338,6 +363,7 @@ std::string HelpText()
 {
     return std::string("Aufruf: ") + kProgramName +
            " [-r] [-y] [-v] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           "       " + kProgramName + " --undo\n"
            "\n"
            "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
            "Zeitpunkt, nach denselben Regeln wie der Dialog von Chronak. Ein Verzeichnis steht für\n"
@@ -348,6 +374,7 @@ std::string HelpText()
            "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
            "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
            "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben\n"
+           "      --undo               den letzten Lauf (auch des Dialogs) rückgängig machen\n"
            "  -h, --help               diese Hilfe anzeigen\n"
            "      --version            die Version anzeigen\n"
            "\n"
@@ -414,6 +441,19 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         err << kProgramName << ": " << parsed.error << '\n' << UsageText();
         return kExitUsage;
     }
+    if (options.undo) {
+        // The dialog's command; its report goes where a result belongs.
+        ProgressLine noProgress(err, false);
+        StreamPresenter presenter(out, false, noProgress, true);
+        const ScopedMessageBoxPresenter presenterScope(presenter);
+        try {
+            UndoLastRun();
+        } catch (...) {
+            ReportCommandFailure(std::current_exception(), false);
+            return kExitFileError;
+        }
+        return kExitSuccess;
+    }
     const std::optional<CTimeValue> moment = ParseMoment(*options.moment);
     if (!moment) {
         err << kProgramName << ": ungültiger Zeitpunkt „" << *options.moment
@@ -438,6 +478,8 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         progress.Count();
     });
     const ScopedFileSystem fileSystemScope(fileSystem);
+    // Journaled as the dialog's runs are, so either program can take it back.
+    const RecordedRun run(*moment);
     try {
         for (const std::string& path : options.paths) {
             FindData entry;

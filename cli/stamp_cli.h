@@ -29,6 +29,7 @@ struct Options {
     bool verbose = false;    // -v: one line per stamped file on standard output
     bool help = false;
     bool version = false;
+    bool undo = false;       // --undo: take back the last run of either program
     std::optional<std::string> moment;  // the text after -m
     std::vector<std::string> paths;
 };

@@ -182,6 +182,31 @@ TEST(ChronakStamp, ASecondCountSetsTheSameWhateverTheZone)
     }
 }
 
+TEST(ChronakStamp, UndoTakesBackTheLastRunToTheNanosecond)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}};
+    OldFile(dir / "a");
+    OldFile(dir / "b");
+    test::SetTimes(dir / "b", kOld + 7, 123456789, kOld + 9, 987654321);
+    EXPECT_EQ(Stamp({"--undo"}, environment).out,
+              "chronak-stamp: Es gibt keinen Lauf, der rückgängig gemacht werden kann.\n");
+
+    ASSERT_EQ(Stamp({"-m", "@1055766615", dir / "a", dir / "b"}, environment).code, 0);
+    ExpectStamped(dir / "b");
+    const Outcome undone = Stamp({"--undo"}, environment);
+    EXPECT_EQ(undone.code, 0) << undone.err;
+    EXPECT_NE(undone.out.find("2"), std::string::npos) << undone.out;  // the report counts both
+    ExpectUntouched(dir / "a");
+    const struct stat b = test::LStat(dir / "b");
+    EXPECT_EQ(b.st_atim.tv_sec, kOld + 7);
+    EXPECT_EQ(b.st_atim.tv_nsec, 123456789);
+    EXPECT_EQ(b.st_mtim.tv_sec, kOld + 9);
+    EXPECT_EQ(b.st_mtim.tv_nsec, 987654321);
+    EXPECT_EQ(Stamp({"--undo", dir / "a"}, environment).code, 2);  // takes no paths
+}
+
 TEST(ChronakStamp, AFolderWithoutRecursiveStampsOnlyItsOwnFiles)
 {
     const test::TempDir dir;
