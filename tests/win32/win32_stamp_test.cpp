@@ -104,6 +104,21 @@ TEST_F(Win32StampTest, AFileHeldForWritingEndsTheRunWithTheSharingViolationText)
     ExpectUntouched(c);
 }
 
+TEST_F(Win32StampTest, AFileAnotherProcessWritesEndsTheRunWithTheSharingViolationText)
+{
+    const std::string a = MakeFile("a"), busy = MakeFile("b"), c = MakeFile("c");
+    FileHolderProcess writer(busy);
+    ASSERT_TRUE(writer.Holds());
+    files.paths = {a, busy, c};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kSharingViolation);
+    ExpectStamped(a);
+    ExpectUntouched(busy);
+    ExpectUntouched(c);
+}
+
 TEST_F(Win32StampTest, FolderCommandStampsTheTreeWhenSubfoldersAreIncluded)
 {
     const std::string top = MakeFile("top");

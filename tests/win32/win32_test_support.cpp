@@ -127,4 +127,49 @@ HeldFile::~HeldFile()
     }
 }
 
+FileHolderProcess::FileHolderProcess(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    m_ready = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+    m_release = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (!m_ready || !m_release || length == 0 || length >= MAX_PATH) {
+        ADD_FAILURE() << "no events or no program path: " << ::GetLastError();
+        return;
+    }
+    std::wstring program(self, length);
+    program.erase(program.find_last_of(L"\\/") + 1);
+    program += L"win32_file_holder.exe";
+    std::wstring commandLine = L"\"" + program + L"\" \"" + Wide(path) + L"\" " +
+                               std::to_wstring(reinterpret_cast<INT_PTR>(m_ready)) + L" " +
+                               std::to_wstring(reinterpret_cast<INT_PTR>(m_release));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &m_process)) {
+        ADD_FAILURE() << "cannot start the holder: " << ::GetLastError();
+        return;
+    }
+    const HANDLE either[] = {m_ready, m_process.hProcess};
+    m_holds = WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
+}
+
+FileHolderProcess::~FileHolderProcess()
+{
+    if (m_release) {
+        SetEvent(m_release);
+    }
+    if (m_process.hProcess) {
+        WaitForSingleObject(m_process.hProcess, 20000);
+        ::CloseHandle(m_process.hThread);
+        ::CloseHandle(m_process.hProcess);
+    }
+    for (const HANDLE event : {m_ready, m_release}) {
+        if (event) {
+            ::CloseHandle(event);
+        }
+    }
+}
+
 }  // namespace chronak::test

@@ -55,4 +55,23 @@ private:
     HANDLE m_handle;
 };
 
+// The same held by a process of its own (win32_file_holder beside the test program), until the
+// object ends.
+class FileHolderProcess {
+public:
+    explicit FileHolderProcess(const std::string& path);
+    ~FileHolderProcess();
+    FileHolderProcess(const FileHolderProcess&) = delete;
+    FileHolderProcess& operator=(const FileHolderProcess&) = delete;
+
+    // Whether the other process has the file open.
+    bool Holds() const { return m_holds; }
+
+private:
+    HANDLE m_ready = nullptr;
+    HANDLE m_release = nullptr;
+    PROCESS_INFORMATION m_process{};
+    bool m_holds = false;
+};
+
 }  // namespace chronak::test
