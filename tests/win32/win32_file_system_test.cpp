@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <set>
 #include <string>
 
@@ -152,16 +151,22 @@ TEST_F(Win32FileSystemTest, ReadOnlyAttributeIsSetAndCleared)
     ASSERT_TRUE(fs.SetAttributes(nullptr, path, before | FILE_ATTRIBUTE_READONLY, memo));
     EXPECT_NE(fs.GetAttributes(nullptr, path, memo) & FILE_ATTRIBUTE_READONLY, 0u);
 
-    const std::string wine = test::WineVersion();
-    if (wine.empty()) {
-        EXPECT_EQ(Stamp(path, kJune, kJune, kJune), ERROR_ACCESS_DENIED);
-    } else {
-        std::cout << "[ SKIPPED  ] the refused open of a read-only file: Wine " << wine
-                  << " lets root write it; an unprivileged user sees it refused\n";
-    }
     ASSERT_TRUE(fs.SetAttributes(nullptr, path, before & ~DWORD{FILE_ATTRIBUTE_READONLY}, memo));
     EXPECT_EQ(fs.GetAttributes(nullptr, path, memo) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_FALSE(memo);  // this back-end keeps no memo
+}
+
+TEST_F(Win32FileSystemTest, ReadOnlyFileIsRefusedWithAccessDenied)
+{
+    const std::string why = test::WhyReadOnlyIsNotRefused();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string path = MakeFile("locked");
+    EntryMemo memo;
+    ASSERT_TRUE(fs.SetAttributes(nullptr, path, FILE_ATTRIBUTE_READONLY, memo));
+    EXPECT_EQ(Stamp(path, kJune, kJune, kJune), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(test::ReadFileTimes(path).lastWrite, kOld);
 }
 
 TEST_F(Win32FileSystemTest, ListingGivesDotsAndEveryEntryWithUtf8Names)

@@ -119,6 +119,24 @@ TEST_F(Win32StampTest, AFileAnotherProcessWritesEndsTheRunWithTheSharingViolatio
     ExpectUntouched(c);
 }
 
+TEST_F(Win32StampTest, AReadOnlyFileEndsTheRunWithTheAccessDeniedText)
+{
+    const std::string why = WhyReadOnlyIsNotRefused();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string a = MakeFile("a"), locked = MakeFile("b"), c = MakeFile("c");
+    ASSERT_TRUE(SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY)) << ::GetLastError();
+    files.paths = {a, locked, c};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
+    ExpectStamped(a);
+    ExpectUntouched(locked);
+    ExpectUntouched(c);
+}
+
 TEST_F(Win32StampTest, FolderCommandStampsTheTreeWhenSubfoldersAreIncluded)
 {
     const std::string top = MakeFile("top");

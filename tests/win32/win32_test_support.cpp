@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/api/file_time.h"
@@ -113,6 +114,16 @@ std::string WineVersion()
     const auto version = reinterpret_cast<VersionFunction>(
         reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
     return version != nullptr ? std::string(version()) : std::string();
+}
+
+std::string WhyReadOnlyIsNotRefused()
+{
+    const std::string wine = WineVersion();
+    if (wine.empty() || std::getenv("CHRONAK_WINE_UNPRIVILEGED") != nullptr) {
+        return {};
+    }
+    return "Wine " + wine + " lets root open a read-only file for writing; the test "
+           "win32_read_only_unprivileged shows the refusal as an unprivileged user";
 }
 
 HeldFile::HeldFile(const std::string& path, DWORD access, DWORD share)

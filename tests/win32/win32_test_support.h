@@ -41,6 +41,9 @@ FileTimes ReadFileTimes(const std::string& path);
 // The Wine version when running under Wine, else empty.
 std::string WineVersion();
 
+// Empty when Windows' own refusal of a read-only file can be seen here; else why not.
+std::string WhyReadOnlyIsNotRefused();
+
 // An open handle that another holder keeps on a file, closed at the end.
 class HeldFile {
 public:
