@@ -18,18 +18,13 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor)
     return value >= 0 ? value / divisor : (value - divisor + 1) / divisor;
 }
 
-std::int64_t UnixFromFileTime(const FILETIME& fileTime)
-{
-    return UnixSecondsFromFileTime(fileTime);
-}
-
 bool RulesOfYear(int year, TIME_ZONE_INFORMATION& rules)
 {
     return year >= 1601 && year <= 30827 &&
            ::GetTimeZoneInformationForYear(static_cast<USHORT>(year), nullptr, &rules);
 }
 
-// The minutes west of UTC that the rules give in daylight-saving time, if they have any.
+// Whether the zone keeps daylight-saving time at all in the year of the rules.
 bool HasDaylight(const TIME_ZONE_INFORMATION& rules)
 {
     return rules.DaylightDate.wMonth != 0 && rules.DaylightBias != 0;
@@ -64,7 +59,7 @@ bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, 
     if (!::TzSpecificLocalTimeToSystemTime(&rules, &local, &utc) || !::SystemTimeToFileTime(&utc, &fileTime)) {
         return false;
     }
-    instant = UnixFromFileTime(fileTime);
+    instant = UnixSecondsFromFileTime(fileTime);
     return true;
 }
 
@@ -91,7 +86,7 @@ bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
     if (!::SystemTimeToFileTime(&local, &localTicks)) {
         return false;
     }
-    const std::int64_t minutesWest = (instant - UnixFromFileTime(localTicks)) / 60;
+    const std::int64_t minutesWest = (instant - UnixSecondsFromFileTime(localTicks)) / 60;
     reading = LocalReading{local.wYear,   local.wMonth,  local.wDay,       local.wHour,
                            local.wMinute, local.wSecond, local.wDayOfWeek, 0};
     reading.daylightFlag =

@@ -76,6 +76,11 @@ TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
     }
 }
 
+TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOver)
+{
+    EXPECT_NO_THROW(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()));
+}
+
 TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
 {
     const std::string a = MakeFile("a.jpg"), b = MakeFile("b.jpg"), other = MakeFile("other");
