@@ -80,6 +80,24 @@ TEST(Europe_Berlin, FieldsOutOfRangeCarryOver)
     EXPECT_EQ(Local(2002, 18, 16, 14, 30, 15).GetTime(), 1055766615);
 }
 
+TEST(Europe_Berlin, TheSkippedHourComposesToAMomentOutsideIt)
+{
+    REQUIRE_ZONE("Europe/Berlin");
+    // 2003-03-30 02:30 does not exist here: whatever instant it becomes reads as another hour,
+    // and the stamp moment of a summer day with that time keeps the reading's hour.
+    const CTimeValue skipped = Local(2003, 3, 30, 2, 30, 0);
+    ASSERT_NE(skipped.GetTime(), CTimeValue::kInvalid);
+    const auto reading = skipped.LocalFields();
+    ASSERT_TRUE(reading);
+    EXPECT_NE(reading->hour, 2);
+    EXPECT_EQ(reading->minute, 30);
+    const auto composed = MakeStampMoment(Local(2003, 7, 1, 12, 0, 0), skipped).LocalFields();
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(composed->hour, reading->hour);
+    EXPECT_EQ(composed->day, 1);
+    EXPECT_EQ(composed->month, 7);
+}
+
 TEST(America_New_York, ADateBeforeThe2007RuleChangeKeepsTheRulesOfItsYear)
 {
     REQUIRE_ZONE("America/New_York");
