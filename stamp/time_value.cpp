@@ -4,13 +4,14 @@
 #include <ctime>
 
 #include "platform/api/file_system.h"
+#include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
 
 namespace chronak {
 
 namespace {
 
-CTimeValue FromInstant(std::time_t instant)
+CTimeValue FromInstant(std::int64_t instant)
 {
     if (instant < 0 || instant > INT32_MAX) {
         return CTimeValue(CTimeValue::kInvalid);
@@ -23,16 +24,11 @@ CTimeValue FromInstant(std::time_t instant)
 CTimeValue CTimeValue::FromLocalFields(int year, int month, int day, int hour, int minute, int second,
                                        int daylightFlag)
 {
-    std::tm fields{};
-    fields.tm_sec = second;
-    fields.tm_min = minute;
-    fields.tm_hour = hour;
-    fields.tm_mday = day;
-    fields.tm_mon = month - 1;
-    fields.tm_year = year - 1900;
-    fields.tm_isdst = daylightFlag;
-    // mktime answers -1 on failure, which lies outside the range as well.
-    return FromInstant(std::mktime(&fields));
+    std::int64_t instant = 0;
+    if (!InstantFromLocalFields(year, month, day, hour, minute, second, daylightFlag, instant)) {
+        return CTimeValue(kInvalid);
+    }
+    return FromInstant(instant);
 }
 
 CTimeValue CTimeValue::FromSystemTime(const SYSTEMTIME& st)
@@ -53,13 +49,11 @@ std::optional<LocalReading> CTimeValue::LocalFields() const
     if (m_time < 0) {
         return std::nullopt;
     }
-    const std::time_t instant = m_time;
-    std::tm fields{};
-    if (localtime_r(&instant, &fields) == nullptr) {
+    LocalReading reading;
+    if (!LocalFieldsFromInstant(m_time, reading)) {
         return std::nullopt;
     }
-    return LocalReading{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
-                        fields.tm_min,         fields.tm_sec,     fields.tm_wday, fields.tm_isdst};
+    return reading;
 }
 
 std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
@@ -71,16 +65,7 @@ std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
         error = ERROR_INVALID_PARAMETER;
         return std::nullopt;
     }
-    const std::time_t instant = m_time;
-    std::tm utc{};
-    gmtime_r(&instant, &utc);
-    SYSTEMTIME st;
-    st.wYear = static_cast<WORD>(utc.tm_year + 1900);
-    st.wMonth = static_cast<WORD>(utc.tm_mon + 1);
-    st.wDay = static_cast<WORD>(utc.tm_mday);
-    st.wHour = static_cast<WORD>(utc.tm_hour);
-    st.wMinute = static_cast<WORD>(utc.tm_min);
-    st.wSecond = static_cast<WORD>(utc.tm_sec);
+    const SYSTEMTIME st = UtcFieldsFromUnix(m_time);
     FILETIME fileTime;
     if (!FileSystem().SystemTimeToFileTime(st, fileTime)) {
         error = GetLastError();

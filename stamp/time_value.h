@@ -5,22 +5,10 @@
 #include <optional>
 
 #include "ui/date_time_picker.h"
+#include "platform/api/local_time.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
-
-// The local wall-clock fields of a moment: full year, month 1-12, day of week 0 = Sunday,
-// daylight flag positive in daylight-saving time.
-struct LocalReading {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int dayOfWeek = 0;
-    int daylightFlag = 0;
-};
 
 class CTimeValue {
 public:
@@ -29,7 +17,7 @@ public:
     constexpr CTimeValue() = default;
     constexpr explicit CTimeValue(std::int32_t seconds) : m_time(seconds) {}
 
-    // Local wall-clock fields to a moment; -1 when mktime fails or the instant lies outside
+    // Local wall-clock fields to a moment; -1 when the system cannot form one or the instant lies outside
     // 0 ... 2147483647. A negative daylightFlag lets the conversion decide.
     static CTimeValue FromLocalFields(int year, int month, int day, int hour, int minute, int second,
                                       int daylightFlag);

@@ -50,6 +50,47 @@ constexpr std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned
     return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
+// The proleptic Gregorian date of a count of days since 1970-01-01.
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+constexpr CivilDate CivilFromDays(std::int64_t days)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned shifted = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const unsigned month = shifted < 10 ? shifted + 3 : shifted - 9;
+    return CivilDate{static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+// The UTC calendar fields of an instant at or after 1970 (day of week 0 = Sunday).
+constexpr SYSTEMTIME UtcFieldsFromUnix(std::int64_t seconds)
+{
+    const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const std::int64_t ofDay = seconds - days * 86400;
+    const CivilDate date = CivilFromDays(days);
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(date.year);
+    st.wMonth = static_cast<WORD>(date.month);
+    st.wDayOfWeek = static_cast<WORD>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    st.wDay = static_cast<WORD>(date.day);
+    st.wHour = static_cast<WORD>(ofDay / 3600);
+    st.wMinute = static_cast<WORD>(ofDay / 60 % 60);
+    st.wSecond = static_cast<WORD>(ofDay % 60);
+    return st;
+}
+
+static_assert(UtcFieldsFromUnix(1055766615).wHour == 12 && UtcFieldsFromUnix(1055766615).wDay == 16 &&
+              UtcFieldsFromUnix(1055766615).wDayOfWeek == 1);
+static_assert(UtcFieldsFromUnix(2147483647).wYear == 2038 && UtcFieldsFromUnix(0).wDayOfWeek == 4);
+
 constexpr unsigned DaysInMonth(unsigned year, unsigned month)
 {
     constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

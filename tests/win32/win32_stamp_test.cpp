@@ -1,0 +1,175 @@
+// The stamp and the two commands through the Win32 back-end, on real files: scripted dialogs
+// and answers, the real Windows calls underneath.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stamp/commands.h"
+#include "stamp/file_exception.h"
+#include "stamp/file_status.h"
+#include "stamp/folder_walk.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace chronak::test {
+namespace {
+
+constexpr std::int64_t kOld = 1000000000;
+constexpr std::int32_t kJune = 1055766615;
+constexpr char kSharingViolation[] =
+    "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.";
+constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verwehrt.";
+
+class Win32StampTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    ScriptedOpenFileDialog files;
+    ScriptedFolderBrowser folders;
+    int dialogWindow = 0;
+
+    void SetUp() override { AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow); }
+    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+
+    std::string MakeFile(const std::string& name)
+    {
+        WriteFile(dir / name, "content of " + name);
+        SetFileTimes(dir / name, kOld);
+        return dir / name;
+    }
+
+    // The pickers' values of the moment kJune, whatever the zone: the moment itself in both.
+    static CTimeValue Moment() { return CTimeValue(kJune); }
+
+    static void ExpectStamped(const std::string& path)
+    {
+        const FileTimes times = ReadFileTimes(path);
+        EXPECT_EQ(times.lastWrite, kJune) << path;
+        EXPECT_EQ(times.lastAccess, kJune) << path;
+    }
+    static void ExpectUntouched(const std::string& path)
+    {
+        const FileTimes times = ReadFileTimes(path);
+        EXPECT_EQ(times.lastWrite, kOld) << path;
+        EXPECT_EQ(times.lastAccess, kOld) << path;
+    }
+};
+
+TEST_F(Win32StampTest, StampFileSetsTheMoment)
+{
+    const std::string path = MakeFile("photo.jpg");
+    StampFile(path, Moment());
+    ExpectStamped(path);
+}
+
+TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
+{
+    EXPECT_NO_THROW(StampFile(dir / "missing", Moment()));
+    MakeFolder(dir / "folder");
+    try {
+        StampFile(dir / "folder", Moment());
+        ADD_FAILURE() << "a folder was stamped";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+        std::string message;
+        EXPECT_TRUE(e.GetErrorMessage(message));
+        EXPECT_EQ(message, kAccessDenied);
+    }
+}
+
+TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOver)
+{
+    EXPECT_NO_THROW(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()));
+}
+
+TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
+{
+    const std::string a = MakeFile("a.jpg"), b = MakeFile("b.jpg"), other = MakeFile("other");
+    files.paths = {a, dir / "missing", b};
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    RunFilesCommand(Moment(), Moment());
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?");
+    ExpectStamped(a);
+    ExpectStamped(b);
+    ExpectUntouched(other);
+}
+
+TEST_F(Win32StampTest, AFileHeldForWritingEndsTheRunWithTheSharingViolationText)
+{
+    const std::string a = MakeFile("a"), busy = MakeFile("b"), c = MakeFile("c");
+    HeldFile writer(busy, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.IsOpen()) << ::GetLastError();
+    files.paths = {a, busy, c};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kSharingViolation);
+    ExpectStamped(a);
+    ExpectUntouched(busy);
+    ExpectUntouched(c);
+}
+
+TEST_F(Win32StampTest, AFileAnotherProcessWritesEndsTheRunWithTheSharingViolationText)
+{
+    const std::string a = MakeFile("a"), busy = MakeFile("b"), c = MakeFile("c");
+    FileHolderProcess writer(busy);
+    ASSERT_TRUE(writer.Holds());
+    files.paths = {a, busy, c};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kSharingViolation);
+    ExpectStamped(a);
+    ExpectUntouched(busy);
+    ExpectUntouched(c);
+}
+
+TEST_F(Win32StampTest, AReadOnlyFileEndsTheRunWithTheAccessDeniedText)
+{
+    const std::string why = WhyReadOnlyIsNotRefused();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string a = MakeFile("a"), locked = MakeFile("b"), c = MakeFile("c");
+    ASSERT_TRUE(SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY)) << ::GetLastError();
+    files.paths = {a, locked, c};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
+    ExpectStamped(a);
+    ExpectUntouched(locked);
+    ExpectUntouched(c);
+}
+
+TEST_F(Win32StampTest, FolderCommandStampsTheTreeWhenSubfoldersAreIncluded)
+{
+    const std::string top = MakeFile("top");
+    MakeFolder(dir / "sub");
+    const std::string inner = MakeFile("sub/inner");
+    folders.folder = dir.path();
+    int subfolderChoice = 0;
+    ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
+    RunFolderCommand(Moment(), Moment(), subfolderChoice);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[0].text, kFolderConfirmQuestion);
+    EXPECT_EQ(boxes.requests[1].text, kSubfolderQuestion);
+    ExpectStamped(top);
+    ExpectStamped(inner);
+}
+
+TEST_F(Win32StampTest, FolderWalkLeavesSubfoldersOutWhenAnsweredNo)
+{
+    const std::string top = MakeFile("top");
+    MakeFolder(dir / "sub");
+    const std::string inner = MakeFile("sub/inner");
+    int subfolderChoice = 0;
+    ScriptedMessageBoxes boxes({IDNO}, true);
+    StampFolder(dir.path(), Moment(), subfolderChoice);
+    EXPECT_EQ(subfolderChoice, -1);
+    ExpectStamped(top);
+    ExpectUntouched(inner);
+}
+
+}  // namespace
+}  // namespace chronak::test

@@ -1,0 +1,80 @@
+// Helpers for tests of the Windows program on real files, through the Win32 calls themselves.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace chronak::test {
+
+// A fresh folder below the user's temporary folder, removed with everything in it at the end.
+// Paths are UTF-8 with '/' between components, as the core writes them.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::wstring Wide(const std::string& path);
+
+void WriteFile(const std::string& path, const std::string& content);
+void MakeFolder(const std::string& path);
+
+// Sets all three times of a file through its own handle.
+void SetFileTimes(const std::string& path, std::int64_t unixSeconds);
+
+struct FileTimes {
+    std::int64_t creation = 0, lastAccess = 0, lastWrite = 0;  // Unix seconds
+};
+// The times as Windows reports them for an entry (files and folders alike).
+FileTimes ReadFileTimes(const std::string& path);
+
+// The Wine version when running under Wine, else empty.
+std::string WineVersion();
+
+// Empty when Windows' own refusal of a read-only file can be seen here; else why not.
+std::string WhyReadOnlyIsNotRefused();
+
+// An open handle that another holder keeps on a file, closed at the end.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD access, DWORD share);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// The same held by a process of its own (win32_file_holder beside the test program), until the
+// object ends.
+class FileHolderProcess {
+public:
+    explicit FileHolderProcess(const std::string& path);
+    ~FileHolderProcess();
+    FileHolderProcess(const FileHolderProcess&) = delete;
+    FileHolderProcess& operator=(const FileHolderProcess&) = delete;
+
+    // Whether the other process has the file open.
+    bool Holds() const { return m_holds; }
+
+private:
+    HANDLE m_ready = nullptr;
+    HANDLE m_release = nullptr;
+    PROCESS_INFORMATION m_process{};
+    bool m_holds = false;
+};
+
+}  // namespace chronak::test
