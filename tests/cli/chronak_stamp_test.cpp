@@ -113,12 +113,8 @@ std::uint64_t NtTime(std::int64_t unixSeconds)
 // The creation time kept where Samba reads it; none without one.
 std::optional<std::int64_t> CreationTime(const std::string& path)
 {
-    char buffer[512];
-    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, buffer, sizeof buffer);
-    if (length < 0) {
-        return std::nullopt;
-    }
-    const auto value = posix::DecodeDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)));
+    const std::optional<std::string> stored = test::DosAttribOf(path);
+    const auto value = stored ? posix::DecodeDosAttrib(*stored) : std::nullopt;
     if (!value || !value->hasCreateTime) {
         return std::nullopt;
     }

@@ -33,17 +33,6 @@ std::uint64_t NtTime(std::int64_t unixSeconds)
     return FileTimeTicks(FileTimeFromUnix(unixSeconds, 0));
 }
 
-std::optional<std::string> DosAttribOf(const std::string& path)
-{
-    char buffer[512];
-    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, buffer, sizeof buffer);
-    if (length < 0) {
-        EXPECT_EQ(errno, ENODATA) << path;
-        return std::nullopt;
-    }
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
-
 void SetDosAttrib(const std::string& path, const std::string& value)
 {
     ASSERT_EQ(::setxattr(path.c_str(), posix::kDosAttribName, value.data(), value.size(), 0), 0)
@@ -111,7 +100,7 @@ TEST_F(CreationTimeTest, StampRecordsTheMomentWhereSambaReadsItAndStatusReadsItB
 
     StampFile(path, CTimeValue(kMoment));
 
-    EXPECT_EQ(DosAttribOf(path), posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
+    EXPECT_EQ(test::DosAttribOf(path), posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
     EXPECT_EQ(StatusCreationTime(path), kMoment);
     EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
     EXPECT_EQ(BirthTime(path), birth) << "the kernel's birth time stays as it was";
@@ -122,7 +111,7 @@ TEST_F(CreationTimeTest, AValueSambaWroteKeepsEverythingButTheCreateTime)
     const std::string path = MakeFile("hidden.txt");
     SetDosAttrib(path, SambaValue());
     StampFile(path, CTimeValue(kMoment));
-    EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment)));
+    EXPECT_EQ(test::DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment)));
     EXPECT_EQ(StatusCreationTime(path), kMoment);
 }
 
@@ -132,7 +121,7 @@ TEST_F(CreationTimeTest, AValueNotUnderstoodIsLeftAloneAndTheStampStillSucceeds)
     const std::string foreign = "not a DOS attribute";
     SetDosAttrib(path, foreign);
     StampFile(path, CTimeValue(kMoment));
-    EXPECT_EQ(DosAttribOf(path), foreign);
+    EXPECT_EQ(test::DosAttribOf(path), foreign);
     EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
     EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
 }
@@ -179,7 +168,7 @@ TEST_F(CreationTimeTest, ALinkIsStampedAsItselfAndItsTargetKeepsItsValue)
     ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
     StampFile(dir / "link", CTimeValue(kMoment));
     EXPECT_EQ(test::LStat(dir / "link").st_mtim.tv_sec, kMoment);
-    EXPECT_EQ(DosAttribOf(target), SambaValue());
+    EXPECT_EQ(test::DosAttribOf(target), SambaValue());
     EXPECT_EQ(test::LStat(target).st_mtim.tv_sec, kOld);
 }
 
@@ -325,7 +314,7 @@ TEST_F(CreationTimeTest, NoRoomForTheAttributeKeepsTheCreationTimeAndTheStampSuc
             }
             EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
             EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
-            EXPECT_EQ(DosAttribOf(path), withValue ? std::optional<std::string>(SambaValue()) : std::nullopt);
+            EXPECT_EQ(test::DosAttribOf(path), withValue ? std::optional<std::string>(SambaValue()) : std::nullopt);
             ::unlink(path.c_str());
         }
     }
@@ -409,10 +398,10 @@ TEST_F(CreationTimeTest, ThroughAListingTheValueIsThatOfTheFileInTheListedFolder
     ASSERT_TRUE(ReadFileStatus(dir / "sub/file", status, listing.handle()));
     EXPECT_EQ(status.m_ctime.GetTime(), kOld);
     StampFile(dir / "sub/file", CTimeValue(kMoment), listing.handle());
-    EXPECT_EQ(DosAttribOf(dir / "moved/file"),
+    EXPECT_EQ(test::DosAttribOf(dir / "moved/file"),
               posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
     EXPECT_EQ(test::LStat(dir / "moved/file").st_mtim.tv_sec, kMoment);
-    EXPECT_EQ(DosAttribOf(outside / "file"), foreign);
+    EXPECT_EQ(test::DosAttribOf(outside / "file"), foreign);
 }
 
 TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
@@ -444,7 +433,7 @@ TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
             }());
         }
         EXPECT_EQ(contested.writes, 2);
-        EXPECT_EQ(DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment))) << statusRead;
+        EXPECT_EQ(test::DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment))) << statusRead;
         ::unlink(path.c_str());
     }
 }

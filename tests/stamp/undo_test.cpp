@@ -31,17 +31,6 @@ using faults::FsOp;
 constexpr int kFolders = 10;
 constexpr int kFilesPerFolder = 100;
 
-std::optional<std::string> DosAttribOf(const std::string& path)
-{
-    char buffer[512];
-    const ssize_t length = ::lgetxattr(path.c_str(), posix::kDosAttribName, buffer, sizeof buffer);
-    if (length < 0) {
-        EXPECT_EQ(errno, ENODATA) << path;
-        return std::nullopt;
-    }
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
-
 // What a file had before the run: distinct times, nanoseconds included, and now and then a value.
 struct Before {
     timespec access;

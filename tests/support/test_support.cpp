@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,17 @@ void WriteFile(const std::string& path, const std::string& content, mode_t mode)
     if (::chmod(path.c_str(), mode) != 0) {
         throw std::runtime_error("cannot chmod " + path);
     }
+}
+
+std::optional<std::string> DosAttribOf(const std::string& path)
+{
+    char buffer[512];
+    const ssize_t length = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+    if (length < 0) {
+        EXPECT_EQ(errno, ENODATA) << path;
+        return std::nullopt;
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 std::string ReadFile(const std::string& path)

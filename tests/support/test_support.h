@@ -57,6 +57,9 @@ private:
 void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
 std::string ReadFile(const std::string& path);
 
+// The entry's own user.DOSATTRIB value (a link is not followed); none where it has none.
+std::optional<std::string> DosAttribOf(const std::string& path);
+
 // lstat, failing the test when it fails.
 struct stat LStat(const std::string& path);
 

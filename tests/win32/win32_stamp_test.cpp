@@ -52,6 +52,21 @@ protected:
         EXPECT_EQ(times.lastWrite, kOld) << path;
         EXPECT_EQ(times.lastAccess, kOld) << path;
     }
+
+    // The file command on three files of which the second cannot be stamped: one box with the
+    // text, the first stamped, the other two as they were.
+    void ExpectTheSecondOfThreeEndsTheRun(const std::string& a, const std::string& refused,
+                                          const std::string& c, const std::string& text)
+    {
+        files.paths = {a, refused, c};
+        ScriptedMessageBoxes boxes({IDYES});
+        RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
+        ASSERT_EQ(boxes.requests.size(), 2u);
+        EXPECT_EQ(boxes.requests[1].text, text);
+        ExpectStamped(a);
+        ExpectUntouched(refused);
+        ExpectUntouched(c);
+    }
 };
 
 TEST_F(Win32StampTest, StampFileSetsTheMoment)
@@ -99,14 +114,7 @@ TEST_F(Win32StampTest, AFileHeldForWritingEndsTheRunWithTheSharingViolationText)
     const std::string a = MakeFile("a"), busy = MakeFile("b"), c = MakeFile("c");
     HeldFile writer(busy, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(writer.IsOpen()) << ::GetLastError();
-    files.paths = {a, busy, c};
-    ScriptedMessageBoxes boxes({IDYES});
-    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
-    ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[1].text, kSharingViolation);
-    ExpectStamped(a);
-    ExpectUntouched(busy);
-    ExpectUntouched(c);
+    ExpectTheSecondOfThreeEndsTheRun(a, busy, c, kSharingViolation);
 }
 
 TEST_F(Win32StampTest, AFileAnotherProcessWritesEndsTheRunWithTheSharingViolationText)
@@ -114,14 +122,7 @@ TEST_F(Win32StampTest, AFileAnotherProcessWritesEndsTheRunWithTheSharingViolatio
     const std::string a = MakeFile("a"), busy = MakeFile("b"), c = MakeFile("c");
     FileHolderProcess writer(busy);
     ASSERT_TRUE(writer.Holds());
-    files.paths = {a, busy, c};
-    ScriptedMessageBoxes boxes({IDYES});
-    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
-    ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[1].text, kSharingViolation);
-    ExpectStamped(a);
-    ExpectUntouched(busy);
-    ExpectUntouched(c);
+    ExpectTheSecondOfThreeEndsTheRun(a, busy, c, kSharingViolation);
 }
 
 TEST_F(Win32StampTest, AReadOnlyFileEndsTheRunWithTheAccessDeniedText)
@@ -132,14 +133,7 @@ TEST_F(Win32StampTest, AReadOnlyFileEndsTheRunWithTheAccessDeniedText)
     }
     const std::string a = MakeFile("a"), locked = MakeFile("b"), c = MakeFile("c");
     ASSERT_TRUE(SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY)) << ::GetLastError();
-    files.paths = {a, locked, c};
-    ScriptedMessageBoxes boxes({IDYES});
-    RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
-    ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
-    ExpectStamped(a);
-    ExpectUntouched(locked);
-    ExpectUntouched(c);
+    ExpectTheSecondOfThreeEndsTheRun(a, locked, c, kAccessDenied);
 }
 
 TEST_F(Win32StampTest, FolderCommandStampsTheTreeWhenSubfoldersAreIncluded)

@@ -34,13 +34,6 @@ constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr std::int64_t kOld = 1000000000;
 constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
-std::optional<std::string> DosAttribOf(const std::string& path)
-{
-    char buffer[512];
-    const ssize_t length = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
-    return length < 0 ? std::nullopt : std::optional(std::string(buffer, static_cast<std::size_t>(length)));
-}
-
 struct Times {
     timespec access;
     timespec write;
@@ -50,7 +43,7 @@ struct Times {
 Times TimesOf(const std::string& path)
 {
     const struct stat st = test::LStat(path);
-    return {st.st_atim, st.st_mtim, DosAttribOf(path)};
+    return {st.st_atim, st.st_mtim, test::DosAttribOf(path)};
 }
 
 bool operator==(const Times& a, const Times& b)
