@@ -1,5 +1,7 @@
 #include "stamp/journal.h"
 
+#include "platform/api/file_time.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -126,12 +128,11 @@ std::string FileName(std::chrono::system_clock::time_point now, int attempt)
     const auto sinceEpoch = now.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
-    const std::time_t instant = static_cast<std::time_t>(seconds.count());
-    std::tm utc{};
-    gmtime_r(&instant, &utc);
+    const SYSTEMTIME utc = UtcFieldsFromUnix(seconds.count());
     char name[80];
-    const std::size_t length = std::strftime(name, sizeof name, "run-%Y%m%dT%H%M%S", &utc);
-    std::snprintf(name + length, sizeof name - length, ".%09lldZ", static_cast<long long>(nanos.count()));
+    std::snprintf(name, sizeof name, "run-%04u%02u%02uT%02u%02u%02u.%09lldZ", unsigned{utc.wYear},
+                  unsigned{utc.wMonth}, unsigned{utc.wDay}, unsigned{utc.wHour}, unsigned{utc.wMinute},
+                  unsigned{utc.wSecond}, static_cast<long long>(nanos.count()));
     std::string result = name;
     if (attempt > 0) {
         result += "+" + std::to_string(attempt);

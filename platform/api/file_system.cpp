@@ -1,7 +1,5 @@
 #include "platform/api/file_system.h"
 
-#include "platform/api/win_errors.h"
-
 namespace chronak {
 
 namespace {
@@ -9,18 +7,6 @@ namespace {
 thread_local DWORD t_lastError = 0;
 
 }  // namespace
-
-BOOL IFileSystem::ReadSavedTimes(HANDLE, const std::string&, const EntryMemo&, SavedTimes&)
-{
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-}
-
-BOOL IFileSystem::RestoreSavedTimes(const std::string&, const SavedTimes&)
-{
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-}
 
 DWORD GetLastError()
 {
