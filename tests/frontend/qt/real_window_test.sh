@@ -42,6 +42,14 @@ chooser=$(window '^Bitte Dateien ausw') || true
 xdotool windowfocus --sync "$chooser"
 xdotool type --delay 5 "$work/photo.jpg"
 xdotool key Return
+# A completion list that popped up over the name takes the first Return for itself.
+for _ in $(seq 20); do
+    xdotool search --onlyvisible --name '^Bitte Dateien ausw' >/dev/null || break
+    sleep 0.5
+    xdotool search --onlyvisible --name '^Bitte Dateien ausw' >/dev/null || break
+    xdotool windowfocus --sync "$chooser"
+    xdotool key Return
+done
 question=$(window '^Chronak$') || true
 [ -n "$question" ] || fail "the question did not come"
 xdotool windowfocus --sync "$question"

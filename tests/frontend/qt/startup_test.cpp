@@ -103,7 +103,9 @@ private slots:
         server.kill();
         server.waitForFinished();
 
-        QVERIFY2(!properties.isEmpty(), "the dialog never appeared");
+        QVERIFY2(!properties.isEmpty(),
+                 qPrintable("the dialog never appeared; the program said: " +
+                            QString::fromLocal8Bit(program.readAllStandardError()).left(2000)));
         for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)"}) {
             QVERIFY2(properties.contains(QLatin1String(size)), qPrintable(properties.left(300)));
         }
