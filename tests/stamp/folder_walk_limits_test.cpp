@@ -198,8 +198,7 @@ TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
     fs.beforeCall = [&](FsOp op, const std::string& path) {
         if (op == FsOp::FindFirst && path == dir / "sub/*.*" && !swapped) {
             swapped = true;
-            ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
-            ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+            SwapSubForLinkTo(outside.path());
         }
     };
     ScriptedMessageBoxes answers({IDYES}, true);
@@ -224,8 +223,7 @@ TEST_F(WalkTest, AFolderSwappedForALinkWhileItsFilesAreStampedKeepsTheWalkInside
     fs.beforeCall = [&](FsOp op, const std::string& path) {
         if (op == FsOp::FindEntry && path.rfind(dir / "sub/", 0) == 0 && !swapped) {
             swapped = true;
-            ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
-            ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
+            SwapSubForLinkTo(outside.path());
         }
     };
     ScriptedMessageBoxes answers({IDYES}, true);

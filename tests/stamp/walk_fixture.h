@@ -97,6 +97,14 @@ protected:
         return outcome;
     }
 
+    // The folder "sub" moves to "gone" and a link to target takes its name, as another program
+    // might do while the walk reads the tree.
+    void SwapSubForLinkTo(const std::string& target)
+    {
+        ASSERT_EQ(::rename((dir / "sub").c_str(), (dir / "gone").c_str()), 0);
+        ASSERT_EQ(::symlink(target.c_str(), (dir / "sub").c_str()), 0);
+    }
+
     static bool IsStamped(const std::string& path)
     {
         const struct stat st = LStat(path);
