@@ -44,6 +44,7 @@ struct Tree {
 
 struct Sample {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child: what other load on the machine moves least
     long maxRssKiB = 0;
     bool ok = false;
 };
@@ -63,6 +64,11 @@ long PeakFromOutput(const std::string& file)
         }
     }
     return kib;
+}
+
+double Seconds(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
 Sample RunChild(const std::vector<std::string>& argv, const std::string& output = {})
@@ -90,6 +96,7 @@ Sample RunChild(const std::vector<std::string>& argv, const std::string& output 
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sample.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     sample.maxRssKiB = output.empty() ? usage.ru_maxrss : PeakFromOutput(output);
     sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return sample;
@@ -220,6 +227,7 @@ int main(int argc, char** argv)
                                                        {"journal", "Chronak walk + journal"},
                                                        {"find", "find -exec touch -h"}};
     std::map<std::string, std::map<std::string, std::vector<double>>> times;  // tree -> way
+    std::map<std::string, std::map<std::string, std::vector<double>>> cpuTimes;
     std::map<std::string, std::map<std::string, long>> rss;
     std::int64_t moment = 1055766615;
     bool allStamped = true;
@@ -239,6 +247,7 @@ int main(int argc, char** argv)
                     allStamped = false;
                 }
                 times[tree.label][way].push_back(sample.seconds);
+                cpuTimes[tree.label][way].push_back(sample.cpuSeconds);
                 rss[tree.label][way] = std::max(rss[tree.label][way], sample.maxRssKiB);
             }
         }
@@ -256,8 +265,9 @@ int main(int argc, char** argv)
         }
         std::printf("  walk / find: %.2f\n",
                     Median(times[tree.label]["walk"]) / Median(times[tree.label]["find"]));
-        std::printf("  walk with journal / without: %.3f; journal %.1f bytes per file\n",
+        std::printf("  walk with journal / without: %.3f wall, %.3f CPU; journal %.1f bytes per file\n",
                     Median(times[tree.label]["journal"]) / Median(times[tree.label]["walk"]),
+                    Median(cpuTimes[tree.label]["journal"]) / Median(cpuTimes[tree.label]["walk"]),
                     double(NewestJournalSize(tree.path)) / tree.Total());
     }
     std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"

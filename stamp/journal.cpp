@@ -3,8 +3,11 @@
 #include "platform/api/file_time.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -30,11 +33,93 @@ public:
     void AboutToChange(HANDLE, const std::string&, const std::string&, const EntryMemo&) override {}
 };
 
-std::string TimeText(const PreciseTime& time)
+// The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
+constexpr std::size_t kLongestTime = 30;
+
+// Two decimal digits for each number below 100.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Seconds, a dot and the nine digits of nanoseconds, without a format parser: the line is
+// written for every file of a run.
+char* WriteTime(char* out, const PreciseTime& time)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%09d", static_cast<long long>(time.seconds), time.nanos);
-    return text;
+    out = std::to_chars(out, out + 20, time.seconds).ptr;
+    *out++ = '.';
+    auto nanos = static_cast<std::uint32_t>(time.nanos);
+    *out++ = static_cast<char>('0' + nanos / 100'000'000 % 10);
+    nanos %= 100'000'000;
+    for (int pair = 3; pair >= 0; --pair) {
+        std::memcpy(out + 2 * pair, &kDigitPairs[2 * (nanos % 100)], 2);
+        nanos /= 100;
+    }
+    return out + 8;
+}
+
+// Every byte up to the blank, DEL and the escape character itself.
+constexpr auto kNeedsEscape = [] {
+    std::array<bool, 256> escaped{};
+    for (int byte = 0; byte <= 0x20; ++byte) {
+        escaped[byte] = true;
+    }
+    escaped[0x7F] = true;
+    escaped['%'] = true;
+    return escaped;
+}();
+
+bool NeedsEscape(unsigned char byte)
+{
+    return kNeedsEscape[byte];
+}
+
+// Writes at most three bytes for each of the path's.
+char* WriteEscaped(char* out, std::string_view path)
+{
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (NeedsEscape(byte)) {
+            *out++ = '%';
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 0xF];
+        } else {
+            *out++ = c;
+        }
+    }
+    return out;
+}
+
+// Grows the line once to the longest form the fields can take and cuts it to what was written.
+void AppendEntryLine(std::string& line, std::string_view path, const SavedTimes& previous)
+{
+    const std::size_t recordSize = previous.creationRecord ? 2 + 2 * previous.creationRecord->size() : 1;
+    const std::size_t start = line.size();
+    line.resize(start + 2 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
+    char* out = line.data() + start;
+    out = WriteTime(out, previous.lastAccess);
+    *out++ = ' ';
+    out = WriteTime(out, previous.lastWrite);
+    *out++ = ' ';
+    if (previous.creationRecord) {
+        *out++ = '0';
+        *out++ = 'x';
+        for (const char c : *previous.creationRecord) {
+            const auto byte = static_cast<unsigned char>(c);
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 0xF];
+        }
+    } else {
+        *out++ = '-';
+    }
+    *out++ = ' ';
+    out = WriteEscaped(out, path);
+    *out++ = '\n';
+    line.resize(static_cast<std::size_t>(out - line.data()));
 }
 
 template <typename Number>
@@ -184,18 +269,8 @@ IChangeJournal& NoChangeJournal()
 
 std::string EscapeJournalPath(std::string_view path)
 {
-    std::string text;
-    text.reserve(path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F || c == '%') {
-            text += '%';
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
-        } else {
-            text += c;
-        }
-    }
+    std::string text(3 * path.size(), '\0');
+    text.resize(static_cast<std::size_t>(WriteEscaped(text.data(), path) - text.data()));
     return text;
 }
 
@@ -234,20 +309,8 @@ std::string JournalHeaderLine(std::int64_t started, CTimeValue moment)
 
 std::string JournalEntryLine(const JournalEntry& entry)
 {
-    std::string line = TimeText(entry.previous.lastAccess) + ' ' + TimeText(entry.previous.lastWrite) + ' ';
-    if (entry.previous.creationRecord) {
-        line += "0x";
-        for (const char c : *entry.previous.creationRecord) {
-            const auto byte = static_cast<unsigned char>(c);
-            line += kHex[byte >> 4];
-            line += kHex[byte & 0xF];
-        }
-    } else {
-        line += '-';
-    }
-    line += ' ';
-    line += EscapeJournalPath(entry.path);
-    line += '\n';
+    std::string line;
+    AppendEntryLine(line, entry.path, entry.previous);
     return line;
 }
 
@@ -343,9 +406,14 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std
         }
         RunHistory::Prune(m_folder);
     }
-    JournalEntry entry{fullPath, {}};
-    if (!FileSystem().ReadSavedTimes(folder, path, memo, entry.previous) ||
-        !m_shared->file->Append(JournalEntryLine(entry))) {
+    // The line and the times are kept between files: their storage is reused, not made anew.
+    if (!FileSystem().ReadSavedTimes(folder, path, memo, m_previous)) {
+        Fail();
+        return;
+    }
+    m_line.clear();
+    AppendEntryLine(m_line, fullPath, m_previous);
+    if (!m_shared->file->Append(m_line)) {
         Fail();
         return;
     }

@@ -92,6 +92,8 @@ private:
     std::string m_folder;
     CTimeValue m_moment;
     std::shared_ptr<Shared> m_shared;
+    std::string m_line;
+    SavedTimes m_previous;
     std::size_t m_entries = 0;
     bool m_broken = false;
     bool m_finished = false;

@@ -90,8 +90,8 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
         saved.lastAccess = FromTimespec(status.st_atim);
         saved.lastWrite = FromTimespec(status.st_mtim);
     }
-    saved.creationRecord.reset();
     if (!CarriesCreationRecord(mode)) {
+        saved.creationRecord.reset();
         return TRUE;
     }
     if (known != nullptr && known->dosAttrib.known) {

@@ -147,6 +147,10 @@ TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
         EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3) << line;
         text += line;
     }
+    // The documented text itself, as a person reads it.
+    EXPECT_EQ(JournalEntryLine({"/a b%", {{-2, 500000000}, {1700000000, 5}, std::string("\x01\xab", 2)}}),
+              "-2.500000000 1700000000.000000005 0x01ab /a%20b%25\n");
+    EXPECT_EQ(JournalEntryLine({"/x", {{0, 999999999}, {0, 0}, std::nullopt}}), "0.999999999 0.000000000 - /x\n");
     const auto torn = JournalEntryLine({"/torn", {}});
     const auto run = ParseJournal(text + torn.substr(0, torn.size() - 1));
     ASSERT_TRUE(run);
