@@ -105,6 +105,14 @@ std::optional<JournalEntry> ParseEntry(std::string_view line)
         !ParseTime(access, entry.previous.lastAccess) || !ParseTime(write, entry.previous.lastWrite)) {
         return std::nullopt;
     }
+    // A path holds no blank: a fourth field before it is a creation time of its own.
+    if (line.find(' ') != std::string_view::npos) {
+        PreciseTime creation;
+        if (!ParseTime(record, creation) || !NextField(line, record)) {
+            return std::nullopt;
+        }
+        entry.previous.creation = creation;
+    }
     if (record != "-") {
         if (!record.starts_with("0x")) {
             return std::nullopt;
@@ -235,6 +243,9 @@ std::string JournalHeaderLine(std::int64_t started, CTimeValue moment)
 std::string JournalEntryLine(const JournalEntry& entry)
 {
     std::string line = TimeText(entry.previous.lastAccess) + ' ' + TimeText(entry.previous.lastWrite) + ' ';
+    if (entry.previous.creation) {
+        line += TimeText(*entry.previous.creation) + ' ';
+    }
     if (entry.previous.creationRecord) {
         line += "0x";
         for (const char c : *entry.previous.creationRecord) {

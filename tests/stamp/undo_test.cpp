@@ -161,6 +161,37 @@ TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
     EXPECT_FALSE(ParseJournal(text.substr(0, 10)));  // the header itself torn
 }
 
+TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttribute)
+{
+    const JournalEntry windows{"C:/Fotos/IMG 0001.jpg",
+                               {{kOld, 123456700}, {kOld - 86400, 100}, std::nullopt, PreciseTime{kOld - 99, 500}}};
+    const std::string line = JournalEntryLine(windows);
+    EXPECT_EQ(line, std::to_string(kOld) + ".123456700 " + std::to_string(kOld - 86400) + ".000000100 " +
+                        std::to_string(kOld - 99) + ".000000500 - C:/Fotos/IMG%200001.jpg\n");
+    const struct {
+        std::string line;
+        bool read;
+    } cases[] = {
+        {line, true},
+        {"1.000000000 2.000000000 3.000000000 0x0a0b /both/fields\n", true},
+        {"1.000000000 2.000000000 3 - /creation/without/nanoseconds\n", false},
+        {"1.000000000 2.000000000 3.000000000 - /one/field/too many\n", false},
+    };
+    const std::string header = JournalHeaderLine(1768380000, CTimeValue(kMoment));
+    for (const auto& c : cases) {
+        const auto run = ParseJournal(header + c.line);
+        ASSERT_TRUE(run);
+        ASSERT_EQ(run->entries.size(), c.read ? 1u : 0u) << c.line;
+    }
+    const auto run = ParseJournal(header + line + cases[1].line);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->entries.size(), 2u);
+    EXPECT_EQ(run->entries[0].path, windows.path);
+    EXPECT_EQ(run->entries[0].previous, windows.previous);
+    EXPECT_EQ(run->entries[1].previous,
+              (SavedTimes{{1, 0}, {2, 0}, std::string("\x0a\x0b", 2), PreciseTime{3, 0}}));
+}
+
 TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndOneDeleted)
 {
     MakeOldTree();
