@@ -135,10 +135,10 @@ TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
         std::string path;
         SavedTimes times;
     } cases[] = {
-        {"/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt}},
-        {"/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string()}},
-        {"/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6)}},
-        {"/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234)}},
+        {"/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt, std::nullopt}},
+        {"/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string(), std::nullopt}},
+        {"/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6), std::nullopt}},
+        {"/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234), std::nullopt}},
     };
     std::string text = JournalHeaderLine(1768380000, CTimeValue(kMoment));
     for (const auto& c : cases) {
