@@ -21,11 +21,15 @@ PreciseTime FromFileTime(const FILETIME& time)
     return {UnixSecondsFromFileTime(time), static_cast<std::int32_t>(ticks * kNanosPerTick)};
 }
 
-// False for a time no file time can hold (before 1601, or nanoseconds out of range): a journal
-// of another system may carry one.
+// The last second a file time holds: the system takes counts up to the largest signed one.
+constexpr std::int64_t kLatestSeconds =
+    static_cast<std::int64_t>(INT64_MAX / kFileTimeTicksPerSecond) - kFileTimeUnixEpochSeconds - 1;
+
+// False for a time no file time can hold, which a journal line may still spell.
 bool ToFileTime(const PreciseTime& time, FILETIME& fileTime)
 {
-    if (time.seconds < -kFileTimeUnixEpochSeconds || time.nanos < 0 || time.nanos > 999'999'999) {
+    if (time.seconds < -kFileTimeUnixEpochSeconds || time.seconds > kLatestSeconds || time.nanos < 0 ||
+        time.nanos > 999'999'999) {
         return false;
     }
     fileTime = FileTimeFromUnix(time.seconds, time.nanos);

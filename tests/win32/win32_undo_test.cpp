@@ -169,8 +169,8 @@ TEST(Win32SavedTimes, EveryTimeComesBackTo100Nanoseconds)
         std::printf("%s\n", why.c_str());
     }
 
-    // Times of another system's journal that no file time can hold change nothing.
-    const PreciseTime unfit[] = {{-11644473601, 0}, {kJune, 1000000000}, {kJune, -1}};
+    // Times a journal line can spell but no file time can hold change nothing.
+    const PreciseTime unfit[] = {{-11644473601, 0}, {1LL << 40, 0}, {kJune, 1000000000}, {kJune, -1}};
     for (const PreciseTime& time : unfit) {
         SavedTimes foreign = saved;
         foreign.lastWrite = time;
