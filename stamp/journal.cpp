@@ -99,12 +99,16 @@ void AppendEntryLine(std::string& line, std::string_view path, const SavedTimes&
 {
     const std::size_t recordSize = previous.creationRecord ? 2 + 2 * previous.creationRecord->size() : 1;
     const std::size_t start = line.size();
-    line.resize(start + 2 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
+    line.resize(start + 3 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
     char* out = line.data() + start;
     out = WriteTime(out, previous.lastAccess);
     *out++ = ' ';
     out = WriteTime(out, previous.lastWrite);
     *out++ = ' ';
+    if (previous.creation) {
+        out = WriteTime(out, *previous.creation);
+        *out++ = ' ';
+    }
     if (previous.creationRecord) {
         *out++ = '0';
         *out++ = 'x';
@@ -189,6 +193,14 @@ std::optional<JournalEntry> ParseEntry(std::string_view line)
     if (!NextField(line, access) || !NextField(line, write) || !NextField(line, record) ||
         !ParseTime(access, entry.previous.lastAccess) || !ParseTime(write, entry.previous.lastWrite)) {
         return std::nullopt;
+    }
+    // A path holds no blank: a fourth field before it is a creation time of its own.
+    if (line.find(' ') != std::string_view::npos) {
+        PreciseTime creation;
+        if (!ParseTime(record, creation) || !NextField(line, record)) {
+            return std::nullopt;
+        }
+        entry.previous.creation = creation;
     }
     if (record != "-") {
         if (!record.starts_with("0x")) {

@@ -2,12 +2,13 @@
 // in the state folder, so that the run can be taken back, even one that was killed midway.
 //
 //   chronak-journal 1 started <seconds> moment <seconds>
-//   <last access> <last write> <creation record> <path>
+//   <last access> <last write> [<creation>] <creation record> <path>
 //
 // One header line, then one line per file in the order the run reached them. A time is
 // seconds since 1970 UTC, a dot and nine digits of nanoseconds that add to them (so that
-// -1.5 s reads "-2.500000000"). The creation record is the stored value of user.DOSATTRIB in
-// hex after "0x", or "-" where the file had none. In the path every byte up to the blank, DEL
+// -1.5 s reads "-2.500000000"). The creation time stands only where the system keeps one of
+// its own (Windows). The creation record is the stored value of user.DOSATTRIB in hex after
+// "0x", or "-" where the file had none. In the path every byte up to the blank, DEL
 // and '%' is written as '%' and two hex digits; every other byte is itself. A line without its
 // newline was torn by the end of the process and does not count.
 #pragma once

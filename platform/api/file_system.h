@@ -46,12 +46,14 @@ struct PreciseTime {
 };
 
 // What a stamp replaces of an entry, exactly enough to put it back: last-access and last-write
-// time and the stored value that carries the creation time (on Linux the bytes of
-// user.DOSATTRIB; nullopt where the entry has none).
+// time, and the creation time as the system keeps it: on Linux in the stored value
+// creationRecord (the bytes of user.DOSATTRIB; nullopt where the entry has none), on Windows as
+// a time of its own in creation (100-ns steps), nullopt on Linux.
 struct SavedTimes {
     PreciseTime lastAccess;
     PreciseTime lastWrite;
     std::optional<std::string> creationRecord;
+    std::optional<PreciseTime> creation;
 
     bool operator==(const SavedTimes&) const = default;
 };
@@ -112,13 +114,12 @@ public:
     virtual BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) = 0;
 
     // What a stamp of the entry would replace, never following a link. memo: what FindEntry just
-    // learnt of it, so that no second look is needed. A back-end without the operation answers
-    // FALSE with ERROR_NOT_SUPPORTED.
+    // learnt of it, so that no second look is needed.
     virtual BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                                SavedTimes& saved);
-    // Puts saved times and the creation record (set, or removed where there was none) back on
-    // the entry a path names, never following a link.
-    virtual BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved);
+                                SavedTimes& saved) = 0;
+    // Puts saved times back on the entry a path names, never following a link: the creation
+    // record set, or removed where there was none, and the creation time where one was saved.
+    virtual BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) = 0;
 };
 
 // The platform's own implementation (chosen by the build).

@@ -74,6 +74,7 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
     if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
         return FALSE;
     }
+    saved.creation.reset();  // Linux keeps it inside the creation record
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
     mode_t mode = 0;
     if (known != nullptr && known->timesKnown) {

@@ -47,6 +47,19 @@ bool WidePath(const std::string& path, std::wstring& wide)
     return true;
 }
 
+bool SystemPath(const std::string& path, std::wstring& wide)
+{
+    if (path.empty()) {
+        ::SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (path.find('\0') != std::string::npos || !WidePath(path, wide)) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    return true;
+}
+
 bool CorePath(const wchar_t* wide, std::string& path)
 {
     if (!Utf8FromWide(wide, path)) {

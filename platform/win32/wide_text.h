@@ -13,6 +13,8 @@ bool Utf8FromWide(const wchar_t* wide, std::string& text);
 // A path for the system: '/' becomes '\', which every call accepts, including those (the volume
 // query, a share root) that take no '/'.
 bool WidePath(const std::string& path, std::wstring& wide);
+// The same for a call on one entry; false with the last error set for a path no file can have.
+bool SystemPath(const std::string& path, std::wstring& wide);
 // A path from the system in the core's form.
 bool CorePath(const wchar_t* wide, std::string& path);
 

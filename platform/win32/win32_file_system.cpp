@@ -7,21 +7,9 @@
 
 namespace chronak {
 
-namespace {
+using win32::SystemPath;
 
-// The path as the system takes it; false with the last error set for one no file can have.
-bool SystemPath(const std::string& path, std::wstring& wide)
-{
-    if (path.empty()) {
-        ::SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
-    if (path.find('\0') != std::string::npos || !win32::WidePath(path, wide)) {
-        ::SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
-    return true;
-}
+namespace {
 
 // A lookup of one entry must not turn into a pattern.
 bool HasWildcard(const std::string& path)

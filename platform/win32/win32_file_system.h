@@ -22,6 +22,9 @@ public:
                   const FILETIME* lastWrite) override;
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
+    BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                        SavedTimes& saved) override;
+    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override;
 };
 
 }  // namespace chronak

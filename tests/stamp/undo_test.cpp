@@ -135,10 +135,10 @@ TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
         std::string path;
         SavedTimes times;
     } cases[] = {
-        {"/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt}},
-        {"/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string()}},
-        {"/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6)}},
-        {"/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234)}},
+        {"/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt, std::nullopt}},
+        {"/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string(), std::nullopt}},
+        {"/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6), std::nullopt}},
+        {"/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234), std::nullopt}},
     };
     std::string text = JournalHeaderLine(1768380000, CTimeValue(kMoment));
     for (const auto& c : cases) {
@@ -148,9 +148,11 @@ TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
         text += line;
     }
     // The documented text itself, as a person reads it.
-    EXPECT_EQ(JournalEntryLine({"/a b%", {{-2, 500000000}, {1700000000, 5}, std::string("\x01\xab", 2)}}),
+    EXPECT_EQ(JournalEntryLine(
+                  {"/a b%", {{-2, 500000000}, {1700000000, 5}, std::string("\x01\xab", 2), std::nullopt}}),
               "-2.500000000 1700000000.000000005 0x01ab /a%20b%25\n");
-    EXPECT_EQ(JournalEntryLine({"/x", {{0, 999999999}, {0, 0}, std::nullopt}}), "0.999999999 0.000000000 - /x\n");
+    EXPECT_EQ(JournalEntryLine({"/x", {{0, 999999999}, {0, 0}, std::nullopt, PreciseTime{3, 100}}}),
+              "0.999999999 0.000000000 3.000000100 - /x\n");
     const auto torn = JournalEntryLine({"/torn", {}});
     const auto run = ParseJournal(text + torn.substr(0, torn.size() - 1));
     ASSERT_TRUE(run);
@@ -163,6 +165,37 @@ TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
     }
     EXPECT_FALSE(ParseJournal("not a journal\n"));
     EXPECT_FALSE(ParseJournal(text.substr(0, 10)));  // the header itself torn
+}
+
+TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttribute)
+{
+    const JournalEntry windows{"C:/Fotos/IMG 0001.jpg",
+                               {{kOld, 123456700}, {kOld - 86400, 100}, std::nullopt, PreciseTime{kOld - 99, 500}}};
+    const std::string line = JournalEntryLine(windows);
+    EXPECT_EQ(line, std::to_string(kOld) + ".123456700 " + std::to_string(kOld - 86400) + ".000000100 " +
+                        std::to_string(kOld - 99) + ".000000500 - C:/Fotos/IMG%200001.jpg\n");
+    const struct {
+        std::string line;
+        bool read;
+    } cases[] = {
+        {line, true},
+        {"1.000000000 2.000000000 3.000000000 0x0a0b /both/fields\n", true},
+        {"1.000000000 2.000000000 3 - /creation/without/nanoseconds\n", false},
+        {"1.000000000 2.000000000 3.000000000 - /one/field/too many\n", false},
+    };
+    const std::string header = JournalHeaderLine(1768380000, CTimeValue(kMoment));
+    for (const auto& c : cases) {
+        const auto run = ParseJournal(header + c.line);
+        ASSERT_TRUE(run);
+        ASSERT_EQ(run->entries.size(), c.read ? 1u : 0u) << c.line;
+    }
+    const auto run = ParseJournal(header + line + cases[1].line);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->entries.size(), 2u);
+    EXPECT_EQ(run->entries[0].path, windows.path);
+    EXPECT_EQ(run->entries[0].previous, windows.previous);
+    EXPECT_EQ(run->entries[1].previous,
+              (SavedTimes{{1, 0}, {2, 0}, std::string("\x0a\x0b", 2), PreciseTime{3, 0}}));
 }
 
 TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndOneDeleted)
