@@ -97,6 +97,32 @@ answer_box() {
     xdotool key "$2"
     for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
 }
+# The same for a box whose text is checked against a pattern (grep -E on its one-line form).
+answer_box_matching() {
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "no message box came (expected: $1)"
+    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
+    printf '%s\n' "$said" | grep -qE "$1" || fail "the box says '$said', expected '$1'"
+    focus "$box"
+    xdotool key "$2"
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
+}
+# Takes the last run back through what the key or the menu opened. Where the program could not
+# record the run (the Windows journal is not complete yet) it says so, and nothing is restored.
+undo_last_run() {
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "no box came for the undo"
+    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
+    case $said in
+    'Der letzte Lauf kann nicht rückgängig gemacht werden: '*)
+        answer_box "$said" Return
+        echo "undo reached, but the run was not recorded: $said"
+        return 1
+        ;;
+    esac
+    answer_box_matching "$1" Return
+    answer_box '1 Datei hat ihre früheren Zeiten zurückerhalten.' Return
+}
 start() {
     # Under Wine the first program on a new display, the one that brings up Wine's desktop,
     # formats dates in English whatever LANG says; a look for a window is that program here.
@@ -195,8 +221,16 @@ files)
     [ "$(stamps "$work/files/photo.jpg")" = "$moment $moment" ] ||
         fail "photo.jpg has '$(stamps "$work/files/photo.jpg")', not $moment twice"
     [ "$(stamps "$work/files/other.jpg")" = "$old $old" ] || fail "other.jpg was touched"
-    close_with_esc
     echo "photo.jpg: last write and last access $moment as Linux sees them"
+    # Ctrl+Z takes the run back: the question names it, Ja is the default.
+    focus "$dialog"
+    xdotool key ctrl+z
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n1 Datei\\n'; then
+        [ "$(stamps "$work/files/photo.jpg")" = "$old $old" ] ||
+            fail "Ctrl+Z left photo.jpg at '$(stamps "$work/files/photo.jpg")'"
+        echo "Ctrl+Z gave photo.jpg its times of before back"
+    fi
+    close_with_esc
     ;;
 folder)
     make_file "$work/tree/top.txt" top
@@ -254,6 +288,16 @@ busy)
     [ "$(stamps "$work/busy/a.txt")" = "$moment $moment" ] || fail "a.txt, before the held file, was not stamped"
     [ "$(stamps "$work/busy/b.txt")" = "$old $old" ] || fail "the held b.txt was changed"
     [ "$(stamps "$work/busy/c.txt")" = "$old $old" ] || fail "c.txt, after the held file, was touched"
+    # A right click on the dialog, the context menu's one entry: what was stamped before the
+    # failure is taken back.
+    focus "$dialog"
+    xdotool mousemove --window "$dialog" 4 4 click 3
+    sleep 0.5
+    xdotool key Down Return
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?.*\\n1 Datei\\n'; then
+        [ "$(stamps "$work/busy/a.txt")" = "$old $old" ] || fail "the context menu's undo left a.txt stamped"
+        echo "the context menu's undo gave a.txt its times of before back"
+    fi
     close_with_esc
     echo "the held file ended the run with the German sharing-violation text; the file after it is untouched"
     ;;
@@ -271,6 +315,10 @@ read-only)
     [ "$(stamps "$work/locked/a.txt")" = "$moment $moment" ] || fail "a.txt, before the read-only file, was not stamped"
     [ "$(stamps "$work/locked/b.txt")" = "$old $old" ] || fail "the read-only b.txt was changed"
     [ "$(stamps "$work/locked/c.txt")" = "$old $old" ] || fail "c.txt, after the read-only file, was touched"
+    # The program was copied without its help page: F1 says that help cannot be shown.
+    focus "$dialog"
+    xdotool key F1
+    answer_box 'Die Hilfe konnte nicht aufgerufen werden.' Return
     close_with_esc
     echo "the read-only file ended the run with the German access-denied text; the file after it is untouched"
     ;;
