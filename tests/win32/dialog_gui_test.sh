@@ -195,6 +195,7 @@ window)
         'Button|1002|Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen'; do
         grep -qxF "$line" "$work/texts" || fail "not shown: $line"
     done
+    grep -qxF 'focus|1001' "$work/texts" || fail "the focus does not stand on the file button at the start"
     # The German short date, with the year in four digits.
     grep -qE '^SysDateTimePick32\|1005\|[0-9]{1,2}\.[0-9]{1,2}\.[0-9]{4}$' "$work/texts" || fail "no German date"
     grep -qE '^SysDateTimePick32\|1006\|[0-9]{2}:[0-9]{2}:[0-9]{2}$' "$work/texts" || fail "no time of day"
@@ -208,6 +209,18 @@ window)
     fi
     close_with_esc
     echo "the German dialog was shown, Esc closed it, exit code 0"
+    # Enter where no push button has the focus is the dialog's OK: it closes as well.
+    start
+    xdotool key Tab
+    texts 'Chronak Version 1.2' | grep -qxF 'focus|1005' || fail "Tab did not lead from the file button to the date"
+    xdotool key Return
+    for _ in $(seq 100); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+    kill -0 $chronak 2>/dev/null && fail "Enter in the date picker did not close the dialog"
+    wait $chronak
+    status=$?
+    chronak=
+    [ $status -eq 0 ] || fail "exit code $status after Enter"
+    echo "Enter in the date picker closed it too, exit code 0"
     ;;
 files)
     make_file "$work/files/photo.jpg" photo
