@@ -108,7 +108,7 @@ answer_box_matching() {
     for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
 }
 # Takes the last run back through what the key or the menu opened. Where the program could not
-# record the run (the Windows journal is not complete yet) it says so, and nothing is restored.
+# record the run it says so, and there is nothing to restore.
 undo_last_run() {
     box=$(window '^Chronak$') || true
     [ -n "$box" ] || fail "no box came for the undo"
@@ -121,7 +121,7 @@ undo_last_run() {
         ;;
     esac
     answer_box_matching "$1" Return
-    answer_box '1 Datei hat ihre früheren Zeiten zurückerhalten.' Return
+    answer_box_matching "$2" Return
 }
 start() {
     # Under Wine the first program on a new display, the one that brings up Wine's desktop,
@@ -238,7 +238,8 @@ files)
     # Ctrl+Z takes the run back: the question names it, Ja is the default.
     focus "$dialog"
     xdotool key ctrl+z
-    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n1 Datei\\n'; then
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n1 Datei\\n' \
+        '^1 Datei hat ihre früheren Zeiten zurückerhalten\.$'; then
         [ "$(stamps "$work/files/photo.jpg")" = "$old $old" ] ||
             fail "Ctrl+Z left photo.jpg at '$(stamps "$work/files/photo.jpg")'"
         echo "Ctrl+Z gave photo.jpg its times of before back"
@@ -307,8 +308,13 @@ busy)
     xdotool mousemove --window "$dialog" 4 4 click 3
     sleep 0.5
     xdotool key Down Return
-    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?.*\\n1 Datei\\n'; then
+    # The held file counts to the run: its line was written before its open failed.
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?.*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n' \
+        '^1 Datei hat ihre früheren Zeiten zurückerhalten\.'; then
         [ "$(stamps "$work/busy/a.txt")" = "$old $old" ] || fail "the context menu's undo left a.txt stamped"
+        for file in b.txt c.txt; do
+            [ "$(stamps "$work/busy/$file")" = "$old $old" ] || fail "the undo changed $file"
+        done
         echo "the context menu's undo gave a.txt its times of before back"
     fi
     close_with_esc
