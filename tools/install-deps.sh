@@ -12,6 +12,9 @@ packages=(
     xdg-utils                 # xdg-open: links and the help page
     xvfb x11-utils xdotool    # the real program in real windows on a virtual display: icon, window
                               # functions, key strokes
+    openbox imagemagick       # the Windows program's dialog under Wine: focus as a desktop gives
+                              # it, and its screenshot
+    locales                   # de_DE.UTF-8, without which Wine's own dialogs speak English
     samba smbclient           # the real Samba peer for creation times seen by Windows clients
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>; the Windows program
@@ -27,14 +30,34 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=()
+if [ "$(id -u)" != 0 ] && command -v sudo >/dev/null; then
+    sudo=(sudo)
+fi
+
+# The German locale for the Windows program's tests under Wine.
+generate_german_locale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+    if [ "$(id -u)" != 0 ] && [ ${#sudo[@]} -eq 0 ]; then
+        echo "Please generate the locale de_DE.UTF-8 as root" >&2
+        return 0
+    fi
+    "${sudo[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+    generate_german_locale
+    exit 0
+fi
 
 echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" != 0 ]; then
-    command -v sudo >/dev/null || { echo "Please install as root: ${missing[*]}" >&2; exit 1; }
-    sudo=(sudo)
+if [ "$(id -u)" != 0 ] && [ ${#sudo[@]} -eq 0 ]; then
+    echo "Please install as root: ${missing[*]}" >&2
+    exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_german_locale

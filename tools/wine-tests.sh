@@ -19,6 +19,23 @@ mkdir -p "$WINEPREFIX"
 stop_server() { "$wine_bin/wineserver" -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_server EXIT
 "$wine_bin/wineserver" -p </dev/null >/dev/null 2>&1
-"$wine_bin/wine64" wineboot --init </dev/null >/dev/null 2>&1
+# The boot starts Wine's desktop process, which serves the windows of every program of the
+# prefix. Booted without a display it has no driver, and the tests of the real dialog could show
+# no window until it ends; booted on a short-lived virtual display it ends with that display,
+# and the first program with a window starts it again on its own display.
+boot_display=
+if command -v Xvfb >/dev/null; then
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
+    boot_server=$!
+    for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
+    [ -s "$display_file" ] && boot_display=":$(cat "$display_file")"
+    rm -f "$display_file"
+fi
+DISPLAY=$boot_display "$wine_bin/wine64" wineboot --init </dev/null >/dev/null 2>&1
+if [ -n "${boot_server:-}" ]; then
+    kill "$boot_server" 2>/dev/null || true
+    wait "$boot_server" 2>/dev/null || true
+fi
 
 ctest --preset windows -j2 "$@"

@@ -1,0 +1,81 @@
+#include "frontend/win32/chronak_main.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/win32/file_dialogs.h"
+#include "frontend/win32/presenters.h"
+#include "frontend/win32/progress_window.h"
+#include "frontend/win32/stamp_dlg.h"
+#include "platform/win32/wide_text.h"
+#include "ui/stamp_app.h"
+
+namespace chronak::win32 {
+
+namespace {
+
+std::string ModulePath()
+{
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return "Chronak.exe";
+        }
+        if (length < path.size()) {
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::string text;
+    return Utf8FromWide(path.data(), text) ? text : "Chronak.exe";
+}
+
+}  // namespace
+
+int RunChronak()
+{
+    // A drive without a medium is an ordinary failure of a file operation, not a system box.
+    ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    // The folder browser and the shell's open action want a single-threaded apartment.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+    int exitCode = 0;
+    {
+        CMessageBoxPresenter presenter;
+        CHelpViewer helpViewer;
+        COpenFileDialog openFileDialog;
+        CFolderBrowser folderBrowser;
+        CProgressWindow progressWindow;
+        const ScopedMessageBoxPresenter presenterScope(presenter);
+        const ScopedHelpViewer helpViewerScope(helpViewer);
+        const ScopedOpenFileDialog openFileDialogScope(openFileDialog);
+        const ScopedFolderBrowser folderBrowserScope(folderBrowser);
+        const ScopedProgressWindow progressWindowScope(progressWindow);
+
+        CStampApp& app = AfxGetApp();
+        app.SetModulePath(ModulePath());
+        // The main dialog runs modally; no message loop of the program's own follows it.
+        CStampDlg dlg;
+        if (!dlg.Create()) {
+            exitCode = 1;
+        } else {
+            app.m_mainWindow = dlg.window();
+            dlg.DoModal();
+            app.m_mainWindow = nullptr;
+        }
+    }
+    if (SUCCEEDED(com)) {
+        ::CoUninitialize();
+    }
+    return exitCode;
+}
+
+}  // namespace chronak::win32

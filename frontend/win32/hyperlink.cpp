@@ -1,0 +1,351 @@
+#include "frontend/win32/hyperlink.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "hyperlink/link_geometry.h"
+#include "platform/win32/wide_text.h"
+
+namespace chronak::win32 {
+
+HCURSOR CHyperLink::s_hHoverCursor = nullptr;
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+constexpr UINT_PTR kToolId = 1;
+// IDC_HAND as a number: the name is the narrow form in a build without UNICODE.
+constexpr WORD kSystemHandCursor = 32649;
+
+std::wstring WindowText(HWND window)
+{
+    const int length = ::GetWindowTextLengthW(window);
+    std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
+    ::GetWindowTextW(window, text.data(), length + 1);
+    return text.data();
+}
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    WideFromUtf8(text, wide);
+    return wide;
+}
+
+}  // namespace
+
+CHyperLink::~CHyperLink()
+{
+    if (m_window != nullptr && ::IsWindow(m_window)) {
+        ::RemoveWindowSubclass(m_window, SubclassProc, kSubclassId);
+    }
+    if (m_linkFont != nullptr) {
+        ::DeleteObject(m_linkFont);
+    }
+    if (m_tipCtrl != nullptr) {
+        ::DestroyWindow(m_tipCtrl);
+    }
+}
+
+bool CHyperLink::SubclassWindow(HWND window)
+{
+    if (m_window != nullptr || window == nullptr) {
+        return false;
+    }
+    m_window = window;
+    if (m_strLinkURL.empty()) {
+        Utf8FromWide(WindowText(window).c_str(), m_strLinkURL);
+    }
+    if (::GetWindowTextLengthW(window) == 0) {
+        ::SetWindowTextW(window, Wide(m_strLinkURL).c_str());
+    }
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+    if (font != nullptr) {
+        LOGFONTW description{};
+        ::GetObjectW(font, sizeof description, &description);
+        description.lfUnderline = (m_dwLinkStyle & HLS_UNDERLINE) ? 1 : 0;
+        m_linkFont = ::CreateFontIndirectW(&description);
+        if (m_linkFont != nullptr) {
+            ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), TRUE);
+        }
+        FitToText();
+    } else {
+        m_dwLinkStyle &= ~HLS_AUTOSIZE;
+    }
+    if (!(m_dwLinkStyle & HLS_NODEFAULTCURSOR)) {
+        LoadDefaultHoverCursor();
+    }
+    // The tip covers the client area as it is now; it is not moved when the window is.
+    RECT client;
+    ::GetClientRect(window, &client);
+    m_tipCtrl = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)),
+                                  nullptr);
+    if (m_tipCtrl != nullptr) {
+        m_tipText = Wide(m_strLinkURL);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window;
+        tool.uId = kToolId;
+        tool.rect = client;
+        tool.lpszText = m_tipText.data();
+        ::SendMessageW(m_tipCtrl, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    ::SetWindowSubclass(window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    return true;
+}
+
+template <typename Change>
+void CHyperLink::WhileHidden(Change change)
+{
+    ::ShowWindow(m_window, SW_HIDE);
+    change();
+    ::ShowWindow(m_window, SW_SHOW);
+}
+
+void CHyperLink::UpdateTipText()
+{
+    if (m_tipCtrl == nullptr) {
+        return;
+    }
+    m_tipText = Wide(m_strLinkURL);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_window;
+    tool.uId = kToolId;
+    tool.lpszText = m_tipText.data();
+    ::SendMessageW(m_tipCtrl, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CHyperLink::SetLinkURL(std::string url)
+{
+    m_strLinkURL = std::move(url);
+    if (HasWindow()) {
+        WhileHidden([this] {
+            FitToText();
+            UpdateTipText();
+        });
+    }
+}
+
+void CHyperLink::SetLinkText(const char* text)
+{
+    if (HasWindow()) {
+        WhileHidden([this, text] {
+            ::SetWindowTextW(m_window, Wide(text).c_str());
+            FitToText();
+        });
+    }
+}
+
+void CHyperLink::SetLinkFont(HFONT font)
+{
+    WhileHidden([this, font] {
+        // Read before the old handle goes: the link's own font may be the one passed.
+        LOGFONTW description{};
+        ::GetObjectW(font, sizeof description, &description);
+        if (m_linkFont != nullptr) {
+            ::DeleteObject(m_linkFont);
+        }
+        m_linkFont = ::CreateFontIndirectW(&description);
+        ::SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), TRUE);
+        FitToText();
+    });
+}
+
+void CHyperLink::ApplyUnderline()
+{
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
+    if (font == nullptr) {
+        return;
+    }
+    LOGFONTW description{};
+    ::GetObjectW(font, sizeof description, &description);
+    description.lfUnderline = (m_dwLinkStyle & HLS_UNDERLINE) ? 1 : 0;
+    const HFONT underlined = ::CreateFontIndirectW(&description);
+    if (m_linkFont != nullptr) {
+        ::DeleteObject(m_linkFont);
+    }
+    m_linkFont = underlined;
+    SetLinkFont(m_linkFont);
+}
+
+void CHyperLink::FitToText()
+{
+    if (!(m_dwLinkStyle & HLS_AUTOSIZE) || !HasWindow()) {
+        return;
+    }
+    RECT window;
+    ::GetWindowRect(m_window, &window);
+    if (const HWND parent = ::GetParent(m_window)) {
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&window), 2);
+    }
+    RECT client;
+    ::GetClientRect(m_window, &client);
+    const int bw = (window.right - window.left) - (client.right - client.left);
+    const int bh = (window.bottom - window.top) - (client.bottom - client.top);
+
+    const std::wstring text = WindowText(m_window);
+    SIZE extent{};
+    const HDC dc = ::GetDC(m_window);
+    const HGDIOBJ previous = m_linkFont != nullptr ? ::SelectObject(dc, m_linkFont) : nullptr;
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    if (previous != nullptr) {
+        ::SelectObject(dc, previous);
+    }
+    ::ReleaseDC(m_window, dc);
+
+    const auto style = static_cast<DWORD>(::GetWindowLongW(m_window, GWL_STYLE));
+    const WinRect fitted = FitRectToText({window.left, window.top, window.right, window.bottom},
+                                         extent.cx, extent.cy, style);
+    ::MoveWindow(m_window, fitted.left, fitted.top, fitted.right - fitted.left + bw,
+                 fitted.bottom - fitted.top + bh, TRUE);
+}
+
+HBRUSH CHyperLink::OnCtlColor(HDC dc)
+{
+    ::SetTextColor(dc, CurrentColor());
+    ::SetBkMode(dc, TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+void CHyperLink::RelayEvent(const MSG& message)
+{
+    if (m_tipCtrl != nullptr && message.hwnd == m_window) {
+        MSG copy = message;
+        ::SendMessageW(m_tipCtrl, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
+    }
+}
+
+void CHyperLink::SetLinkColors(COLORREF link, COLORREF active, COLORREF visited, COLORREF hover)
+{
+    s_crLink = link;
+    s_crActive = active;
+    s_crVisited = visited;
+    s_crHover = hover == 0xFFFFFFFF ? ::GetSysColor(COLOR_HIGHLIGHT) : hover;
+}
+
+void CHyperLink::SetHoverCursor(HCURSOR cursor)
+{
+    s_hHoverCursor = cursor;
+    if (cursor == nullptr) {
+        LoadDefaultHoverCursor();
+    }
+}
+
+void CHyperLink::LoadDefaultHoverCursor()
+{
+    if (s_hHoverCursor != nullptr) {
+        return;
+    }
+    // The help program's pointing hand, copied so that it outlives the module.
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        const std::wstring path = std::wstring(folder) + L"\\winhlp32.exe";
+        if (const HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+            if (const HCURSOR cursor = ::LoadCursorW(module, MAKEINTRESOURCEW(106))) {
+                s_hHoverCursor = static_cast<HCURSOR>(::CopyIcon(cursor));
+            }
+            ::FreeLibrary(module);
+        }
+    }
+    // Newer systems ship the help program without that cursor; their own hand is the same sign.
+    if (s_hHoverCursor == nullptr) {
+        s_hHoverCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(kSystemHandCursor));
+    }
+}
+
+void CHyperLink::Redraw()
+{
+    if (!HasWindow()) {
+        return;
+    }
+    // The label paints no background: the parent's is drawn again under it first.
+    RECT area;
+    ::GetWindowRect(m_window, &area);
+    const HWND parent = ::GetParent(m_window);
+    if (parent != nullptr) {
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
+        ::RedrawWindow(parent, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    } else {
+        ::InvalidateRect(m_window, nullptr, TRUE);
+    }
+}
+
+void CHyperLink::CaptureMouse()
+{
+    ::SetCapture(m_window);
+}
+
+void CHyperLink::ReleaseMouse()
+{
+    if (::GetCapture() == m_window) {
+        ::ReleaseCapture();
+    }
+}
+
+void CHyperLink::TakeFocus()
+{
+    ::SetFocus(m_window);
+}
+
+LRESULT CALLBACK CHyperLink::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR self)
+{
+    auto* link = reinterpret_cast<CHyperLink*>(self);
+    if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+        link->m_window = nullptr;
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+    return link->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CHyperLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETCURSOR:
+        if (s_hHoverCursor == nullptr) {
+            return FALSE;
+        }
+        ::SetCursor(s_hHoverCursor);
+        return TRUE;
+    case WM_MOUSEMOVE: {
+        RECT client;
+        ::GetClientRect(m_window, &client);
+        const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        OnMouseMove(::PtInRect(&client, point) != FALSE);
+        return 0;
+    }
+    case WM_LBUTTONUP: OnLButtonUp(); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(); return 0;
+    case WM_SETFOCUS: OnSetFocus(); return 0;
+    case WM_KILLFOCUS: OnKillFocus(); return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            OnSpace();
+            return 0;
+        }
+        break;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_PAINT: {
+        const LRESULT result = ::DefSubclassProc(m_window, message, wParam, lParam);
+        // Where the keyboard is: the dotted frame a focused control shows.
+        if (::GetFocus() == m_window) {
+            RECT client;
+            ::GetClientRect(m_window, &client);
+            const HDC dc = ::GetDC(m_window);
+            ::DrawFocusRect(dc, &client);
+            ::ReleaseDC(m_window, dc);
+        }
+        return result;
+    }
+    default: break;
+    }
+    return ::DefSubclassProc(m_window, message, wParam, lParam);
+}
+
+}  // namespace chronak::win32

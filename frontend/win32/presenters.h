@@ -1,0 +1,27 @@
+// The program's message boxes as MessageBoxW, and help as the German page beside the program.
+#pragma once
+
+#include <string>
+
+#include "ui/message_box.h"
+#include "ui/stamp_app.h"
+
+namespace chronak::win32 {
+
+class CMessageBoxPresenter final : public IMessageBoxPresenter {
+public:
+    int Show(const MessageBoxRequest& request) override;
+    void Beep(UINT type) override;
+};
+
+// There is no viewer for the old help format; the HTML page named like the program opens in
+// the browser through the shell.
+class CHelpViewer final : public IHelpViewer {
+public:
+    bool ShowHelp(const std::string& helpFilePath, DWORD context) override;
+};
+
+// The page that stands for a help path: same folder and name, extension ".html".
+std::string HelpPagePath(const std::string& helpFilePath);
+
+}  // namespace chronak::win32

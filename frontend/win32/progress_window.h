@@ -1,0 +1,36 @@
+// The progress of a long run: a small window above the disabled dialog with the count, the
+// folder at hand and "Abbrechen". It lives inside the run's own loop, so it pumps the messages
+// itself whenever the run asks whether it was cancelled.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/progress.h"
+
+namespace chronak::win32 {
+
+class CProgressWindow final : public IProgressWindow {
+public:
+    CProgressWindow() = default;
+    ~CProgressWindow() override;
+    CProgressWindow(const CProgressWindow&) = delete;
+    CProgressWindow& operator=(const CProgressWindow&) = delete;
+
+    void Open() override;
+    void Update(std::uint64_t filesStamped, const std::string& folder) override;
+    bool CancelRequested() override;
+    void Close() override;
+
+    HWND window() const { return m_window; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND m_window = nullptr;
+    HWND m_owner = nullptr;
+    HWND m_count = nullptr;
+    HWND m_folder = nullptr;
+    bool m_cancelled = false;
+};
+
+}  // namespace chronak::win32

@@ -1,0 +1,284 @@
+#include "frontend/win32/stamp_dlg.h"
+
+
+#include <string>
+
+#include "platform/win32/wide_text.h"
+#include "res/dialog_template.h"
+#include "res/resource.h"
+#include "stamp/commands.h"
+#include "stamp/undo.h"
+#include "ui/dialog_geometry.h"
+#include "ui/stamp_app.h"
+
+namespace chronak::win32 {
+
+namespace {
+
+constexpr UINT kUndoMenuItem = 1;
+constexpr char kUndoMenuText[] = "Letzten Lauf rückgängig machen ...\tStrg+Z";
+
+// The maker's addresses are the labels' texts in the template.
+std::string TemplateText(unsigned id)
+{
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.id == id) {
+            return std::string(control.text);
+        }
+    }
+    return {};
+}
+
+bool KeyDown(int key)
+{
+    return (::GetKeyState(key) & 0x8000) != 0;
+}
+
+}  // namespace
+
+CStampDlg::CStampDlg()
+    : m_date(0),
+      m_time(0),
+      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP))),
+      m_nSubfolderChoice(0)
+{
+}
+
+CStampDlg::~CStampDlg()
+{
+    if (m_hWnd != nullptr) {
+        ::DestroyWindow(m_hWnd);
+    }
+}
+
+bool CStampDlg::Create()
+{
+    m_hWnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, &DialogProc,
+                                  reinterpret_cast<LPARAM>(this));
+    return m_hWnd != nullptr;
+}
+
+int CStampDlg::DoModal()
+{
+    if (m_hWnd == nullptr && !Create()) {
+        return -1;
+    }
+    MSG message;
+    while (m_hWnd != nullptr) {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            break;
+        }
+        if (!PreTranslateMessage(message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    return m_result;
+}
+
+bool CStampDlg::PreTranslateMessage(MSG& message)
+{
+    if (m_hWnd == nullptr) {
+        return false;
+    }
+    m_webLink.RelayEvent(message);
+    m_mailLink.RelayEvent(message);
+    const bool ours = message.hwnd == m_hWnd || ::IsChild(m_hWnd, message.hwnd);
+    if (ours && message.message == WM_KEYDOWN && !KeyDown(VK_MENU)) {
+        const bool control = KeyDown(VK_CONTROL);
+        const bool shift = KeyDown(VK_SHIFT);
+        if (message.wParam == 'Z' && control && !shift) {
+            RunCommand(&CStampDlg::OnUndoLastRun, false);
+            return true;
+        }
+        if (message.wParam == VK_F1 && !control && !shift) {
+            RunCommand(&CStampDlg::OnHelp, false);
+            return true;
+        }
+    }
+    return ::IsDialogMessageW(m_hWnd, &message) != FALSE;
+}
+
+INT_PTR CALLBACK CStampDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<CStampDlg*>(lParam);
+        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+        self->m_hWnd = window;
+        return self->OnInitDialog() ? TRUE : FALSE;
+    }
+    auto* self = reinterpret_cast<CStampDlg*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (self == nullptr) {
+        return FALSE;
+    }
+    if (message == WM_NCDESTROY) {
+        self->m_hWnd = nullptr;
+        return FALSE;
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+INT_PTR CStampDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_SELECT_FILES:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                RunCommand(&CStampDlg::OnSelectFiles, true);
+            }
+            return TRUE;
+        case IDC_SELECT_FOLDER:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                RunCommand(&CStampDlg::OnSelectFolder, true);
+            }
+            return TRUE;
+        case IDOK:
+            UpdateData(true);
+            EndDialog(IDOK);
+            return TRUE;
+        case IDCANCEL: EndDialog(IDCANCEL); return TRUE;
+        default: return FALSE;
+        }
+    case WM_CTLCOLORSTATIC: {
+        const auto control = reinterpret_cast<HWND>(lParam);
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        // The link answers its own colour request.
+        if (control != nullptr && control == m_webLink.window()) {
+            return reinterpret_cast<INT_PTR>(m_webLink.OnCtlColor(dc));
+        }
+        if (control != nullptr && control == m_mailLink.window()) {
+            return reinterpret_cast<INT_PTR>(m_mailLink.OnCtlColor(dc));
+        }
+        return FALSE;
+    }
+    case WM_CONTEXTMENU: OnContextMenu(lParam); return TRUE;
+    case WM_PAINT: return OnPaintIconic() ? TRUE : FALSE;
+    case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_hIcon);
+    default: return FALSE;
+    }
+}
+
+bool CStampDlg::UpdateData(bool saveAndValidate)
+{
+    DoDataExchange(saveAndValidate);
+    return true;
+}
+
+void CStampDlg::DoDataExchange(bool save)
+{
+    // The first exchange attaches the link controls to their labels; later ones do nothing.
+    if (m_webLink.window() == nullptr) {
+        m_webLink.SubclassWindow(::GetDlgItem(m_hWnd, IDC_WEB_LINK));
+    }
+    if (m_mailLink.window() == nullptr) {
+        m_mailLink.SubclassWindow(::GetDlgItem(m_hWnd, IDC_MAIL_LINK));
+    }
+    ExchangePickerTime(*m_datePicker, m_date, save);
+    ExchangePickerTime(*m_timePicker, m_time, save);
+}
+
+bool CStampDlg::OnInitDialog()
+{
+    m_datePicker = std::make_unique<CDateTimePicker>(::GetDlgItem(m_hWnd, IDC_DATE), CDateTimePicker::Kind::Date);
+    m_timePicker = std::make_unique<CDateTimePicker>(::GetDlgItem(m_hWnd, IDC_TIME), CDateTimePicker::Kind::Time);
+    UpdateData(false);
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    m_mailLink.SetLinkURL(TemplateText(IDC_MAIL_LINK));
+    m_webLink.SetLinkURL(TemplateText(IDC_WEB_LINK));
+    const PickerValues start = InitialPickerValues();
+    m_date = start.date;
+    m_time = start.time;
+    UpdateData(false);
+    // Before the template's WS_VISIBLE shows it.
+    CenterWindow();
+    return true;  // the focus goes to the first tab stop, the file button
+}
+
+void CStampDlg::CenterWindow()
+{
+    RECT work;
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        return;
+    }
+    RECT frame;
+    ::GetWindowRect(m_hWnd, &frame);
+    const WinPoint position = CenteredPosition(WinRect{work.left, work.top, work.right, work.bottom},
+                                               frame.right - frame.left, frame.bottom - frame.top);
+    ::SetWindowPos(m_hWnd, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool CStampDlg::OnPaintIconic()
+{
+    if (!::IsIconic(m_hWnd)) {
+        return false;
+    }
+    PAINTSTRUCT paint;
+    const HDC dc = ::BeginPaint(m_hWnd, &paint);
+    ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const WinPoint at = MinimizedIconPosition(client.right - client.left, client.bottom - client.top,
+                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    ::DrawIcon(dc, at.x, at.y, m_hIcon);
+    ::EndPaint(m_hWnd, &paint);
+    return true;
+}
+
+void CStampDlg::OnContextMenu(LPARAM position)
+{
+    POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    if (at.x == -1 && at.y == -1) {
+        // From the keyboard: at the dialog's top left corner.
+        at = POINT{0, 0};
+        ::ClientToScreen(m_hWnd, &at);
+    }
+    std::wstring text;
+    WideFromUtf8(kUndoMenuText, text);
+    const HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, text.c_str());
+    const UINT chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
+    ::DestroyMenu(menu);
+    // Run once the menu is gone, so that the question is not owned by a closing popup.
+    if (chosen == kUndoMenuItem) {
+        RunCommand(&CStampDlg::OnUndoLastRun, true);
+    }
+}
+
+void CStampDlg::RunCommand(void (CStampDlg::*command)(), bool fromControl)
+{
+    chronak::RunCommand([this, command] { (this->*command)(); }, fromControl);
+}
+
+void CStampDlg::EndDialog(int result)
+{
+    m_result = result;
+    ::DestroyWindow(m_hWnd);
+}
+
+void CStampDlg::OnSelectFiles()
+{
+    UpdateData(true);
+    RunFilesCommand(m_date, m_time);
+}
+
+void CStampDlg::OnSelectFolder()
+{
+    UpdateData(true);
+    RunFolderCommand(m_date, m_time, m_nSubfolderChoice);
+}
+
+void CStampDlg::OnHelp()
+{
+    AfxGetApp().WinHelp(0x20000 + IDD_MAIN);
+}
+
+void CStampDlg::OnUndoLastRun()
+{
+    UndoLastRun();
+}
+
+}  // namespace chronak::win32

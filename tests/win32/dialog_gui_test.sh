@@ -1,0 +1,348 @@
+#!/bin/sh
+# The real Chronak.exe under Wine on a virtual display, driven by key strokes as a person would.
+#   dialog_gui_test.sh SCENARIO CHRONAK_EXE WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
+# SCENARIO: window (texts, screenshot, Esc), files (pickers, open-file dialog, question),
+# busy (a file another Wine process holds), folder (folder browser, both questions, the tree),
+# read-only (a file without write permission).
+# The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh). The
+# folder and read-only runs go as the unprivileged user "nobody" in a prefix of its own: a
+# folder browser steered by key strokes that ends up in a wrong folder must find nothing there
+# it may change, and as root Wine writes to a read-only file where Windows refuses.
+set -u
+scenario=$1 program=$2 window_text=$3 holder=$4 output=$5
+wine=/usr/lib/wine/wine64
+for tool in Xvfb xdotool openbox; do
+    command -v $tool >/dev/null || { echo "$tool is missing (packages xvfb, xdotool, openbox)"; exit 77; }
+done
+[ -x "$wine" ] || { echo "Wine is missing (package wine64)"; exit 77; }
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' ||
+    { echo "the locale de_DE.UTF-8 is not generated: Wine's own dialogs would speak English"; exit 77; }
+
+unprivileged=
+case $scenario in folder | read-only) unprivileged=1 ;; esac
+if [ -n "$unprivileged" ]; then
+    [ "$(id -u)" = 0 ] || { echo "not root: the program cannot be run as a user that owns only the test's files"; exit 77; }
+    command -v setpriv >/dev/null || { echo "setpriv is missing (package util-linux)"; exit 77; }
+fi
+
+work=$(mktemp -d /tmp/chronak-wine-gui-XXXXXX)
+chronak= server= manager= holding=
+cleanup() {
+    kill $chronak $holding 2>/dev/null
+    [ -n "$unprivileged" ] && as_user "$(dirname "$wine")/wineserver" -k </dev/null >/dev/null 2>&1
+    kill $manager $server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Wine as the user the scenario runs as.
+as_user() {
+    if [ -n "$unprivileged" ]; then
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            env HOME="$work" WINEPREFIX="$work/prefix" USER=nobody LOGNAME=nobody "$@"
+    else
+        "$@"
+    fi
+}
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 77; }
+export DISPLAY=":$(cat "$work/display")"
+openbox </dev/null >/dev/null 2>&1 &
+manager=$!
+export TZ=Europe/Berlin LANG=de_DE.UTF-8
+unset LC_ALL LC_MESSAGES LC_CTYPE
+if [ -n "$unprivileged" ]; then
+    chmod 755 "$work"
+    mkdir "$work/prefix"
+    cp "$program" "$window_text" "$work/"
+    program="$work/$(basename "$program")" window_text="$work/$(basename "$window_text")"
+    chown -R nobody:nogroup "$work"
+    # The server and the boot with their output away from CTest's pipes (see tools/wine-tests.sh).
+    as_user "$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1
+    as_user "$wine" wineboot --init </dev/null >/dev/null 2>&1
+fi
+
+exec 2>>"$work/log"
+fail() {
+    echo "FAILED: $*"
+    if command -v import >/dev/null && mkdir -p "$output" &&
+        import -window root "$output/failed-$scenario.png" 2>/dev/null; then
+        echo "the screen then: $output/failed-$scenario.png"
+    fi
+    cat "$work/log" "$work/output" 2>/dev/null
+    exit 1
+}
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+stamps() { stat -c '%Y %X' "$1"; }
+# Polled: a search that meets a window as it goes away ends with an X error instead of waiting.
+window() {
+    for _ in $(seq 300); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# What a window of the program says, as Windows holds its texts (title first, then the controls).
+texts() { as_user "$wine" "$window_text" "$1" 20 </dev/null 2>>"$work/log"; }
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || true; xdotool windowfocus --sync "$1"; }
+# The text of the message box that is up, then its answer by key.
+answer_box() {
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "no message box came (expected: $1)"
+    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
+    [ "$said" = "$1" ] || fail "the box says '$said', expected '$1'"
+    focus "$box"
+    xdotool key "$2"
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
+}
+# The same for a box whose text is checked against a pattern (grep -E on its one-line form).
+answer_box_matching() {
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "no message box came (expected: $1)"
+    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
+    printf '%s\n' "$said" | grep -qE "$1" || fail "the box says '$said', expected '$1'"
+    focus "$box"
+    xdotool key "$2"
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
+}
+# Takes the last run back through what the key or the menu opened. Where the program could not
+# record the run it says so, and there is nothing to restore.
+undo_last_run() {
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "no box came for the undo"
+    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
+    case $said in
+    'Der letzte Lauf kann nicht rückgängig gemacht werden: '*)
+        answer_box "$said" Return
+        echo "undo reached, but the run was not recorded: $said"
+        return 1
+        ;;
+    esac
+    answer_box_matching "$1" Return
+    answer_box_matching "$2" Return
+}
+start() {
+    # Under Wine the first program on a new display, the one that brings up Wine's desktop,
+    # formats dates in English whatever LANG says; a look for a window is that program here.
+    as_user "$wine" "$window_text" 'no such window' 1 </dev/null >/dev/null 2>&1
+    as_user "$wine" "$program" </dev/null >"$work/output" 2>&1 &
+    chronak=$!
+    dialog=$(window '^Chronak Version 1\.2$') || true
+    [ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2'"
+    focus "$dialog"
+}
+# Day and time as typed into the pickers: Tab reaches a picker with no field selected, Right
+# selects the first, digits fill a field, Right goes on. Then Tab to the folder button and on to
+# the file button, where the focus stood at the start.
+type_moment() {
+    xdotool key Tab Right
+    xdotool type --delay 40 16; xdotool key Right
+    xdotool type --delay 40 06; xdotool key Right
+    xdotool type --delay 40 2003
+    xdotool key Tab Right
+    xdotool type --delay 40 14; xdotool key Right
+    xdotool type --delay 40 30; xdotool key Right
+    xdotool type --delay 40 15
+    pickers=$(texts 'Chronak Version 1.2' | grep '^SysDateTimePick32' | cut -d'|' -f3 | tr '\n' ' ')
+    [ "$pickers" = "16.6.2003 14:30:15 " ] || [ "$pickers" = "16.06.2003 14:30:15 " ] ||
+        fail "the pickers show '$pickers'"
+    xdotool key Tab
+}
+# Opens the files in the open-file dialog: first the folder, then the quoted names in it.
+choose_files() {
+    chooser=$(window '^Bitte Dateien auswählen \.\.\. $') || true
+    [ -n "$chooser" ] || fail "the open-file dialog did not open"
+    focus "$chooser"
+    xdotool type --delay 5 "$(winpath "$1")\\"
+    xdotool key Return
+    shift
+    sleep 0.3
+    xdotool type --delay 5 "$*"
+    xdotool key Return
+}
+close_with_esc() {
+    focus "$dialog"
+    xdotool key Escape
+    for _ in $(seq 100); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+    kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog"
+    wait $chronak
+    status=$?
+    chronak=
+    [ $status -eq 0 ] || fail "exit code $status after Esc"
+}
+
+old=981169506  # 2001-02-03 04:05:06 UTC
+moment=1055766615  # 2003-06-16 14:30:15 in Berlin
+make_file() {
+    mkdir -p "$(dirname "$1")"
+    printf '%s' "$2" >"$1"
+    touch -d "@$old" "$1"
+    [ -z "$unprivileged" ] || chown -R nobody:nogroup "$work"
+}
+
+case $scenario in
+window)
+    start
+    texts 'Chronak Version 1.2' >"$work/texts" || fail "the dialog's texts could not be read"
+    cat "$work/texts"
+    for line in \
+        'Chronak Version 1.2' \
+        'Button|1001|Dateien wählen ...\nund\nDatum zuweisen' \
+        'Static|3000|https://chronak.example' \
+        'Static|3001|mailto:hi@chronak.example' \
+        'Button|1002|Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen'; do
+        grep -qxF "$line" "$work/texts" || fail "not shown: $line"
+    done
+    grep -qxF 'focus|1001' "$work/texts" || fail "the focus does not stand on the file button at the start"
+    # The German short date, with the year in four digits.
+    grep -qE '^SysDateTimePick32\|1005\|[0-9]{1,2}\.[0-9]{1,2}\.[0-9]{4}$' "$work/texts" || fail "no German date"
+    grep -qE '^SysDateTimePick32\|1006\|[0-9]{2}:[0-9]{2}:[0-9]{2}$' "$work/texts" || fail "no time of day"
+    if command -v import >/dev/null; then
+        mkdir -p "$output"
+        # With the window manager's frame: the title bar shows the caption and the icon.
+        import -frame -window "$dialog" "$output/chronak-windows.png" || fail "no screenshot"
+        echo "screenshot: $output/chronak-windows.png"
+    else
+        echo "no screenshot: ImageMagick's import is missing"
+    fi
+    close_with_esc
+    echo "the German dialog was shown, Esc closed it, exit code 0"
+    # Enter where no push button has the focus is the dialog's OK: it closes as well.
+    start
+    xdotool key Tab
+    texts 'Chronak Version 1.2' | grep -qxF 'focus|1005' || fail "Tab did not lead from the file button to the date"
+    xdotool key Return
+    for _ in $(seq 100); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+    kill -0 $chronak 2>/dev/null && fail "Enter in the date picker did not close the dialog"
+    wait $chronak
+    status=$?
+    chronak=
+    [ $status -eq 0 ] || fail "exit code $status after Enter"
+    echo "Enter in the date picker closed it too, exit code 0"
+    ;;
+files)
+    make_file "$work/files/photo.jpg" photo
+    make_file "$work/files/other.jpg" other
+    start
+    type_moment
+    xdotool key Tab Return
+    choose_files "$work/files" '"photo.jpg"'
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    for _ in $(seq 100); do [ "$(stamps "$work/files/photo.jpg")" = "$moment $moment" ] && break; sleep 0.1; done
+    [ "$(stamps "$work/files/photo.jpg")" = "$moment $moment" ] ||
+        fail "photo.jpg has '$(stamps "$work/files/photo.jpg")', not $moment twice"
+    [ "$(stamps "$work/files/other.jpg")" = "$old $old" ] || fail "other.jpg was touched"
+    echo "photo.jpg: last write and last access $moment as Linux sees them"
+    # Ctrl+Z takes the run back: the question names it, Ja is the default.
+    focus "$dialog"
+    xdotool key ctrl+z
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n1 Datei\\n' \
+        '^1 Datei hat ihre früheren Zeiten zurückerhalten\.$'; then
+        [ "$(stamps "$work/files/photo.jpg")" = "$old $old" ] ||
+            fail "Ctrl+Z left photo.jpg at '$(stamps "$work/files/photo.jpg")'"
+        echo "Ctrl+Z gave photo.jpg its times of before back"
+    fi
+    close_with_esc
+    ;;
+folder)
+    make_file "$work/tree/top.txt" top
+    make_file "$work/tree/sub/deep.txt" deep
+    make_file "$work/tree/sub/inner/deeper.txt" deeper
+    start
+    type_moment
+    xdotool key Return  # the folder button
+    browser=$(window '^Verzeichnis auswählen$') || browser=$(window 'Ordner') || true
+    [ -n "$browser" ] || fail "the folder browser did not open"
+    texts "$(xdotool getwindowname "$browser")" | grep -qxF 'Static|14146|Bitte wählen Sie das Verzeichnis ...' ||
+        fail "the folder browser lacks the title line"
+    focus "$browser"
+    # The tree from the desktop: the file system's root "/", then the folders by their names,
+    # each typed once the level above has been opened and listed. Tab until the tree has the
+    # keyboard: where the focus starts is the browser's affair.
+    title=$(xdotool getwindowname "$browser")
+    for _ in 1 2 3 4 5; do
+        texts "$title" | grep -qxF 'focus|14145' && break
+        xdotool key Tab
+    done
+    texts "$title" | grep -qxF 'focus|14145' || fail "the folder tree never got the keyboard focus"
+    xdotool key Home Down Right
+    for name in $(echo "$work/tree" | tr / ' '); do
+        sleep 0.5
+        xdotool key Right
+        xdotool type --delay 30 "$name"
+        xdotool key Right
+    done
+    sleep 0.5
+    xdotool key Return
+    answer_box 'Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?' Return
+    answer_box 'In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?' Return
+    for file in top.txt sub/deep.txt sub/inner/deeper.txt; do
+        for _ in $(seq 100); do [ "$(stamps "$work/tree/$file")" = "$moment $moment" ] && break; sleep 0.1; done
+        [ "$(stamps "$work/tree/$file")" = "$moment $moment" ] || fail "$file has '$(stamps "$work/tree/$file")'"
+    done
+    close_with_esc
+    echo "the tree was stamped to $moment after both questions, subfolders included"
+    ;;
+busy)
+    make_file "$work/busy/a.txt" a
+    make_file "$work/busy/b.txt" b
+    make_file "$work/busy/c.txt" c
+    "$wine" "$holder" "$(winpath "$work/busy/b.txt")" </dev/null >"$work/holder" 2>&1 &
+    holding=$!
+    for _ in $(seq 100); do grep -q held "$work/holder" && break; sleep 0.1; done
+    grep -q held "$work/holder" || fail "the other Wine process could not open b.txt"
+    start
+    type_moment
+    xdotool key Tab Return
+    choose_files "$work/busy" '"a.txt" "b.txt" "c.txt"'
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    answer_box 'Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.' Return
+    [ "$(stamps "$work/busy/a.txt")" = "$moment $moment" ] || fail "a.txt, before the held file, was not stamped"
+    [ "$(stamps "$work/busy/b.txt")" = "$old $old" ] || fail "the held b.txt was changed"
+    [ "$(stamps "$work/busy/c.txt")" = "$old $old" ] || fail "c.txt, after the held file, was touched"
+    # A right click on the dialog, the context menu's one entry: what was stamped before the
+    # failure is taken back.
+    focus "$dialog"
+    xdotool mousemove --window "$dialog" 4 4 click 3
+    sleep 0.5
+    xdotool key Down Return
+    # The held file counts to the run (its line was written before its open failed), and as one
+    # that has its times of before.
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?.*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n' \
+        '^[12] Dateie?n? ha(t|ben) ihre früheren Zeiten zurückerhalten\.'; then
+        [ "$(stamps "$work/busy/a.txt")" = "$old $old" ] || fail "the context menu's undo left a.txt stamped"
+        for file in b.txt c.txt; do
+            [ "$(stamps "$work/busy/$file")" = "$old $old" ] || fail "the undo changed $file"
+        done
+        echo "the context menu's undo gave a.txt its times of before back"
+    fi
+    close_with_esc
+    echo "the held file ended the run with the German sharing-violation text; the file after it is untouched"
+    ;;
+read-only)
+    make_file "$work/locked/a.txt" a
+    make_file "$work/locked/b.txt" b
+    make_file "$work/locked/c.txt" c
+    chmod a-w "$work/locked/b.txt"
+    start
+    type_moment
+    xdotool key Tab Return
+    choose_files "$work/locked" '"a.txt" "b.txt" "c.txt"'
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    answer_box 'Zugriff auf eine unbenannte Datei wurde verwehrt.' Return
+    [ "$(stamps "$work/locked/a.txt")" = "$moment $moment" ] || fail "a.txt, before the read-only file, was not stamped"
+    [ "$(stamps "$work/locked/b.txt")" = "$old $old" ] || fail "the read-only b.txt was changed"
+    [ "$(stamps "$work/locked/c.txt")" = "$old $old" ] || fail "c.txt, after the read-only file, was touched"
+    # The program was copied without its help page: F1 says that help cannot be shown.
+    focus "$dialog"
+    xdotool key F1
+    answer_box 'Die Hilfe konnte nicht aufgerufen werden.' Return
+    close_with_esc
+    echo "the read-only file ended the run with the German access-denied text; the file after it is untouched"
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac

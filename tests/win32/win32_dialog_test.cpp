@@ -1,0 +1,428 @@
+// The native dialog's parts under Wine: the resource template against the shared one, the
+// conversions at the edges of the system's dialogs, and, on a display, the real dialog with its
+// link labels, pickers and progress window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/win32/file_dialogs.h"
+#include "frontend/win32/pickers.h"
+#include "frontend/win32/presenters.h"
+#include "frontend/win32/progress_window.h"
+#include "frontend/win32/stamp_dlg.h"
+#include "res/dialog_template.h"
+#include "res/resource.h"
+#include "tests/support/scripted_ui.h"
+#include "ui/dialog_geometry.h"
+#include "ui/selection_buffer.h"
+
+namespace chronak {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Utf8(const std::wstring& wide)
+{
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
+                        nullptr);
+    return text;
+}
+
+// Reads an extended dialog template as the resource compiler laid it out.
+class TemplateReader {
+public:
+    explicit TemplateReader(const void* data) : m_at(static_cast<const BYTE*>(data)), m_start(m_at) {}
+
+    WORD Word() { return Take<WORD>(); }
+    DWORD Dword() { return Take<DWORD>(); }
+    short Short() { return Take<short>(); }
+    BYTE Byte() { return Take<BYTE>(); }
+    // A zero-terminated UTF-16 text.
+    std::wstring Text()
+    {
+        std::wstring text;
+        for (WORD c = Word(); c != 0; c = Word()) {
+            text += static_cast<wchar_t>(c);
+        }
+        return text;
+    }
+    // A text, or 0xFFFF followed by a number ("#number").
+    std::wstring TextOrNumber()
+    {
+        WORD first;
+        std::memcpy(&first, m_at, sizeof first);
+        if (first == 0xFFFF) {
+            Word();
+            return L"#" + std::to_wstring(Word());
+        }
+        return Text();
+    }
+    void AlignToDword()
+    {
+        while ((m_at - m_start) % 4 != 0) {
+            ++m_at;
+        }
+    }
+
+private:
+    template <typename T>
+    T Take()
+    {
+        T value;
+        std::memcpy(&value, m_at, sizeof value);
+        m_at += sizeof value;
+        return value;
+    }
+
+    const BYTE* m_at;
+    const BYTE* m_start;
+};
+
+TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
+{
+    const HRSRC found = FindResourceExW(nullptr, MAKEINTRESOURCEW(5) /* RT_DIALOG */, MAKEINTRESOURCEW(IDD_MAIN),
+                                        MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+    ASSERT_NE(found, nullptr) << "no German IDD_MAIN among the resources";
+    TemplateReader reader(LockResource(LoadResource(nullptr, found)));
+    const DialogTemplate& shared = MainDialogTemplate();
+
+    EXPECT_EQ(reader.Word(), 1);       // version of the extended template
+    EXPECT_EQ(reader.Word(), 0xFFFF);  // its signature
+    EXPECT_EQ(reader.Dword(), 0u);     // help id
+    EXPECT_EQ(reader.Dword(), static_cast<DWORD>(WS_EX_APPWINDOW));
+    EXPECT_EQ(reader.Dword(),
+              static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    const WORD count = reader.Word();
+    ASSERT_EQ(count, shared.controls.size());
+    EXPECT_EQ(reader.Short(), shared.x);
+    EXPECT_EQ(reader.Short(), shared.y);
+    EXPECT_EQ(reader.Short(), shared.cx);
+    EXPECT_EQ(reader.Short(), shared.cy);
+    EXPECT_EQ(reader.TextOrNumber(), L"");  // no menu
+    EXPECT_EQ(reader.TextOrNumber(), L"");  // the dialog class
+    EXPECT_EQ(Utf8(reader.Text()), shared.caption);
+    EXPECT_EQ(reader.Word(), shared.fontPointSize);
+    EXPECT_EQ(reader.Word(), 0);  // weight
+    EXPECT_EQ(reader.Byte(), 0);  // not italic
+    EXPECT_EQ(reader.Byte(), DEFAULT_CHARSET);
+    EXPECT_EQ(Utf8(reader.Text()), shared.fontName);
+
+    for (const ControlTemplate& control : shared.controls) {
+        SCOPED_TRACE(control.id);
+        reader.AlignToDword();
+        EXPECT_EQ(reader.Dword(), 0u);  // help id
+        EXPECT_EQ(reader.Dword(), 0u);  // extended style
+        const DWORD style = reader.Dword();
+        EXPECT_EQ(reader.Short(), control.x);
+        EXPECT_EQ(reader.Short(), control.y);
+        EXPECT_EQ(reader.Short(), control.cx);
+        EXPECT_EQ(reader.Short(), control.cy);
+        EXPECT_EQ(reader.Dword(), control.id);
+        const std::wstring windowClass = reader.TextOrNumber();
+        EXPECT_EQ(Utf8(reader.TextOrNumber()), control.text);
+        const WORD extra = reader.Word();
+        for (WORD i = 0; i < extra; ++i) {
+            reader.Byte();
+        }
+        EXPECT_EQ(style & 0xFFFF, control.style);
+        switch (control.kind) {
+        case ControlKind::PushButton:
+            EXPECT_EQ(windowClass, L"#128") << "the predefined button class";
+            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+            break;
+        case ControlKind::DatePicker:
+        case ControlKind::TimePicker:
+            // Class names are compared without regard to case; the resource compiler writes capitals.
+            EXPECT_EQ(_wcsicmp(windowClass.c_str(), L"SysDateTimePick32"), 0) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+            break;
+        case ControlKind::Static:
+            EXPECT_EQ(windowClass, L"#130") << "the predefined static class";
+            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP));
+            break;
+        }
+    }
+}
+
+TEST(DialogResource, HasTheIconTheManifestAndTheVersionBlock)
+{
+    EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_APP), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr);
+    const HRSRC manifest = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(nullptr, manifest))),
+                           SizeofResource(nullptr, manifest));
+    EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16) /* RT_VERSION */), nullptr);
+}
+
+struct SelectionCase {
+    const wchar_t* name;
+    std::wstring answer;  // as the open-file dialog writes it
+    std::vector<std::string> paths;
+};
+
+class SelectionFromWideTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionFromWideTest, GivesThePathsTheCommandSplits)
+{
+    const SelectionCase& c = GetParam();
+    std::vector<char> buffer(kSelectionBufferSize, 'x');
+    ASSERT_TRUE(win32::SelectionFromWide(c.answer, buffer));
+    std::vector<std::string> paths;
+    std::size_t position = 0;
+    std::string path;
+    while (SplitSelection(buffer, position, path)) {
+        paths.push_back(path);
+    }
+    EXPECT_EQ(paths, c.paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SelectionFromWideTest,
+    ::testing::Values(
+        SelectionCase{L"OneFile", L"C:\\Daten\\Bild.jpg\0\0"s, {"C:/Daten/Bild.jpg"}},
+        SelectionCase{L"ThreeFiles", L"D:\\Daten\0a.txt\0b.txt\0c.txt\0\0"s,
+                      {"D:/Daten/a.txt", "D:/Daten/b.txt", "D:/Daten/c.txt"}},
+        SelectionCase{L"DriveRoot", L"D:\\\0a.txt\0b.txt\0\0"s, {"D:/a.txt", "D:/b.txt"}},
+        SelectionCase{L"Umlauts", L"C:\\M\u00e4rz\0\u00dcbersicht.txt\0Stra\u00dfe.jpg\0\0"s,
+                      {"C:/M\xc3\xa4rz/\xc3\x9c" "bersicht.txt", "C:/M\xc3\xa4rz/Stra\xc3\x9f" "e.jpg"}}),
+    [](const auto& info) { return Utf8(info.param.name); });
+
+TEST(SelectionFromWide, RefusesWhatTheBufferCannotHoldAndLeavesItZeroed)
+{
+    // Each "ä" is one UTF-16 unit but two UTF-8 bytes: a name that fits the dialog's buffer
+    // need not fit the command's.
+    const std::wstring name(60, L'\u00e4');
+    const std::wstring answer = L"C:\\" + name + std::wstring(1, L'\0') + std::wstring(1, L'\0');
+    std::vector<char> small(100, 'x');
+    EXPECT_FALSE(win32::SelectionFromWide(answer, small));
+    EXPECT_EQ(std::count(small.begin(), small.end(), '\0'), 100);
+    std::vector<char> enough(200, 'x');
+    EXPECT_TRUE(win32::SelectionFromWide(answer, enough));
+}
+
+TEST(SelectionFromWide, TakesNothingFromAnAnswerWithoutItsZero)
+{
+    const std::wstring cut = L"C:\\Daten\\Bild.jpg";  // no terminator inside the span
+    std::vector<char> buffer(100, 'x');
+    EXPECT_FALSE(win32::SelectionFromWide(std::span<const wchar_t>(cut.data(), cut.size()), buffer));
+    EXPECT_FALSE(win32::SelectionFromWide(std::span<const wchar_t>(), buffer));
+}
+
+TEST(PickerFormat, TheYearAlwaysHasFourDigits)
+{
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"dd.MM.yy", L"dd.MM.yyyy"},
+        {L"d.M.yyyy", L"d.M.yyyy"},
+        {L"M/d/y", L"M/d/yyyy"},
+        {L"yy-MM-dd", L"yyyy-MM-dd"},
+        {L"dd.MM.yy 'yy'", L"dd.MM.yyyy 'yy'"},  // quoted text is shown as it stands
+    };
+    for (const auto& [locale, expected] : cases) {
+        EXPECT_EQ(win32::FourDigitYearDateFormat(locale), expected) << Utf8(locale);
+    }
+}
+
+TEST(HelpPage, StandsBesideTheProgramNamedLikeIt)
+{
+    EXPECT_EQ(win32::HelpPagePath("C:/Programme/Chronak/Chronak.HLP"), "C:/Programme/Chronak/Chronak.html");
+    EXPECT_EQ(win32::HelpPagePath("C:/v1.2/Chronak"), "C:/v1.2/Chronak.html");
+}
+
+// The real dialog from the template; these need a display.
+class Win32Dialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t display[256];
+        if (GetEnvironmentVariableW(L"DISPLAY", display, 256) == 0) {
+            GTEST_SKIP() << "no display: the dialog's windows cannot be shown";
+        }
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        ASSERT_TRUE(m_dialog.Create());
+        AfxGetApp().m_mainWindow = m_dialog.window();
+        Pump();
+    }
+    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+
+    static void Pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    HWND Item(int id) const { return GetDlgItem(m_dialog.window(), id); }
+
+    COLORREF TextColorOf(HWND link)
+    {
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const auto brush = SendMessageW(m_dialog.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                        reinterpret_cast<LPARAM>(link));
+        EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(NULL_BRUSH));
+        EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+        const COLORREF color = GetTextColor(dc);
+        DeleteDC(dc);
+        return color;
+    }
+
+    test::ScriptedMessageBoxes m_boxes;
+    test::ScriptedLinkOpener m_opener;
+    win32::CStampDlg m_dialog;
+};
+
+TEST_F(Win32Dialog, StandsCentredInTheWorkArea)
+{
+    RECT work, frame;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(m_dialog.window(), &frame);
+    const WinPoint expected = CenteredPosition({work.left, work.top, work.right, work.bottom},
+                                               frame.right - frame.left, frame.bottom - frame.top);
+    EXPECT_EQ(frame.left, expected.x);
+    EXPECT_EQ(frame.top, expected.y);
+}
+
+TEST_F(Win32Dialog, PickersShowTheMomentTheyWereGiven)
+{
+    SYSTEMTIME date{}, time{};
+    ASSERT_EQ(SendMessageW(Item(IDC_DATE), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date)), GDT_VALID);
+    ASSERT_EQ(SendMessageW(Item(IDC_TIME), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)), GDT_VALID);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_EQ(date.wYear, now.wYear);
+
+    win32::CDateTimePicker picker(Item(IDC_TIME), win32::CDateTimePicker::Kind::Time);
+    SYSTEMTIME set{2003, 6, 1, 16, 14, 30, 15, 0};
+    picker.SetSystemTime(GDT_VALID, &set);
+    SYSTEMTIME read{};
+    ASSERT_EQ(picker.GetSystemTime(read), static_cast<DWORD>(GDT_VALID));
+    EXPECT_EQ(read.wHour, 14);
+    EXPECT_EQ(read.wMinute, 30);
+    EXPECT_EQ(read.wSecond, 15);
+    // Beyond what a time value holds the picker keeps its range.
+    SYSTEMTIME late{2040, 1, 0, 1, 0, 0, 0, 0};
+    picker.SetSystemTime(GDT_VALID, &late);
+    ASSERT_EQ(picker.GetSystemTime(read), static_cast<DWORD>(GDT_VALID));
+    EXPECT_LE(read.wYear, 2038);
+}
+
+TEST_F(Win32Dialog, LinksAreFittedUnderlinedAndShowTheirUrlInTheTip)
+{
+    for (const auto* link : {&m_dialog.m_webLink, &m_dialog.m_mailLink}) {
+        SCOPED_TRACE(link->GetLinkURL());
+        ASSERT_NE(link->window(), nullptr);
+        wchar_t text[128];
+        GetWindowTextW(link->window(), text, 128);
+        EXPECT_EQ(Utf8(text), link->GetLinkURL());
+
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(link->window(), WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(font.lfUnderline, 1);
+
+        SIZE extent{};
+        const HDC dc = GetDC(link->window());
+        const HGDIOBJ previous = SelectObject(dc, link->linkFont());
+        GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
+        SelectObject(dc, previous);
+        ReleaseDC(link->window(), dc);
+        RECT client;
+        GetClientRect(link->window(), &client);
+        EXPECT_EQ(client.right, extent.cx);
+        EXPECT_EQ(client.bottom, extent.cy);
+
+        wchar_t tip[128] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = link->window();
+        tool.uId = 1;
+        tool.lpszText = tip;
+        SendMessageW(link->tooltip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(Utf8(tip), link->GetLinkURL());
+    }
+}
+
+TEST_F(Win32Dialog, LinkColourFollowsFocusAndVisit)
+{
+    const HWND web = m_dialog.m_webLink.window();
+    EXPECT_EQ(TextColorOf(web), RGB(0, 0, 255));
+    SetFocus(web);
+    EXPECT_EQ(TextColorOf(web), RGB(0, 128, 128));  // active while it has the focus
+    SendMessageW(web, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_EQ(m_opener.opened.size(), 1u);
+    EXPECT_EQ(m_opener.opened[0].first, "https://chronak.example");
+    SetFocus(Item(IDC_SELECT_FILES));
+    EXPECT_EQ(TextColorOf(web), RGB(128, 0, 128));  // visited once it has lost the focus
+}
+
+TEST_F(Win32Dialog, LinkOpensOnAClickAndTakesTheWholeWindowForTheMouse)
+{
+    const HWND mail = m_dialog.m_mailLink.window();
+    EXPECT_EQ(SendMessageW(mail, WM_NCHITTEST, 0, MAKELPARAM(0, 0)), HTCLIENT);
+    SendMessageW(mail, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(GetFocus(), mail);
+    EXPECT_TRUE(m_opener.opened.empty());  // it opens when the button comes up
+    SendMessageW(mail, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_EQ(m_opener.opened.size(), 1u);
+    EXPECT_EQ(m_opener.opened[0].first, "mailto:hi@chronak.example");
+    EXPECT_EQ(m_opener.opened[0].second, SW_SHOW);
+}
+
+TEST_F(Win32Dialog, LinkShowsTheHandCursorAndHoldsTheMouseWhileHovered)
+{
+    const HWND web = m_dialog.m_webLink.window();
+    ASSERT_NE(win32::CHyperLink::GetHoverCursor(), nullptr);
+    EXPECT_EQ(SendMessageW(web, WM_SETCURSOR, reinterpret_cast<WPARAM>(web), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(GetCursor(), win32::CHyperLink::GetHoverCursor());
+    SendMessageW(web, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(GetCapture(), web);
+    SendMessageW(web, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(-5), 1));  // left of it
+    EXPECT_NE(GetCapture(), web);
+}
+
+TEST_F(Win32Dialog, AFailedOpenSoundsTheWarningAndSaysWhy)
+{
+    m_opener.result = SE_ERR_NOASSOC;
+    SendMessageW(m_dialog.m_webLink.window(), WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(m_boxes.beeps, 1);
+    ASSERT_EQ(m_boxes.requests.size(), 1u);
+    EXPECT_EQ(m_boxes.requests[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(m_dialog.m_webLink.WasVisited());
+}
+
+TEST_F(Win32Dialog, ProgressWindowDisablesTheDialogAndAbbrechenStopsTheRun)
+{
+    win32::CProgressWindow progress;
+    progress.Open();
+    ASSERT_NE(progress.window(), nullptr);
+    EXPECT_FALSE(IsWindowEnabled(m_dialog.window()));
+    progress.Update(1234, "C:/Daten/Urlaub");
+    EXPECT_FALSE(progress.CancelRequested());
+    const HWND cancel = GetDlgItem(progress.window(), IDCANCEL);
+    wchar_t text[64];
+    GetWindowTextW(cancel, text, 64);
+    EXPECT_EQ(Utf8(text), "Abbrechen");
+    PostMessageW(cancel, BM_CLICK, 0, 0);
+    EXPECT_TRUE(progress.CancelRequested());
+    progress.Close();
+    EXPECT_TRUE(IsWindowEnabled(m_dialog.window()));
+}
+
+}  // namespace
+}  // namespace chronak
