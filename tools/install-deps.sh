@@ -19,6 +19,7 @@ packages=(
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>; the Windows program
     wine wine64               # the Windows program's tests, run through Wine
+    nsis                      # the Windows installer, built with makensis
     dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
     dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
     strace                    # system calls per file in the walk benchmark
