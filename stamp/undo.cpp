@@ -45,8 +45,9 @@ UndoTally RestoreRun(const JournaledRun& run)
             ++(IsGone(GetLastError()) ? tally.gone : tally.refused);
             continue;
         }
+        // Already as it was: a path the run reached twice, or a file whose stamp failed after
+        // its line was written. Nothing was taken back, so nothing is counted.
         if (now == it->previous) {
-            ++tally.restored;  // already as it was: a path the run reached twice, say
             continue;
         }
         if (now.lastWrite != moment || now.lastAccess != moment) {

@@ -308,10 +308,10 @@ busy)
     xdotool mousemove --window "$dialog" 4 4 click 3
     sleep 0.5
     xdotool key Down Return
-    # The held file counts to the run (its line was written before its open failed), and as one
-    # that has its times of before.
+    # The held file counts to the run (its line was written before its open failed), but not as
+    # one that got its times back: it never lost them.
     if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?.*\\nGesetzt auf 16\.06\.2003, 14:30:15 Uhr\\n' \
-        '^[12] Dateie?n? ha(t|ben) ihre früheren Zeiten zurückerhalten\.'; then
+        '^1 Datei hat ihre früheren Zeiten zurückerhalten\.'; then
         [ "$(stamps "$work/busy/a.txt")" = "$old $old" ] || fail "the context menu's undo left a.txt stamped"
         for file in b.txt c.txt; do
             [ "$(stamps "$work/busy/$file")" = "$old $old" ] || fail "the undo changed $file"
