@@ -341,7 +341,8 @@ TEST_F(UndoTest, ARunKilledMidwayLeavesEveryChangedFileInItsJournal)
     }
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text.find(std::to_string(journaled.size()) + " Dateien haben"), 0u) << boxes[1].text;
+    // The file whose line was written but whose open never came does not count as given back.
+    EXPECT_EQ(boxes[1].text.find(std::to_string(changed.size()) + " Dateien haben"), 0u) << boxes[1].text;
     for (const auto& [path, old] : before) {
         EXPECT_TRUE(HasOldState(path, old)) << path;
     }
