@@ -18,6 +18,7 @@
 #include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "ui/front_end.h"
 #include "ui/stamp_app.h"
 
 namespace chronak {
@@ -91,11 +92,7 @@ int RunChronak(int argc, char** argv)
     QtOpenFileDialog openFileDialog;
     QtFolderBrowser folderBrowser;
     QtProgressWindow progressWindow;
-    const ScopedMessageBoxPresenter presenterScope(presenter);
-    const ScopedHelpViewer helpViewerScope(helpViewer);
-    const ScopedOpenFileDialog openFileDialogScope(openFileDialog);
-    const ScopedFolderBrowser folderBrowserScope(folderBrowser);
-    const ScopedProgressWindow progressWindowScope(progressWindow);
+    const ScopedFrontEnd frontEnd(presenter, helpViewer, openFileDialog, folderBrowser, progressWindow);
 
     CStampApp& app = AfxGetApp();
     app.SetModulePath(ModulePath(toolkitArgv[0]));

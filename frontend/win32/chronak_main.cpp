@@ -12,6 +12,7 @@
 #include "frontend/win32/progress_window.h"
 #include "frontend/win32/stamp_dlg.h"
 #include "platform/win32/wide_text.h"
+#include "ui/front_end.h"
 #include "ui/stamp_app.h"
 
 namespace chronak::win32 {
@@ -54,11 +55,7 @@ int RunChronak()
         COpenFileDialog openFileDialog;
         CFolderBrowser folderBrowser;
         CProgressWindow progressWindow;
-        const ScopedMessageBoxPresenter presenterScope(presenter);
-        const ScopedHelpViewer helpViewerScope(helpViewer);
-        const ScopedOpenFileDialog openFileDialogScope(openFileDialog);
-        const ScopedFolderBrowser folderBrowserScope(folderBrowser);
-        const ScopedProgressWindow progressWindowScope(progressWindow);
+        const ScopedFrontEnd frontEnd(presenter, helpViewer, openFileDialog, folderBrowser, progressWindow);
 
         CStampApp& app = AfxGetApp();
         app.SetModulePath(ModulePath());
