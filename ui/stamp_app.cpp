@@ -32,14 +32,27 @@ std::string AppTitleFromModulePath(const std::string& modulePath)
     return name;
 }
 
+namespace {
+
+// The path with its extension replaced (appended if there is none).
+std::string WithExtension(const std::string& path, const char* extension)
+{
+    const auto separator = path.find_last_of("\\/:");
+    const auto nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const auto point = path.rfind('.');
+    return (point != std::string::npos && point >= nameStart ? path.substr(0, point) : path) + extension;
+}
+
+}  // namespace
+
 std::string HelpPathFromModulePath(const std::string& modulePath)
 {
-    const auto separator = modulePath.find_last_of("\\/:");
-    const auto nameStart = separator == std::string::npos ? 0 : separator + 1;
-    const auto point = modulePath.rfind('.');
-    std::string path = point != std::string::npos && point >= nameStart ? modulePath.substr(0, point)
-                                                                        : modulePath;
-    return path + ".HLP";
+    return WithExtension(modulePath, ".HLP");
+}
+
+std::string HelpPagePath(const std::string& helpFilePath)
+{
+    return WithExtension(helpFilePath, ".html");
 }
 
 CStampApp& AfxGetApp()

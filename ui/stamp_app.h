@@ -28,6 +28,8 @@ inline IHelpViewer& HelpViewer()
 std::string AppTitleFromModulePath(const std::string& modulePath);
 // The executable's path with its extension replaced by ".HLP" (appended if there is none).
 std::string HelpPathFromModulePath(const std::string& modulePath);
+// The German help page a help file stands for: beside it, named like it, HTML.
+std::string HelpPagePath(const std::string& helpFilePath);
 
 class CStampApp {
 public:

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/win32/wide_text.h"
+#include "ui/stamp_app.h"
 
 namespace chronak::win32 {
 
@@ -23,16 +24,6 @@ int CMessageBoxPresenter::Show(const MessageBoxRequest& request)
 void CMessageBoxPresenter::Beep(UINT type)
 {
     ::MessageBeep(type);
-}
-
-std::string HelpPagePath(const std::string& helpFilePath)
-{
-    const auto separator = helpFilePath.find_last_of("\\/:");
-    const auto nameStart = separator == std::string::npos ? 0 : separator + 1;
-    const auto point = helpFilePath.rfind('.');
-    const std::string stem =
-        point != std::string::npos && point >= nameStart ? helpFilePath.substr(0, point) : helpFilePath;
-    return stem + ".html";
 }
 
 bool CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD)

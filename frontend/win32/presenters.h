@@ -21,7 +21,4 @@ public:
     bool ShowHelp(const std::string& helpFilePath, DWORD context) override;
 };
 
-// The page that stands for a help path: same folder and name, extension ".html".
-std::string HelpPagePath(const std::string& helpFilePath);
-
 }  // namespace chronak::win32

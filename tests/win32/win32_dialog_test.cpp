@@ -238,8 +238,8 @@ TEST(PickerFormat, TheYearAlwaysHasFourDigits)
 
 TEST(HelpPage, StandsBesideTheProgramNamedLikeIt)
 {
-    EXPECT_EQ(win32::HelpPagePath("C:/Programme/Chronak/Chronak.HLP"), "C:/Programme/Chronak/Chronak.html");
-    EXPECT_EQ(win32::HelpPagePath("C:/v1.2/Chronak"), "C:/v1.2/Chronak.html");
+    EXPECT_EQ(HelpPagePath("C:/Programme/Chronak/Chronak.HLP"), "C:/Programme/Chronak/Chronak.html");
+    EXPECT_EQ(HelpPagePath("C:/v1.2/Chronak"), "C:/v1.2/Chronak.html");
 }
 
 // The real dialog from the template; these need a display.
