@@ -181,6 +181,19 @@ make_file() {
     touch -d "@$old" "$1"
     [ -z "$unprivileged" ] || chown -R nobody:nogroup "$work"
 }
+# The file command on a.txt, b.txt and c.txt of a folder, where b.txt is refused with the given
+# text: a.txt is stamped, b.txt and the file after it keep their times.
+stamp_three_refused_at_b() {
+    start
+    type_moment
+    xdotool key Tab Return
+    choose_files "$1" '"a.txt" "b.txt" "c.txt"'
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    answer_box "$2" Return
+    [ "$(stamps "$1/a.txt")" = "$moment $moment" ] || fail "a.txt, before b.txt, was not stamped"
+    [ "$(stamps "$1/b.txt")" = "$old $old" ] || fail "the refused b.txt was changed"
+    [ "$(stamps "$1/c.txt")" = "$old $old" ] || fail "c.txt, after b.txt, was touched"
+}
 
 case $scenario in
 window)
@@ -293,15 +306,7 @@ busy)
     holding=$!
     for _ in $(seq 100); do grep -q held "$work/holder" && break; sleep 0.1; done
     grep -q held "$work/holder" || fail "the other Wine process could not open b.txt"
-    start
-    type_moment
-    xdotool key Tab Return
-    choose_files "$work/busy" '"a.txt" "b.txt" "c.txt"'
-    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
-    answer_box 'Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.' Return
-    [ "$(stamps "$work/busy/a.txt")" = "$moment $moment" ] || fail "a.txt, before the held file, was not stamped"
-    [ "$(stamps "$work/busy/b.txt")" = "$old $old" ] || fail "the held b.txt was changed"
-    [ "$(stamps "$work/busy/c.txt")" = "$old $old" ] || fail "c.txt, after the held file, was touched"
+    stamp_three_refused_at_b "$work/busy" 'Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.'
     # A right click on the dialog, the context menu's one entry: what was stamped before the
     # failure is taken back.
     focus "$dialog"
@@ -326,15 +331,7 @@ read-only)
     make_file "$work/locked/b.txt" b
     make_file "$work/locked/c.txt" c
     chmod a-w "$work/locked/b.txt"
-    start
-    type_moment
-    xdotool key Tab Return
-    choose_files "$work/locked" '"a.txt" "b.txt" "c.txt"'
-    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
-    answer_box 'Zugriff auf eine unbenannte Datei wurde verwehrt.' Return
-    [ "$(stamps "$work/locked/a.txt")" = "$moment $moment" ] || fail "a.txt, before the read-only file, was not stamped"
-    [ "$(stamps "$work/locked/b.txt")" = "$old $old" ] || fail "the read-only b.txt was changed"
-    [ "$(stamps "$work/locked/c.txt")" = "$old $old" ] || fail "c.txt, after the read-only file, was touched"
+    stamp_three_refused_at_b "$work/locked" 'Zugriff auf eine unbenannte Datei wurde verwehrt.'
     # The program was copied without its help page: F1 says that help cannot be shown.
     focus "$dialog"
     xdotool key F1
