@@ -87,26 +87,23 @@ window() {
 # What a window of the program says, as Windows holds its texts (title first, then the controls).
 texts() { as_user "$wine" "$window_text" "$1" 20 </dev/null 2>>"$work/log"; }
 focus() { xdotool windowactivate --sync "$1" 2>/dev/null || true; xdotool windowfocus --sync "$1"; }
-# The text of the message box that is up, then its answer by key.
-answer_box() {
+# The text of the message box that is up, checked (exact: the same; pattern: grep -E on its
+# one-line form), then its answer by key.
+check_and_answer_box() {
+    how=$1 expected=$2 key=$3
     box=$(window '^Chronak$') || true
-    [ -n "$box" ] || fail "no message box came (expected: $1)"
+    [ -n "$box" ] || fail "no message box came (expected: $expected)"
     said=$(texts Chronak | sed -n 's/^Static|65535|//p')
-    [ "$said" = "$1" ] || fail "the box says '$said', expected '$1'"
+    case $how in
+    exact) [ "$said" = "$expected" ] ;;
+    *) printf '%s\n' "$said" | grep -qE "$expected" ;;
+    esac || fail "the box says '$said', expected '$expected'"
     focus "$box"
-    xdotool key "$2"
+    xdotool key "$key"
     for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
 }
-# The same for a box whose text is checked against a pattern (grep -E on its one-line form).
-answer_box_matching() {
-    box=$(window '^Chronak$') || true
-    [ -n "$box" ] || fail "no message box came (expected: $1)"
-    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
-    printf '%s\n' "$said" | grep -qE "$1" || fail "the box says '$said', expected '$1'"
-    focus "$box"
-    xdotool key "$2"
-    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak$' >/dev/null || break; sleep 0.1; done
-}
+answer_box() { check_and_answer_box exact "$1" "$2"; }
+answer_box_matching() { check_and_answer_box pattern "$1" "$2"; }
 # Takes the last run back through what the key or the menu opened. Where the program could not
 # record the run it says so, and there is nothing to restore.
 undo_last_run() {
