@@ -26,13 +26,6 @@ std::wstring WindowText(HWND window)
     return text.data();
 }
 
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    WideFromUtf8(text, wide);
-    return wide;
-}
-
 }  // namespace
 
 CHyperLink::~CHyperLink()
@@ -58,7 +51,7 @@ bool CHyperLink::SubclassWindow(HWND window)
         Utf8FromWide(WindowText(window).c_str(), m_strLinkURL);
     }
     if (::GetWindowTextLengthW(window) == 0) {
-        ::SetWindowTextW(window, Wide(m_strLinkURL).c_str());
+        ::SetWindowTextW(window, WideText(m_strLinkURL).c_str());
     }
     const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
     if (font != nullptr) {
@@ -84,7 +77,7 @@ bool CHyperLink::SubclassWindow(HWND window)
                                   reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)),
                                   nullptr);
     if (m_tipCtrl != nullptr) {
-        m_tipText = Wide(m_strLinkURL);
+        m_tipText = WideText(m_strLinkURL);
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.hwnd = window;
@@ -110,7 +103,7 @@ void CHyperLink::UpdateTipText()
     if (m_tipCtrl == nullptr) {
         return;
     }
-    m_tipText = Wide(m_strLinkURL);
+    m_tipText = WideText(m_strLinkURL);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = m_window;
@@ -134,7 +127,7 @@ void CHyperLink::SetLinkText(const char* text)
 {
     if (HasWindow()) {
         WhileHidden([this, text] {
-            ::SetWindowTextW(m_window, Wide(text).c_str());
+            ::SetWindowTextW(m_window, WideText(text).c_str());
             FitToText();
         });
     }

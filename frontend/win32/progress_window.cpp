@@ -17,13 +17,6 @@ constexpr int kLineHeight = 18;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 26;
 
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    WideFromUtf8(text, wide);
-    return wide;
-}
-
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure)
 {
     WNDCLASSEXW windowClass{};
@@ -76,7 +69,7 @@ void CProgressWindow::Open()
     const int left = (ownerRect.left + ownerRect.right - width) / 2;
     const int top = (ownerRect.top + ownerRect.bottom - height) / 2;
 
-    m_window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Wide(AfxGetApp().GetTitle()).c_str(), style,
+    m_window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, WideText(AfxGetApp().GetTitle()).c_str(), style,
                                  left, top, width, height, m_owner, nullptr, instance, nullptr);
     if (m_window == nullptr) {
         return;
@@ -90,7 +83,7 @@ void CProgressWindow::Open()
                                  kMargin + kLineHeight, kTextWidth, kLineHeight, m_window, nullptr, instance,
                                  nullptr);
     const HWND cancel = ::CreateWindowExW(
-        0, L"BUTTON", Wide(kProgressCancelButton).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+        0, L"BUTTON", WideText(kProgressCancelButton).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
         kMargin + kTextWidth - kButtonWidth, 2 * kMargin + 2 * kLineHeight, kButtonWidth, kButtonHeight, m_window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
     for (const HWND child : {m_count, m_folder, cancel}) {
@@ -111,8 +104,8 @@ void CProgressWindow::Update(std::uint64_t filesStamped, const std::string& fold
     if (m_window == nullptr) {
         return;
     }
-    ::SetWindowTextW(m_count, Wide(StampedSoFarText(filesStamped)).c_str());
-    ::SetWindowTextW(m_folder, Wide(kProgressFolderLabel + folder).c_str());
+    ::SetWindowTextW(m_count, WideText(StampedSoFarText(filesStamped)).c_str());
+    ::SetWindowTextW(m_folder, WideText(kProgressFolderLabel + folder).c_str());
 }
 
 bool CProgressWindow::CancelRequested()

@@ -22,6 +22,15 @@ bool WideFromUtf8(const std::string& text, std::wstring& wide)
                                wide.data(), length) == length;
 }
 
+std::wstring WideText(const std::string& text)
+{
+    std::wstring wide;
+    if (!WideFromUtf8(text, wide)) {
+        wide.clear();
+    }
+    return wide;
+}
+
 bool Utf8FromWide(const wchar_t* wide, std::string& text)
 {
     text.clear();

@@ -9,6 +9,8 @@ namespace chronak::win32 {
 // False for text that is not valid UTF-8 (or UTF-16), with the last error of the conversion.
 bool WideFromUtf8(const std::string& text, std::wstring& wide);
 bool Utf8FromWide(const wchar_t* wide, std::string& text);
+// A text of the program's own for a window: empty where it is not valid UTF-8.
+std::wstring WideText(const std::string& text);
 
 // A path for the system: '/' becomes '\', which every call accepts, including those (the volume
 // query, a share root) that take no '/'.
