@@ -199,12 +199,8 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
         // /proc reaches the entry in that very folder for one call, as the path would; opening the
         // entry to read through its own descriptor would cost an open and a close more. Without
         // /proc the read fails, and the stamp reads the value through its handle instead.
-        std::string throughFolder;
-        if (at.folderFd != AT_FDCWD) {
-            throughFolder = "/proc/self/fd/" + std::to_string(at.folderFd) + '/' + at.name;
-        }
-        fromDosAttrib = posix::ReadDosCreationTime(throughFolder.empty() ? at.name : throughFolder.c_str(),
-                                                   entry.ftCreationTime, facts.dosAttrib);
+        fromDosAttrib = posix::ReadDosCreationTime(posix::PathThroughFolder(at).c_str(), entry.ftCreationTime,
+                                                   facts.dosAttrib);
     }
     if (!fromDosAttrib && (status.stx_mask & STATX_BTIME)) {
         entry.ftCreationTime = posix::FileTimeFromUnix(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);

@@ -56,6 +56,9 @@ struct EntryRef {
 // False with the last error set for a folder that is no listing, or, given one, a path whose
 // last component is no name of an entry in it.
 bool Locate(HANDLE folder, const std::string& path, EntryRef& at);
+// A path that reaches the entry in that very folder, for the calls without a form relative to a
+// folder descriptor (the extended-attribute calls): the listing's descriptor under /proc.
+std::string PathThroughFolder(const EntryRef& at);
 
 // What the back-end learnt of one entry, for the calls that follow on it: the entry is the one
 // the path named in the folder given, as the system knew it by device and inode.

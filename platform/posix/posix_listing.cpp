@@ -64,6 +64,14 @@ bool ReadEntry(DIR* dir, FindData& entry)
 
 }  // namespace
 
+std::string posix::PathThroughFolder(const EntryRef& at)
+{
+    if (at.folderFd == AT_FDCWD) {
+        return at.name;
+    }
+    return "/proc/self/fd/" + std::to_string(at.folderFd) + '/' + at.name;
+}
+
 bool posix::Locate(HANDLE folder, const std::string& path, EntryRef& at)
 {
     if (folder == nullptr) {

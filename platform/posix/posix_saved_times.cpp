@@ -100,10 +100,7 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
         return TRUE;
     }
     // As FindEntry reaches it: the entry in the listed folder, through the listing's descriptor.
-    const std::string throughFolder =
-        at.folderFd == AT_FDCWD ? std::string(at.name)
-                                : "/proc/self/fd/" + std::to_string(at.folderFd) + '/' + at.name;
-    if (!ReadRecord(throughFolder.c_str(), saved.creationRecord)) {
+    if (!ReadRecord(posix::PathThroughFolder(at).c_str(), saved.creationRecord)) {
         SetLastErrorFromErrno();
         return FALSE;
     }
