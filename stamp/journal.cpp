@@ -478,13 +478,16 @@ std::optional<RunHistory::Journal> RunHistory::LastRun()
         if (it->extension() == kSetAside) {
             continue;
         }
-        const bool complete = it->extension() == kRecorded;
+        // A run that missed a change cannot be taken back: its lines are not worth reading.
+        if (it->extension() == kIncomplete) {
+            return Journal{it->string(), false, JournaledRun{}};
+        }
         const auto text = ReadWhole(*it);
         auto run = text ? ParseJournal(*text) : std::nullopt;
-        if (!run && complete) {
+        if (!run) {
             continue;  // killed before its header was written: it changed nothing
         }
-        return Journal{it->string(), complete, run ? std::move(*run) : JournaledRun{}};
+        return Journal{it->string(), true, std::move(*run)};
     }
     return std::nullopt;
 }
