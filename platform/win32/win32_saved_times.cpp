@@ -44,7 +44,9 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
     if (!SystemPath(path, wide)) {
         return FALSE;
     }
-    // Reports the entry itself, a link included, as the stamp's lookup does.
+    // Reports the entry itself, a link included, as the stamp's lookup does. Asked of the file
+    // and not taken from the listing: NTFS updates a folder's entries lazily, so a listing may
+    // hold times older than the file's own, and the undo would put back the wrong ones.
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
         return FALSE;
