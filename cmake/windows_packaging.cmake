@@ -2,6 +2,10 @@
 # an installer made with NSIS. Both are built with the program. The program is stripped: the
 # build's debug information stays in the build tree.
 #
+# Staging, zip and installer hang off one target: with the Makefile generator every target that
+# lists a custom command's output gets its own copy of the rule, and two copies of the staging
+# rule running side by side under -j trip over each other's half-written files.
+#
 #   chronak_windows_packages(PROGRAM <target> HELP <file>)
 function(chronak_windows_packages)
   cmake_parse_arguments(ARG "" "PROGRAM;HELP" "" ${ARGN})
@@ -27,12 +31,11 @@ function(chronak_windows_packages)
     COMMAND ${CMAKE_COMMAND} -E chdir ${package_dir} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip Chronak
     DEPENDS ${staged}
     COMMENT "Packing ${zip}")
-  add_custom_target(windows_zip ALL DEPENDS ${zip})
-  set(CHRONAK_WINDOWS_ZIP ${zip} PARENT_SCOPE)
 
   find_program(MAKENSIS makensis)
   if(NOT MAKENSIS)
     message(STATUS "makensis not found (package nsis): no Windows installer")
+    add_custom_target(windows_packages ALL DEPENDS ${zip})
     set(CHRONAK_INSTALLER "" PARENT_SCOPE)
     return()
   endif()
@@ -51,6 +54,6 @@ function(chronak_windows_packages)
     COMMAND ${MAKENSIS} -V2 -NOCD ${script}
     DEPENDS ${staged} ${script} ${CHRONAK_ICON}
     COMMENT "Building ${CHRONAK_INSTALLER}")
-  add_custom_target(windows_installer ALL DEPENDS ${CHRONAK_INSTALLER})
+  add_custom_target(windows_packages ALL DEPENDS ${zip} ${CHRONAK_INSTALLER})
   set(CHRONAK_INSTALLER ${CHRONAK_INSTALLER} PARENT_SCOPE)
 endfunction()
