@@ -33,4 +33,14 @@ const DialogTemplate& MainDialogTemplate()
     return kMain;
 }
 
+std::string_view MainDialogControlText(unsigned id)
+{
+    for (const ControlTemplate& control : kMainControls) {
+        if (control.id == id) {
+            return control.text;
+        }
+    }
+    return {};
+}
+
 }  // namespace chronak

@@ -25,5 +25,7 @@ struct DialogTemplate {
 };
 
 const DialogTemplate& MainDialogTemplate();
+// The text a control of the main dialog has in the template; empty for an id it does not hold.
+std::string_view MainDialogControlText(unsigned id);
 
 }  // namespace chronak

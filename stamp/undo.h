@@ -9,6 +9,9 @@
 
 namespace chronak {
 
+// The dialog's menu entry for the command, with its key.
+inline constexpr char kUndoMenuText[] = "Letzten Lauf rückgängig machen ...\tStrg+Z";
+
 inline constexpr char kNothingToUndo[] = "Es gibt keinen Lauf, der rückgängig gemacht werden kann.";
 inline constexpr char kRunNotRecorded[] =
     "Der letzte Lauf kann nicht rückgängig gemacht werden: Seine früheren Zeiten konnten nicht "

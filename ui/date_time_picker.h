@@ -14,6 +14,11 @@ inline constexpr DWORD GDT_NONE = 1;
 
 namespace chronak {
 
+// What the pickers offer: every day a time value (a 32-bit count of seconds from 1970 UTC) can
+// hold, the last one to its end; a day outside would only be refused later.
+inline constexpr SYSTEMTIME kFirstPickable{1970, 1, 4, 1, 0, 0, 0, 0};
+inline constexpr SYSTEMTIME kLastPickable{2038, 1, 2, 19, 23, 59, 59, 0};
+
 class IDateTimePicker {
 public:
     virtual ~IDateTimePicker() = default;

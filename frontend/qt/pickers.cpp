@@ -17,6 +17,16 @@
 
 namespace chronak {
 
+namespace {
+
+// The fields as the picker keeps them: in UTC, so that no zone's rules move them.
+QDateTime QtDateTimeFromFields(const SYSTEMTIME& st)
+{
+    return QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond), Qt::UTC);
+}
+
+}  // namespace
+
 QString FourDigitYearDateFormat(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);
@@ -148,9 +158,7 @@ CDateTimePicker::CDateTimePicker(QWidget* parent, Kind kind) : m_edit(new CPicke
 {
     m_edit->setTimeSpec(Qt::UTC);
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Days that a time value can hold; a day outside would only be refused later.
-    m_edit->setDateTimeRange(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
-                             QDateTime(QDate(2038, 1, 19), QTime(23, 59, 59), Qt::UTC));
+    m_edit->setDateTimeRange(QtDateTimeFromFields(kFirstPickable), QtDateTimeFromFields(kLastPickable));
     if (kind == Kind::Date) {
         m_edit->setDisplayFormat(FourDigitYearDateFormat(QLocale()));
         m_edit->EnableCalendar();
@@ -182,8 +190,7 @@ void CDateTimePicker::SetSystemTime(DWORD flag, const SYSTEMTIME* st)
     if (flag != GDT_VALID || st == nullptr) {
         return;
     }
-    m_edit->setDateTime(QDateTime(QDate(st->wYear, st->wMonth, st->wDay),
-                                  QTime(st->wHour, st->wMinute, st->wSecond), Qt::UTC));
+    m_edit->setDateTime(QtDateTimeFromFields(*st));
 }
 
 }  // namespace chronak

@@ -111,16 +111,6 @@ QWidget* CStampDlg::GetDlgItem(unsigned id) const
     return it == m_items.end() ? nullptr : it->second;
 }
 
-std::string CStampDlg::TemplateText(unsigned id)
-{
-    for (const ControlTemplate& control : MainDialogTemplate().controls) {
-        if (control.id == id) {
-            return std::string(control.text);
-        }
-    }
-    return {};
-}
-
 bool CStampDlg::UpdateData(bool saveAndValidate)
 {
     DoDataExchange(saveAndValidate);
@@ -144,8 +134,9 @@ bool CStampDlg::OnInitDialog()
 {
     UpdateData(false);
     setWindowIcon(m_icon);  // one icon serves as the big and the small one
-    m_mailLink.SetLinkURL(TemplateText(IDC_MAIL_LINK));
-    m_webLink.SetLinkURL(TemplateText(IDC_WEB_LINK));
+    // The maker's addresses are the labels' texts in the template.
+    m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
+    m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
     const PickerValues start = InitialPickerValues();
     m_date = start.date;
     m_time = start.time;
@@ -217,7 +208,7 @@ void CStampDlg::OnUndoLastRun()
 void CStampDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const QAction* undo = menu.addAction(QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"));
+    const QAction* undo = menu.addAction(QString::fromUtf8(kUndoMenuText));
     // Run once the menu is gone, so that the question is not owned by a closing popup.
     if (menu.exec(event->globalPos()) == undo) {
         RunCommand(&CStampDlg::OnUndoLastRun, true);

@@ -59,8 +59,6 @@ private:
     void RunCommand(void (CStampDlg::*command)(), bool fromControl);
     void CreateControls(const DialogTemplate& templ);
     void CenterWindow();
-    // The maker's addresses are the labels' texts in the template.
-    static std::string TemplateText(unsigned id);
     void OnOK();
 
     bool m_shownOnce = false;

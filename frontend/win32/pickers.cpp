@@ -40,17 +40,7 @@ CDateTimePicker::CDateTimePicker(HWND window, Kind kind) : m_window(window)
     } else {
         ::SendMessageW(m_window, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"HH:mm:ss"));
     }
-    // Days that a time value can hold, as the Qt pickers offer them.
-    SYSTEMTIME range[2] = {};
-    range[0].wYear = 1970;
-    range[0].wMonth = 1;
-    range[0].wDay = 1;
-    range[1].wYear = 2038;
-    range[1].wMonth = 1;
-    range[1].wDay = 19;
-    range[1].wHour = 23;
-    range[1].wMinute = 59;
-    range[1].wSecond = 59;
+    SYSTEMTIME range[2] = {kFirstPickable, kLastPickable};
     ::SendMessageW(m_window, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
 }
 

@@ -1,6 +1,5 @@
 #include "frontend/win32/stamp_dlg.h"
 
-
 #include <string>
 
 #include "platform/win32/wide_text.h"
@@ -16,18 +15,6 @@ namespace chronak::win32 {
 namespace {
 
 constexpr UINT kUndoMenuItem = 1;
-constexpr char kUndoMenuText[] = "Letzten Lauf rückgängig machen ...\tStrg+Z";
-
-// The maker's addresses are the labels' texts in the template.
-std::string TemplateText(unsigned id)
-{
-    for (const ControlTemplate& control : MainDialogTemplate().controls) {
-        if (control.id == id) {
-            return std::string(control.text);
-        }
-    }
-    return {};
-}
 
 bool KeyDown(int key)
 {
@@ -186,8 +173,9 @@ bool CStampDlg::OnInitDialog()
     UpdateData(false);
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    m_mailLink.SetLinkURL(TemplateText(IDC_MAIL_LINK));
-    m_webLink.SetLinkURL(TemplateText(IDC_WEB_LINK));
+    // The maker's addresses are the labels' texts in the template.
+    m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
+    m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
     const PickerValues start = InitialPickerValues();
     m_date = start.date;
     m_time = start.time;
@@ -235,10 +223,8 @@ void CStampDlg::OnContextMenu(LPARAM position)
         at = POINT{0, 0};
         ::ClientToScreen(m_hWnd, &at);
     }
-    std::wstring text;
-    WideFromUtf8(kUndoMenuText, text);
     const HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, text.c_str());
+    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, WideText(kUndoMenuText).c_str());
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
     ::DestroyMenu(menu);
