@@ -68,12 +68,12 @@ void QtMessageBoxPresenter::Beep(UINT)
 
 bool QtHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
 {
-    // There is no viewer for the old help format; the page beside the help path is HTML.
-    const QFileInfo help(QString::fromStdString(helpFilePath));
-    const QString page = help.completeBaseName() + ".html";
+    // There is no viewer for the old help format; the page beside the help path is HTML, or,
+    // installed, in the shared data folder.
+    const QFileInfo page(QString::fromStdString(HelpPagePath(helpFilePath)));
     const QStringList candidates = {
-        help.dir().filePath(page),
-        help.dir().filePath("../share/chronak/" + page),
+        page.filePath(),
+        page.dir().filePath("../share/chronak/" + page.fileName()),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) {

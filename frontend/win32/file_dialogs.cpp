@@ -42,8 +42,7 @@ bool SelectionFromWide(std::span<const wchar_t> wide, std::span<char> buffer)
 
 int COpenFileDialog::DoModal(HWND owner, const std::string& title, std::span<char> buffer)
 {
-    std::wstring wideTitle;
-    WideFromUtf8(title, wideTitle);
+    const std::wstring wideTitle = WideText(title);
     std::vector<wchar_t> selection(kSelectionBufferSize, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -61,8 +60,7 @@ int COpenFileDialog::DoModal(HWND owner, const std::string& title, std::span<cha
 
 std::optional<std::string> CFolderBrowser::Browse(HWND owner, const std::string& title)
 {
-    std::wstring wideTitle;
-    WideFromUtf8(title, wideTitle);
+    const std::wstring wideTitle = WideText(title);
     BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.lpszTitle = wideTitle.c_str();
