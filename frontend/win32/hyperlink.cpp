@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <vector>
 
 #include "hyperlink/link_geometry.h"
@@ -17,6 +18,18 @@ constexpr UINT_PTR kSubclassId = 1;
 constexpr UINT_PTR kToolId = 1;
 // IDC_HAND as a number: the name is the narrow form in a build without UNICODE.
 constexpr WORD kSystemHandCursor = 32649;
+
+// A font of the link's own like the one given, underlined or not where that is asked. Read
+// before any handle goes: the font given may be the link's current one.
+HFONT FontLike(HFONT font, std::optional<bool> underline = std::nullopt)
+{
+    LOGFONTW description{};
+    ::GetObjectW(font, sizeof description, &description);
+    if (underline) {
+        description.lfUnderline = *underline ? 1 : 0;
+    }
+    return ::CreateFontIndirectW(&description);
+}
 
 std::wstring WindowText(HWND window)
 {
@@ -55,14 +68,7 @@ bool CHyperLink::SubclassWindow(HWND window)
     }
     const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
     if (font != nullptr) {
-        LOGFONTW description{};
-        ::GetObjectW(font, sizeof description, &description);
-        description.lfUnderline = (m_dwLinkStyle & HLS_UNDERLINE) ? 1 : 0;
-        m_linkFont = ::CreateFontIndirectW(&description);
-        if (m_linkFont != nullptr) {
-            ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), TRUE);
-        }
-        FitToText();
+        UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0));
     } else {
         m_dwLinkStyle &= ~HLS_AUTOSIZE;
     }
@@ -77,13 +83,8 @@ bool CHyperLink::SubclassWindow(HWND window)
                                   reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)),
                                   nullptr);
     if (m_tipCtrl != nullptr) {
-        m_tipText = WideText(m_strLinkURL);
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = window;
-        tool.uId = kToolId;
+        TOOLINFOW tool = TipTool();
         tool.rect = client;
-        tool.lpszText = m_tipText.data();
         ::SendMessageW(m_tipCtrl, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     ::SetWindowSubclass(window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -98,18 +99,36 @@ void CHyperLink::WhileHidden(Change change)
     ::ShowWindow(m_window, SW_SHOW);
 }
 
-void CHyperLink::UpdateTipText()
+TOOLINFOW CHyperLink::TipTool()
 {
-    if (m_tipCtrl == nullptr) {
-        return;
-    }
     m_tipText = WideText(m_strLinkURL);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = m_window;
     tool.uId = kToolId;
     tool.lpszText = m_tipText.data();
+    return tool;
+}
+
+void CHyperLink::UpdateTipText()
+{
+    if (m_tipCtrl == nullptr) {
+        return;
+    }
+    TOOLINFOW tool = TipTool();
     ::SendMessageW(m_tipCtrl, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CHyperLink::UseLinkFont(HFONT font)
+{
+    if (m_linkFont != nullptr) {
+        ::DeleteObject(m_linkFont);
+    }
+    m_linkFont = font;
+    if (m_linkFont != nullptr) {
+        ::SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), TRUE);
+    }
+    FitToText();
 }
 
 void CHyperLink::SetLinkURL(std::string url)
@@ -135,17 +154,7 @@ void CHyperLink::SetLinkText(const char* text)
 
 void CHyperLink::SetLinkFont(HFONT font)
 {
-    WhileHidden([this, font] {
-        // Read before the old handle goes: the link's own font may be the one passed.
-        LOGFONTW description{};
-        ::GetObjectW(font, sizeof description, &description);
-        if (m_linkFont != nullptr) {
-            ::DeleteObject(m_linkFont);
-        }
-        m_linkFont = ::CreateFontIndirectW(&description);
-        ::SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), TRUE);
-        FitToText();
-    });
+    WhileHidden([this, font] { UseLinkFont(FontLike(font)); });
 }
 
 void CHyperLink::ApplyUnderline()
@@ -154,15 +163,7 @@ void CHyperLink::ApplyUnderline()
     if (font == nullptr) {
         return;
     }
-    LOGFONTW description{};
-    ::GetObjectW(font, sizeof description, &description);
-    description.lfUnderline = (m_dwLinkStyle & HLS_UNDERLINE) ? 1 : 0;
-    const HFONT underlined = ::CreateFontIndirectW(&description);
-    if (m_linkFont != nullptr) {
-        ::DeleteObject(m_linkFont);
-    }
-    m_linkFont = underlined;
-    SetLinkFont(m_linkFont);
+    WhileHidden([this, font] { UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0)); });
 }
 
 void CHyperLink::FitToText()

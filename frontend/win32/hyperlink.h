@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -58,7 +59,11 @@ private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR self);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The one tool of the tooltip, with the URL as its text.
+    TOOLINFOW TipTool();
     void UpdateTipText();
+    // Makes font the link's own (the one before is deleted), and fits the window to it.
+    void UseLinkFont(HFONT font);
     // Hides the window, lets change run, and shows it again.
     template <typename Change>
     void WhileHidden(Change change);
