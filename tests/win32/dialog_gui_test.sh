@@ -1,6 +1,6 @@
 #!/bin/sh
 # The real Chronak.exe under Wine on a virtual display, driven by key strokes as a person would.
-#   dialog_gui_test.sh SCENARIO CHRONAK_EXE WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
+#   on_virtual_display.sh sh dialog_gui_test.sh SCENARIO CHRONAK_EXE WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
 # SCENARIO: window (texts, screenshot, Esc), files (pickers, open-file dialog, question),
 # busy (a file another Wine process holds), folder (folder browser, both questions, the tree),
 # read-only (a file without write permission).
@@ -11,8 +11,9 @@
 set -u
 scenario=$1 program=$2 window_text=$3 holder=$4 output=$5
 wine=/usr/lib/wine/wine64
-for tool in Xvfb xdotool openbox; do
-    command -v $tool >/dev/null || { echo "$tool is missing (packages xvfb, xdotool, openbox)"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "no display: run through on_virtual_display.sh"; exit 77; }
+for tool in xdotool openbox; do
+    command -v $tool >/dev/null || { echo "$tool is missing (packages xdotool, openbox)"; exit 77; }
 done
 [ -x "$wine" ] || { echo "Wine is missing (package wine64)"; exit 77; }
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' ||
@@ -26,11 +27,10 @@ if [ -n "$unprivileged" ]; then
 fi
 
 work=$(mktemp -d /tmp/chronak-wine-gui-XXXXXX)
-chronak= server= manager= holding=
+chronak= holding=
 cleanup() {
     kill $chronak $holding 2>/dev/null
     [ -n "$unprivileged" ] && as_user "$(dirname "$wine")/wineserver" -k </dev/null >/dev/null 2>&1
-    kill $manager $server 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,14 +43,6 @@ as_user() {
         "$@"
     fi
 }
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 77; }
-export DISPLAY=":$(cat "$work/display")"
-openbox </dev/null >/dev/null 2>&1 &
-manager=$!
-export TZ=Europe/Berlin LANG=de_DE.UTF-8
 unset LC_ALL LC_MESSAGES LC_CTYPE
 if [ -n "$unprivileged" ]; then
     chmod 755 "$work"
@@ -159,15 +151,19 @@ choose_files() {
     xdotool type --delay 5 "$*"
     xdotool key Return
 }
-close_with_esc() {
-    focus "$dialog"
-    xdotool key Escape
+# The program ends within ten seconds of the key named, with exit code 0.
+expect_clean_exit() {
     for _ in $(seq 100); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
-    kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog"
+    kill -0 $chronak 2>/dev/null && fail "$1 did not close the dialog"
     wait $chronak
     status=$?
     chronak=
-    [ $status -eq 0 ] || fail "exit code $status after Esc"
+    [ $status -eq 0 ] || fail "exit code $status after $1"
+}
+close_with_esc() {
+    focus "$dialog"
+    xdotool key Escape
+    expect_clean_exit Esc
 }
 
 old=981169506  # 2001-02-03 04:05:06 UTC
@@ -224,12 +220,7 @@ window)
     xdotool key Tab
     texts 'Chronak Version 1.2' | grep -qxF 'focus|1005' || fail "Tab did not lead from the file button to the date"
     xdotool key Return
-    for _ in $(seq 100); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
-    kill -0 $chronak 2>/dev/null && fail "Enter in the date picker did not close the dialog"
-    wait $chronak
-    status=$?
-    chronak=
-    [ $status -eq 0 ] || fail "exit code $status after Enter"
+    expect_clean_exit "Enter in the date picker"
     echo "Enter in the date picker closed it too, exit code 0"
     ;;
 files)

@@ -44,7 +44,8 @@ for mode in CurrentUser AllUsers; do
     case $mode in
         CurrentUser)
             case $folder in "$(known_folder LOCALAPPDATA)"/*) ;; *) fail "a per-user install outside the user's folders: $folder" ;; esac
-            sh "$dialog_test" window "$folder/Chronak.exe" "$window_text" "$holder" "$output" ||
+            sh "$(dirname "$dialog_test")/on_virtual_display.sh" \
+                sh "$dialog_test" window "$folder/Chronak.exe" "$window_text" "$holder" "$output" ||
                 fail "the installed program did not start and close as it should"
             ;;
         AllUsers)

@@ -16,6 +16,7 @@
 #include "frontend/win32/presenters.h"
 #include "frontend/win32/progress_window.h"
 #include "frontend/win32/stamp_dlg.h"
+#include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
 #include "tests/support/scripted_ui.h"
@@ -29,14 +30,8 @@ using namespace std::string_literals;
 
 std::string Utf8(const std::wstring& wide)
 {
-    if (wide.empty()) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
-                        nullptr);
+    std::string text;
+    win32::Utf8FromWide(wide.c_str(), text);
     return text;
 }
 

@@ -84,24 +84,38 @@ void MakeFolder(const std::string& path)
     ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), nullptr)) << path << ": " << ::GetLastError();
 }
 
-void SetFileTimes(const std::string& path, std::int64_t unixSeconds)
+void SetFileTicks(const std::string& path, const FileTicks& ticks)
 {
     // Backup semantics reach folders as well.
     const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << ::GetLastError();
-    const FILETIME time = FileTimeFromUnix(unixSeconds, 0);
-    EXPECT_TRUE(::SetFileTime(file, &time, &time, &time)) << path;
+    const FILETIME creation = FileTimeFromTicks(ticks.creation), access = FileTimeFromTicks(ticks.lastAccess),
+                   write = FileTimeFromTicks(ticks.lastWrite);
+    EXPECT_TRUE(::SetFileTime(file, &creation, &access, &write)) << path << ": " << ::GetLastError();
     ::CloseHandle(file);
 }
 
-FileTimes ReadFileTimes(const std::string& path)
+FileTicks ReadFileTicks(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     EXPECT_TRUE(GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
         << path << ": " << ::GetLastError();
-    return FileTimes{UnixSecondsFromFileTime(data.ftCreationTime), UnixSecondsFromFileTime(data.ftLastAccessTime),
-                     UnixSecondsFromFileTime(data.ftLastWriteTime)};
+    return {FileTimeTicks(data.ftCreationTime), FileTimeTicks(data.ftLastAccessTime),
+            FileTimeTicks(data.ftLastWriteTime)};
+}
+
+void SetFileTimes(const std::string& path, std::int64_t unixSeconds)
+{
+    const std::uint64_t ticks = FileTimeTicks(FileTimeFromUnix(unixSeconds, 0));
+    SetFileTicks(path, {ticks, ticks, ticks});
+}
+
+FileTimes ReadFileTimes(const std::string& path)
+{
+    const FileTicks ticks = ReadFileTicks(path);
+    const auto seconds = [](std::uint64_t t) { return UnixSecondsFromFileTime(FileTimeFromTicks(t)); };
+    return FileTimes{seconds(ticks.creation), seconds(ticks.lastAccess), seconds(ticks.lastWrite)};
 }
 
 std::string WineVersion()

@@ -29,13 +29,21 @@ std::wstring Wide(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 void MakeFolder(const std::string& path);
 
-// Sets all three times of a file through its own handle.
+// All three times of an entry in file-time ticks (100 ns since 1601).
+struct FileTicks {
+    std::uint64_t creation = 0, lastAccess = 0, lastWrite = 0;
+};
+// Sets them through the entry's own handle (files and folders alike).
+void SetFileTicks(const std::string& path, const FileTicks& ticks);
+// The times as Windows reports them for an entry.
+FileTicks ReadFileTicks(const std::string& path);
+
+// The same in whole seconds: all three set to one moment, and read back rounded down.
 void SetFileTimes(const std::string& path, std::int64_t unixSeconds);
 
 struct FileTimes {
     std::int64_t creation = 0, lastAccess = 0, lastWrite = 0;  // Unix seconds
 };
-// The times as Windows reports them for an entry (files and folders alike).
 FileTimes ReadFileTimes(const std::string& path);
 
 // The Wine version when running under Wine, else empty.

@@ -23,31 +23,6 @@ namespace {
 constexpr std::int32_t kJune = 1055766615;
 constexpr std::uint64_t kOldTicks = 126000000001234567;  // 2000-04-14, not on a whole second
 
-// All three times of a file in file-time ticks.
-struct Ticks {
-    std::uint64_t creation = 0, lastAccess = 0, lastWrite = 0;
-};
-
-Ticks ReadTicks(const std::string& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    EXPECT_TRUE(GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
-        << path << ": " << ::GetLastError();
-    return {FileTimeTicks(data.ftCreationTime), FileTimeTicks(data.ftLastAccessTime),
-            FileTimeTicks(data.ftLastWriteTime)};
-}
-
-void SetTicks(const std::string& path, const Ticks& ticks)
-{
-    const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << ::GetLastError();
-    const FILETIME creation = FileTimeFromTicks(ticks.creation), access = FileTimeFromTicks(ticks.lastAccess),
-                   write = FileTimeFromTicks(ticks.lastWrite);
-    EXPECT_TRUE(::SetFileTime(file, &creation, &access, &write)) << path << ": " << ::GetLastError();
-    ::CloseHandle(file);
-}
-
 std::uint64_t JuneTicks()
 {
     return FileTimeTicks(FileTimeFromUnix(kJune, 0));
@@ -89,7 +64,7 @@ protected:
     ScopedRunHistory historyScope{history};
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
-    std::map<std::string, Ticks> before;
+    std::map<std::string, FileTicks> before;
 
     void SetUp() override { AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow); }
     void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
@@ -102,10 +77,10 @@ protected:
             const std::string path = root + (n % 2 == 0 ? "/" : "/sub/") + "file " + std::to_string(n) + ".txt";
             WriteFile(path, "x");
             const auto step = static_cast<std::uint64_t>(n);
-            const Ticks old{kOldTicks - 86400'0000000 + step * 3331, kOldTicks + step * 10'0000000 + 1 + step * 7,
+            const FileTicks old{kOldTicks - 86400'0000000 + step * 3331, kOldTicks + step * 10'0000000 + 1 + step * 7,
                             kOldTicks - 3600'0000000 + step * 104729};
-            SetTicks(path, old);
-            before[path] = ReadTicks(path);
+            SetFileTicks(path, old);
+            before[path] = ReadFileTicks(path);
             ASSERT_EQ(before[path].lastWrite, old.lastWrite) << path;
             ASSERT_EQ(before[path].lastAccess, old.lastAccess) << path;
         }
@@ -144,9 +119,9 @@ TEST(Win32SavedTimes, EveryTimeComesBackTo100Nanoseconds)
     TempFolder dir;
     const std::string file = dir / "file";
     WriteFile(file, "x");
-    const Ticks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
-    SetTicks(file, old);
-    const Ticks written = ReadTicks(file);
+    const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
+    SetFileTicks(file, old);
+    const FileTicks written = ReadFileTicks(file);
 
     IFileSystem& fs = FileSystem();
     SavedTimes saved;
@@ -157,9 +132,9 @@ TEST(Win32SavedTimes, EveryTimeComesBackTo100Nanoseconds)
     EXPECT_FALSE(saved.creationRecord);
     EXPECT_EQ(FileTimeTicks(FileTimeFromUnix(saved.creation->seconds, saved.creation->nanos)), written.creation);
 
-    SetTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
+    SetFileTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
     ASSERT_TRUE(fs.RestoreSavedTimes(file, saved)) << GetLastError();
-    const Ticks restored = ReadTicks(file);
+    const FileTicks restored = ReadFileTicks(file);
     EXPECT_EQ(restored.lastWrite, old.lastWrite);
     EXPECT_EQ(restored.lastAccess, old.lastAccess);
     const std::string why = WhyCreationIsNotKept();
@@ -176,7 +151,7 @@ TEST(Win32SavedTimes, EveryTimeComesBackTo100Nanoseconds)
         foreign.lastWrite = time;
         EXPECT_FALSE(fs.RestoreSavedTimes(file, foreign)) << time.seconds << "." << time.nanos;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        EXPECT_EQ(ReadTicks(file).lastWrite, old.lastWrite);
+        EXPECT_EQ(ReadFileTicks(file).lastWrite, old.lastWrite);
     }
 
     SavedTimes missing;
@@ -194,7 +169,7 @@ TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptOneTouchedAndOneDeleted)
     ASSERT_FALSE(HasFailure());
     StampFolderSayingYes(root);
     for (const auto& [path, old] : before) {
-        ASSERT_EQ(ReadTicks(path).lastWrite, JuneTicks()) << path;
+        ASSERT_EQ(ReadFileTicks(path).lastWrite, JuneTicks()) << path;
     }
     const auto names = JournalNames();
     ASSERT_EQ(names.size(), 1u);
@@ -202,8 +177,8 @@ TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptOneTouchedAndOneDeleted)
 
     const std::string touched = root + "/sub/file 5.txt";
     const std::string deleted = root + "/file 8.txt";
-    const Ticks touchedTicks{kOldTicks + 77, kOldTicks + 77, kOldTicks + 77};
-    SetTicks(touched, touchedTicks);
+    const FileTicks touchedTicks{kOldTicks + 77, kOldTicks + 77, kOldTicks + 77};
+    SetFileTicks(touched, touchedTicks);
     ASSERT_TRUE(DeleteFileW(Wide(deleted).c_str())) << ::GetLastError();
 
     const auto boxes = Undo();
@@ -217,8 +192,8 @@ TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptOneTouchedAndOneDeleted)
         if (path == deleted) {
             continue;
         }
-        const Ticks now = ReadTicks(path);
-        const Ticks& expected = path == touched ? touchedTicks : old;
+        const FileTicks now = ReadFileTicks(path);
+        const FileTicks& expected = path == touched ? touchedTicks : old;
         EXPECT_EQ(now.lastWrite, expected.lastWrite) << path;
         EXPECT_EQ(now.lastAccess, expected.lastAccess) << path;
         if (why.empty()) {
@@ -253,12 +228,12 @@ TEST_F(Win32UndoTest, AFileMadeReadOnlySinceTheRunIsRefusedAndStaysReadOnly)
     EXPECT_EQ(boxes[1].text,
               "1 Datei hat ihre früheren Zeiten zurückerhalten.\n\n"
               "1 Datei unverändert gelassen:\n1 Zugriff verweigert");
-    EXPECT_EQ(ReadTicks(locked).lastWrite, JuneTicks());
-    EXPECT_EQ(ReadTicks(locked).lastAccess, JuneTicks());
+    EXPECT_EQ(ReadFileTicks(locked).lastWrite, JuneTicks());
+    EXPECT_EQ(ReadFileTicks(locked).lastAccess, JuneTicks());
     EXPECT_EQ(GetFileAttributesW(Wide(locked).c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(ReadTicks(open).lastWrite, before[open].lastWrite);
-    EXPECT_EQ(ReadTicks(open).lastAccess, before[open].lastAccess);
+    EXPECT_EQ(ReadFileTicks(open).lastWrite, before[open].lastWrite);
+    EXPECT_EQ(ReadFileTicks(open).lastAccess, before[open].lastAccess);
 }
 
 // A file journaled, stamped and undone here, for the Linux side to check with its own stat (a
@@ -275,7 +250,7 @@ TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
     WriteFile(file, "checked by Linux");
     // 2001-09-09 01:46:40.1234567 UTC, and 1.6419754 s later.
     const std::uint64_t write = FileTimeTicks(FileTimeFromUnix(1000000000, 123456700));
-    SetTicks(file, {write, write + 16419754, write});
+    SetFileTicks(file, {write, write + 16419754, write});
     ASSERT_FALSE(HasFailure());
     {
         RunJournal journal(history.Folder(), CTimeValue(kJune));
@@ -284,7 +259,7 @@ TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
         ASSERT_TRUE(journal.Complete());
         ASSERT_EQ(journal.Entries(), 1u);
     }
-    SetTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
+    SetFileTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
