@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/api/shell.h"
 #include "platform/win32/wide_text.h"
 #include "ui/stamp_app.h"
@@ -25,7 +27,9 @@ void CMessageBoxPresenter::Beep(UINT type)
 
 bool CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD)
 {
-    const std::string page = HelpPagePath(helpFilePath);
+    // With the system's separators: the shell's open takes no '/'.
+    std::string page = HelpPagePath(helpFilePath);
+    std::replace(page.begin(), page.end(), '/', '\\');
     std::wstring widePage;
     if (!WidePath(page, widePage)) {
         return false;

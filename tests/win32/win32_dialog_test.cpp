@@ -16,10 +16,12 @@
 #include "frontend/win32/presenters.h"
 #include "frontend/win32/progress_window.h"
 #include "frontend/win32/stamp_dlg.h"
+#include "platform/api/shell.h"
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/win32/win32_test_support.h"
 #include "ui/dialog_geometry.h"
 #include "ui/selection_buffer.h"
 
@@ -235,6 +237,52 @@ TEST(HelpPage, StandsBesideTheProgramNamedLikeIt)
 {
     EXPECT_EQ(HelpPagePath("C:/Programme/Chronak/Chronak.HLP"), "C:/Programme/Chronak/Chronak.html");
     EXPECT_EQ(HelpPagePath("C:/v1.2/Chronak"), "C:/v1.2/Chronak.html");
+}
+
+// Records what the shell is asked to open, and answers as an open that worked.
+class RecordingShell final : public IShell {
+public:
+    struct Opened {
+        std::string operation, file;
+        int showCommand;
+    };
+
+    int Execute(HWND, const char* operation, const char* file, const char*, const char*, int showCommand) override
+    {
+        opened.push_back({operation != nullptr ? operation : "", file != nullptr ? file : "", showCommand});
+        return 42;
+    }
+    LONG OpenKey(HKEY, const char*, DWORD, DWORD, HKEY*) override { return ERROR_FILE_NOT_FOUND; }
+    LONG QueryValue(HKEY, const char*, char*, LONG*) override { return ERROR_FILE_NOT_FOUND; }
+    LONG CloseKey(HKEY) override { return ERROR_SUCCESS; }
+    UINT WinExec(const char*, int) override { return 0; }
+
+    std::vector<Opened> opened;
+};
+
+TEST(HelpViewer, OpensThePageBesideTheHelpPathThroughTheShellOnlyWhereThereIsOne)
+{
+    test::TempFolder dir;
+    const std::string help = dir / "Chronak.HLP";
+    const std::string page = dir / "Chronak.html";
+    RecordingShell shell;
+    const ScopedShell shellScope(shell);
+    win32::CHelpViewer viewer;
+
+    EXPECT_FALSE(viewer.ShowHelp(help, 0));
+    test::MakeFolder(page);
+    EXPECT_FALSE(viewer.ShowHelp(help, 0)) << "a folder named like the page";
+    EXPECT_TRUE(shell.opened.empty());
+
+    ASSERT_TRUE(RemoveDirectoryW(test::Wide(page).c_str()));
+    test::WriteFile(page, "<html></html>");
+    EXPECT_TRUE(viewer.ShowHelp(help, 0));
+    ASSERT_EQ(shell.opened.size(), 1u);
+    std::string systemPage = page;
+    std::replace(systemPage.begin(), systemPage.end(), '/', '\\');
+    EXPECT_EQ(shell.opened[0].operation, "open");
+    EXPECT_EQ(shell.opened[0].file, systemPage);
+    EXPECT_EQ(shell.opened[0].showCommand, SW_SHOWNORMAL);
 }
 
 // The real dialog from the template; these need a display.
