@@ -117,13 +117,24 @@ TEST_F(CreationTimeTest, AValueSambaWroteKeepsEverythingButTheCreateTime)
 
 TEST_F(CreationTimeTest, AValueNotUnderstoodIsLeftAloneAndTheStampStillSucceeds)
 {
-    const std::string path = MakeFile("foreign.txt");
-    const std::string foreign = "not a DOS attribute";
-    SetDosAttrib(path, foreign);
-    StampFile(path, CTimeValue(kMoment));
-    EXPECT_EQ(test::DosAttribOf(path), foreign);
-    EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
-    EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
+    const struct {
+        const char* what;
+        std::string value;
+    } cases[] = {
+        {"short", "not a DOS attribute"},
+        // Longer than any value Samba writes, so longer than what the stamp reads it into.
+        {"longer than a DOS attribute can be", std::string(600, 'L')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = MakeFile(std::string("foreign ") + c.what);
+        SetDosAttrib(path, c.value);
+        StampFile(path, CTimeValue(kMoment));
+        EXPECT_EQ(test::DosAttribOf(path), c.value);
+        EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
+        EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
+        EXPECT_EQ(StatusCreationTime(path), BirthOrWriteTime(path));
+    }
 }
 
 TEST_F(CreationTimeTest, StatusTakesTheCreationTimeFromTheAttributeOnlyWhenItHoldsOne)

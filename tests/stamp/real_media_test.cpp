@@ -1,6 +1,7 @@
 // Stamping on media that cannot take everything: a FAT image that holds no moment before 1980,
 // full xfs and ext4 images with no room for the creation-time attribute, and a file whose
 // attribute its owner may not write. The file is either stamped or left exactly as it was.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -345,6 +346,43 @@ TEST(RealMediaTest, AnAttributeItsOwnerMayNotWriteLeavesTheFileAsItWas)
     EXPECT_TRUE(TimesOf(file) == before);
     EXPECT_EQ(DosAttribOf(file), std::nullopt);
     EXPECT_EQ(LStat(file).st_mode & 07777, 0464u);
+}
+
+// Without entry types in its listings (ext4 made without "filetype", some network file systems)
+// the walk asks the entry itself what it is, and a link to a folder is still a link.
+TEST(RealMediaTest, AListingWithoutEntryTypesStillStampsALinkToAFolderAsItself)
+{
+    const MountedImage disk({"ext4", "e2fsprogs", 8, {"mkfs.ext4", "-q", "-O", "^filetype"}, {}});
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no ext4 image without entry types: " << disk.reason();
+    }
+    ASSERT_EQ(::mkdir((disk / "top").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((disk / "sub").c_str(), 0755), 0);
+    WriteFile(disk / "top/a", "x");
+    WriteFile(disk / "sub/f", "x");
+    ASSERT_EQ(::symlink("../sub", (disk / "top/link").c_str()), 0);
+    for (const char* name : {"top/a", "top/link", "sub", "sub/f"}) {
+        SetTimes(disk / name, kOld, 0, kOld, 0);
+    }
+    DIR* listing = ::opendir((disk / "top").c_str());
+    ASSERT_NE(listing, nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        EXPECT_EQ(entry->d_type, DT_UNKNOWN) << entry->d_name << ": the image lists entry types after all";
+    }
+    ::closedir(listing);
+
+    ScriptedMessageBoxes answers({IDYES}, true);  // the confirmation; a subfolder question fails
+    ScriptedFolderBrowser browser;
+    browser.folder = disk / "top";
+    int choice = 0;
+    RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
+    EXPECT_EQ(answers.requests.size(), 1u);
+    EXPECT_EQ(TimesOf(disk / "top/a").write.tv_sec, kMoment);
+    EXPECT_EQ(TimesOf(disk / "top/link").write.tv_sec, kMoment);
+    EXPECT_EQ(TimesOf(disk / "top/link").access.tv_sec, kMoment);
+    for (const char* name : {"sub", "sub/f"}) {
+        EXPECT_EQ(TimesOf(disk / name).write.tv_sec, kOld) << name;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "stamp/file_status.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,50 @@ TEST_F(StampFileTest, ReadOnlyFileIsAccessDeniedAndStaysAsItWas)
     EXPECT_EQ(cause, CFileException::accessDenied);
     ExpectUntouched(path);
     EXPECT_EQ(test::LStat(path).st_mode & 07777, 0444u);
+}
+
+// Read-only means no write bit at all, as Windows has it: root is refused such a file too, and a
+// file anybody may write is root's to stamp. The owner is held by the system's own rule.
+TEST_F(StampFileTest, ReadOnlyIsAFileWithoutAnyWriteBitForRootAndTheOwnerAlike)
+{
+    const bool root = ::geteuid() == 0;
+    const std::string probe = MakeFile("probe");
+    // The owner's refusal of a file it may not write comes from the attribute write.
+    const bool attributes = ::setxattr(probe.c_str(), "user.chronak-probe", "1", 1, 0) == 0;
+    const struct {
+        mode_t mode;
+        bool stampedByRoot;
+        bool stampedByOwner;
+    } cases[] = {
+        {0644, true, true},
+        {0464, true, false},  // the group may write, its owner may not
+        {0446, true, false},  // only others may write
+        {0444, false, false},
+        {0555, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "mode 0" << c.mode << (root ? " as root" : " as owner"));
+        const bool stamped = root ? c.stampedByRoot : c.stampedByOwner;
+        if (!root && !stamped && (c.mode & 0222) != 0 && !attributes) {
+            std::printf("%s takes no user attributes: its owner may set the times of mode 0%o\n",
+                        dir.path().c_str(), static_cast<unsigned>(c.mode));
+            continue;
+        }
+        std::ostringstream name;
+        name << "mode" << std::oct << c.mode;
+        const std::string path = MakeFile(name.str(), c.mode);
+        int cause = -1;
+        const std::string message = StampMessage(path, CTimeValue(1055766615), &cause);
+        if (stamped) {
+            EXPECT_EQ(message, "");
+            ExpectStamped(path, 1055766615);
+        } else {
+            EXPECT_EQ(message, "Zugriff auf eine unbenannte Datei wurde verwehrt.");
+            EXPECT_EQ(cause, CFileException::accessDenied);
+            ExpectUntouched(path);
+        }
+        EXPECT_EQ(test::LStat(path).st_mode & 07777, c.mode);
+    }
 }
 
 TEST_F(StampFileTest, FileAnotherProcessWritesIsASharingViolation)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,13 +107,16 @@ void WriteFile(const std::string& path, const std::string& content, mode_t mode)
 
 std::optional<std::string> DosAttribOf(const std::string& path)
 {
-    char buffer[512];
-    const ssize_t length = ::lgetxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
-    if (length < 0) {
+    const ssize_t size = ::lgetxattr(path.c_str(), "user.DOSATTRIB", nullptr, 0);
+    if (size < 0) {
         EXPECT_EQ(errno, ENODATA) << path;
         return std::nullopt;
     }
-    return std::string(buffer, static_cast<std::size_t>(length));
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t length = ::lgetxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size());
+    EXPECT_GE(length, 0) << path << ": " << std::strerror(errno);
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    return value;
 }
 
 std::string ReadFile(const std::string& path)
