@@ -12,7 +12,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
-#include "stamp/journal.h"
+#include "stamp/run_journal.h"
 #include "stamp/undo.h"
 #include "ui/message_box.h"
 #include "ui/stamp_app.h"

@@ -11,7 +11,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
-#include "stamp/journal.h"
+#include "stamp/run_journal.h"
 #include "platform/api/file_system.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"

@@ -8,7 +8,7 @@
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
-#include "stamp/journal.h"
+#include "stamp/run_journal.h"
 
 namespace chronak {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "stamp/journal.h"
+#include "stamp/run_history.h"
 
 namespace chronak {
 

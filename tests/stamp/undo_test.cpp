@@ -19,7 +19,8 @@
 
 #include "platform/api/state_storage.h"
 #include "platform/posix/dos_attrib.h"
-#include "stamp/journal.h"
+#include "stamp/run_journal.h"
+#include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/stamp/walk_fixture.h"
 

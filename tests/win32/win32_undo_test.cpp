@@ -12,7 +12,8 @@
 
 #include "platform/api/file_time.h"
 #include "stamp/commands.h"
-#include "stamp/journal.h"
+#include "stamp/run_journal.h"
+#include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"

@@ -1,37 +1,16 @@
-#include "stamp/journal.h"
+#include "stamp/journal_line.h"
 
-#include "platform/api/file_time.h"
-
-#include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <utility>
 
 namespace chronak {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kMagic = "chronak-journal 1";
-constexpr char kRecorded[] = ".journal";
-constexpr char kIncomplete[] = ".incomplete";  // missed a change: cannot be taken back
-constexpr char kSetAside[] = ".undone";        // taken back, or told that it cannot be
-
 constexpr char kHex[] = "0123456789abcdef";
-
-class NoJournal final : public IChangeJournal {
-public:
-    void AboutToChange(HANDLE, const std::string&, const std::string&, const EntryMemo&) override {}
-};
 
 // The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
 constexpr std::size_t kLongestTime = 30;
@@ -95,7 +74,9 @@ char* WriteEscaped(char* out, std::string_view path)
 }
 
 // Grows the line once to the longest form the fields can take and cuts it to what was written.
-void AppendEntryLine(std::string& line, std::string_view path, const SavedTimes& previous)
+}  // namespace
+
+void AppendJournalEntryLine(std::string& line, std::string_view path, const SavedTimes& previous)
 {
     const std::size_t recordSize = previous.creationRecord ? 2 + 2 * previous.creationRecord->size() : 1;
     const std::size_t start = line.size();
@@ -125,6 +106,8 @@ void AppendEntryLine(std::string& line, std::string_view path, const SavedTimes&
     *out++ = '\n';
     line.resize(static_cast<std::size_t>(out - line.data()));
 }
+
+namespace {
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value)
@@ -219,65 +202,7 @@ std::optional<JournalEntry> ParseEntry(std::string_view line)
     return entry;
 }
 
-// Sorts by the moment the run began, which the name starts with.
-std::string FileName(std::chrono::system_clock::time_point now, int attempt)
-{
-    const auto sinceEpoch = now.time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
-    const SYSTEMTIME utc = UtcFieldsFromUnix(seconds.count());
-    char name[80];
-    std::snprintf(name, sizeof name, "run-%04u%02u%02uT%02u%02u%02u.%09lldZ", unsigned{utc.wYear},
-                  unsigned{utc.wMonth}, unsigned{utc.wDay}, unsigned{utc.wHour}, unsigned{utc.wMinute},
-                  unsigned{utc.wSecond}, static_cast<long long>(nanos.count()));
-    std::string result = name;
-    if (attempt > 0) {
-        result += "+" + std::to_string(attempt);
-    }
-    return result + kRecorded;
-}
-
-// The journals in a folder, oldest first.
-std::vector<fs::path> JournalFiles(const std::string& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with("run-") &&
-            (name.ends_with(kRecorded) || name.ends_with(kIncomplete) || name.ends_with(kSetAside))) {
-            files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::optional<std::string> ReadWhole(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
-}
-
-// The file's name with another state.
-fs::path WithState(const fs::path& file, const char* state)
-{
-    fs::path renamed = file;
-    return renamed.replace_extension(state);
-}
-
 }  // namespace
-
-IChangeJournal& NoChangeJournal()
-{
-    static NoJournal none;
-    return none;
-}
 
 std::string EscapeJournalPath(std::string_view path)
 {
@@ -322,7 +247,7 @@ std::string JournalHeaderLine(std::int64_t started, CTimeValue moment)
 std::string JournalEntryLine(const JournalEntry& entry)
 {
     std::string line;
-    AppendEntryLine(line, entry.path, entry.previous);
+    AppendJournalEntryLine(line, entry.path, entry.previous);
     return line;
 }
 
@@ -369,156 +294,6 @@ std::optional<JournaledRun> ParseJournal(std::string_view text)
         return std::nullopt;
     }
     return run;
-}
-
-RunJournal::RunJournal(std::string folder, CTimeValue moment)
-    : m_folder(std::move(folder)), m_moment(moment)
-{
-}
-
-RunJournal::~RunJournal()
-{
-    Finish();
-}
-
-struct RunJournal::Shared {
-    std::string path;
-    std::unique_ptr<IAppendOnlyFile> file;
-};
-
-void RunJournal::Fail()
-{
-    m_broken = true;
-    if (m_shared) {
-        m_shared->file.reset();
-    }
-}
-
-void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
-                               const EntryMemo& memo)
-{
-    if (m_broken || m_finished) {
-        return;
-    }
-    if (!m_shared) {
-        m_shared = std::make_shared<Shared>();
-        if (m_folder.empty()) {
-            Fail();
-            return;
-        }
-        const auto now = std::chrono::system_clock::now();
-        for (int attempt = 0; attempt < 3 && !m_shared->file; ++attempt) {
-            m_shared->path = m_folder + "/" + FileName(now, attempt);
-            m_shared->file = StateStorage().Create(m_shared->path);
-        }
-        const auto started = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine(started, m_moment))) {
-            Fail();
-            return;
-        }
-        RunHistory::Prune(m_folder);
-    }
-    // The line and the times are kept between files: their storage is reused, not made anew.
-    if (!FileSystem().ReadSavedTimes(folder, path, memo, m_previous)) {
-        Fail();
-        return;
-    }
-    m_line.clear();
-    AppendEntryLine(m_line, fullPath, m_previous);
-    if (!m_shared->file->Append(m_line)) {
-        Fail();
-        return;
-    }
-    ++m_entries;
-}
-
-void RunJournal::Finish()
-{
-    if (m_finished) {
-        return;
-    }
-    m_finished = true;
-    if (m_shared) {
-        m_shared->file.reset();
-    }
-    if (m_broken && m_shared && !m_shared->path.empty()) {
-        std::error_code ignored;
-        fs::rename(m_shared->path, WithState(m_shared->path, kIncomplete), ignored);
-    }
-}
-
-std::string RunHistory::Folder()
-{
-    return StateStorage().Folder();
-}
-
-void RunHistory::RunEnded(const RunJournal& journal)
-{
-    // A run that changed nothing leaves the one before it as the last.
-    if (!journal.Complete()) {
-        m_lastRunUnrecorded = true;
-    } else if (journal.Entries() > 0) {
-        m_lastRunUnrecorded = false;
-    }
-}
-
-bool RunHistory::TakeUnrecordedRun()
-{
-    return std::exchange(m_lastRunUnrecorded, false);
-}
-
-std::optional<RunHistory::Journal> RunHistory::LastRun()
-{
-    const std::string folder = Folder();
-    if (folder.empty()) {
-        return std::nullopt;
-    }
-    const auto files = JournalFiles(folder);
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        if (it->extension() == kSetAside) {
-            continue;
-        }
-        // A run that missed a change cannot be taken back: its lines are not worth reading.
-        if (it->extension() == kIncomplete) {
-            return Journal{it->string(), false, JournaledRun{}};
-        }
-        const auto text = ReadWhole(*it);
-        auto run = text ? ParseJournal(*text) : std::nullopt;
-        if (!run) {
-            continue;  // killed before its header was written: it changed nothing
-        }
-        return Journal{it->string(), true, std::move(*run)};
-    }
-    return std::nullopt;
-}
-
-void RunHistory::SetAside(const Journal& journal)
-{
-    std::error_code ignored;
-    fs::rename(journal.file, WithState(journal.file, kSetAside), ignored);
-}
-
-void RunHistory::Prune(const std::string& folder)
-{
-    const auto files = JournalFiles(folder);
-    for (std::size_t i = 0; i + kKept < files.size(); ++i) {
-        std::error_code ignored;
-        fs::remove(files[i], ignored);
-    }
-}
-
-RunHistory& DefaultRunHistory()
-{
-    static RunHistory history;
-    return history;
-}
-
-RecordedRun::RecordedRun(CTimeValue moment) : m_journal(History().Folder(), moment), m_scope(m_journal) {}
-
-RecordedRun::~RecordedRun()
-{
-    m_journal.Finish();
-    History().RunEnded(m_journal);
 }
 
 }  // namespace chronak

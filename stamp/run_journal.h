@@ -1,0 +1,85 @@
+// The journal of a run: before a file's times change, what they were goes into a plain text file
+// in the state folder (in the form journal_line.h describes), so that the run can be taken back,
+// even one that was killed midway.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/api/file_system.h"
+#include "platform/api/seam.h"
+#include "platform/api/state_storage.h"
+#include "stamp/journal_line.h"
+#include "stamp/time_value.h"
+
+namespace chronak {
+
+// Told of every file just before its times change.
+class IChangeJournal {
+public:
+    virtual ~IChangeJournal() = default;
+    // fullPath: the absolute form; folder and memo as StampFile has them.
+    virtual void AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
+                               const EntryMemo& memo) = 0;
+};
+
+// Outside a run: notes nothing.
+IChangeJournal& NoChangeJournal();
+using ScopedChangeJournal = ScopedReplacement<IChangeJournal, NoChangeJournal>;
+inline IChangeJournal& ChangeJournal()
+{
+    return ScopedChangeJournal::Current();
+}
+
+// One run's journal. The file is made at the first change, so a run that changes nothing leaves
+// none; each line reaches the system before the change it precedes, so a killed run loses none.
+// No sync of its own: a sync commits all the run has changed so far and held the walk up by a
+// fifth even from a thread of its own every two seconds, while a journaling file system commits
+// the lines with, or before, the time changes written after them.
+class RunJournal final : public IChangeJournal {
+public:
+    // folder: where the journals lie; empty when there is none.
+    RunJournal(std::string folder, CTimeValue moment);
+    ~RunJournal() override;
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    void AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
+                       const EntryMemo& memo) override;
+
+    // Every change so far is in the file (or there was none yet).
+    bool Complete() const { return !m_broken; }
+    std::size_t Entries() const { return m_entries; }
+    // Closes; a journal that missed a change is set aside as incomplete.
+    void Finish();
+
+private:
+    // The file, once the first change made it.
+    struct Shared;
+    void Fail();
+
+    std::string m_folder;
+    CTimeValue m_moment;
+    std::shared_ptr<Shared> m_shared;
+    std::string m_line;
+    SavedTimes m_previous;
+    std::size_t m_entries = 0;
+    bool m_broken = false;
+    bool m_finished = false;
+};
+
+// A run's journal in force for its lifetime; at the end the history learns how it went.
+class RecordedRun {
+public:
+    explicit RecordedRun(CTimeValue moment);
+    ~RecordedRun();
+    RecordedRun(const RecordedRun&) = delete;
+    RecordedRun& operator=(const RecordedRun&) = delete;
+
+private:
+    RunJournal m_journal;
+    ScopedChangeJournal m_scope;
+};
+
+}  // namespace chronak
