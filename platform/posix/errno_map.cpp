@@ -27,12 +27,12 @@ DWORD Win32ErrorFromErrno(int error)
     case ENODEV: return ERROR_NOT_READY;
     case EIO: return ERROR_CRC;
     case EAGAIN:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ETXTBSY:
+    case EBUSY: return ERROR_SHARING_VIOLATION;  // in use elsewhere, not forbidden
     case ENOLCK: return ERROR_LOCK_VIOLATION;
     case ENOSPC:
     case EDQUOT: return ERROR_DISK_FULL;
     case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EBUSY: return ERROR_BUSY;
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;

@@ -285,7 +285,8 @@ TEST(ChronakStamp, ABadMomentTouchesNothing)
         bool outOfRange;  // refused with the dialog's own text
     };
     for (const Case& c : {Case{"gestern", false}, Case{"2003-13-01 00:00:00", false},
-                          Case{"2003-02-30 12:00:00", false}, Case{"@abc", false}, Case{"@-1", false},
+                          Case{"2003-02-30 12:00:00", false}, Case{"2100-02-29 12:00:00", false},
+                          Case{"@abc", false}, Case{"@-1", false},
                           Case{"", false}, Case{"2040-01-01 00:00:00", true},
                           Case{"1969-12-31 23:59:59", true}, Case{"1970-01-01 00:30:00", true},
                           Case{"1970-01-01 01:00:00", true}, Case{"@0", true}, Case{"@2147483648", true}}) {
@@ -309,6 +310,12 @@ TEST(ChronakStamp, AUsageErrorTouchesNothing)
 {
     const test::TempDir dir;
     OldFile(dir / "file");
+    // A run that --undo could take back: a usage error leaves it stamped.
+    const test::TempDir state;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}};
+    OldFile(dir / "stamped");
+    ASSERT_EQ(Stamp({"-m", "@1055766615", dir / "stamped"}, environment).code, 0);
+    ExpectStamped(dir / "stamped");
     const std::vector<std::vector<std::string>> cases{
         {"-x", "-m", "@1055766615", dir / "file"},
         {"--frob", "-m", "@1055766615", dir / "file"},
@@ -317,15 +324,19 @@ TEST(ChronakStamp, AUsageErrorTouchesNothing)
         {dir / "file", "-m"},                                // -m without a value
         {"-m", "@1055766615", "-m", "@1", dir / "file"},     // two moments
         {},
+        {"--undo", "-m", "@1000000000"},                     // --undo with a moment
+        {"-m", "@1000000000", "--undo"},
+        {"--undo", dir / "stamped"},                         // --undo with a path
     };
     for (const auto& arguments : cases) {
-        const Outcome outcome = Stamp(arguments);
-        EXPECT_EQ(outcome.code, 2);
+        const Outcome outcome = Stamp(arguments, environment);
+        EXPECT_EQ(outcome.code, 2) << outcome.out;
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("Aufruf: chronak-stamp"), std::string::npos) << outcome.err;
         EXPECT_NE(outcome.err.find("--help"), std::string::npos) << outcome.err;
     }
     ExpectUntouched(dir / "file");
+    ExpectStamped(dir / "stamped");
 }
 
 TEST(ChronakStamp, HelpAndVersion)

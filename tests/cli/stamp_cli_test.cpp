@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "cli/stamp_cli.h"
+#include "platform/api/file_system.h"
+#include "platform/api/win_errors.h"
+#include "platform/testing/faulty_file_system.h"
+#include "stamp/journal.h"
 #include "stamp/time_value.h"
 #include "tests/support/test_support.h"
 
@@ -65,6 +69,11 @@ TEST(CliArguments, NamesEveryUsageError)
     EXPECT_NE(Parse({"a", "-m"}).error, "");                  // -m without its value
     EXPECT_NE(Parse({"-m", "@5", "-m", "@6", "a"}).error, "");  // two moments
     EXPECT_NE(Parse({}).error, "");
+    EXPECT_NE(Parse({"--undo", "a"}).error, "");              // --undo with a path
+    EXPECT_NE(Parse({"--undo", "-m", "@5"}).error, "");       // --undo with a moment
+    EXPECT_NE(Parse({"-m@5", "--undo"}).error, "");
+    EXPECT_NE(Parse({"--undo", "--moment=2003-06-16 14:30:15"}).error, "");
+    EXPECT_EQ(Parse({"--undo"}).error, "");
 }
 
 TEST(CliArguments, HelpAndVersionNeedNothingElse)
@@ -132,6 +141,71 @@ TEST(CliMoment, RejectsAnythingElse)
         EXPECT_FALSE(ParseMoment(text)) << text;
     }
     EXPECT_TRUE(ParseMoment("2004-02-29 00:00:00"));  // a leap day
+}
+
+// The day is checked against its month before the year against the storable range: a day that
+// no calendar has is a malformed moment (a usage error), a real day outside the range is one the
+// dialog's check refuses.
+TEST(CliMoment, KnowsTheLengthOfEveryMonthAndTheLeapYearRules)
+{
+    const test::ScopedTimeZone tz("UTC");
+    enum Kind { kNoSuchDay, kOutOfRange, kStorable };
+    struct Case {
+        const char* text;
+        Kind kind;
+        std::int32_t seconds;  // for a storable one
+    };
+    const Case cases[] = {
+        // Divisible by 400: a leap year although divisible by 100.
+        {"2000-02-29 12:00:00", kStorable, 951825600},
+        {"2000-02-30 12:00:00", kNoSuchDay, 0},
+        {"1600-02-29 12:00:00", kOutOfRange, 0},
+        {"2400-02-29 12:00:00", kOutOfRange, 0},
+        // Divisible by 4 only: a leap year.
+        {"2004-02-29 12:00:00", kStorable, 1078056000},
+        {"1972-02-29 00:00:00", kStorable, 68169600},
+        {"2036-02-29 23:59:59", kStorable, 2087942399},
+        // Not divisible by 4: none.
+        {"2003-02-28 12:00:00", kStorable, 1046433600},
+        {"2003-02-29 12:00:00", kNoSuchDay, 0},
+        {"2037-02-29 12:00:00", kNoSuchDay, 0},
+        // Divisible by 100 but not by 400: none; the day check decides before the range does.
+        {"1900-02-29 12:00:00", kNoSuchDay, 0},
+        {"2100-02-29 12:00:00", kNoSuchDay, 0},
+        {"1900-02-28 12:00:00", kOutOfRange, 0},
+        {"2100-02-28 12:00:00", kOutOfRange, 0},
+        // The months of 30 days.
+        {"2003-04-30 12:00:00", kStorable, 1051704000},
+        {"2003-04-31 12:00:00", kNoSuchDay, 0},
+        {"2003-06-31 12:00:00", kNoSuchDay, 0},
+        {"2003-09-31 12:00:00", kNoSuchDay, 0},
+        {"2003-11-31 12:00:00", kNoSuchDay, 0},
+        // The months of 31 days.
+        {"2003-01-31 12:00:00", kStorable, 1044014400},
+        {"2003-03-31 12:00:00", kStorable, 1049112000},
+        {"2003-05-31 12:00:00", kStorable, 1054382400},
+        {"2003-07-31 12:00:00", kStorable, 1059652800},
+        {"2003-08-31 12:00:00", kStorable, 1062331200},
+        {"2003-10-31 12:00:00", kStorable, 1067601600},
+        {"2003-12-31 12:00:00", kStorable, 1072872000},
+        {"2003-01-32 12:00:00", kNoSuchDay, 0},
+        {"2003-12-32 12:00:00", kNoSuchDay, 0},
+        {"2003-01-00 12:00:00", kNoSuchDay, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CTimeValue> moment = ParseMoment(c.text);
+        switch (c.kind) {
+        case kNoSuchDay:
+            EXPECT_EQ(moment, std::nullopt) << c.text;
+            break;
+        case kOutOfRange:
+            EXPECT_EQ(moment, CTimeValue(CTimeValue::kInvalid)) << c.text;
+            break;
+        case kStorable:
+            EXPECT_EQ(moment, CTimeValue(c.seconds)) << c.text;
+            break;
+        }
+    }
 }
 
 struct FakeClock {
@@ -235,6 +309,64 @@ TEST(CliRun, ReportsTheFileErrorInTheDialogsWords)
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
     EXPECT_EQ(test::LStat(dir / "locked").st_mtime, lockedBefore);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
+}
+
+TEST(CliRun, VerboseNamesOnlyTheFilesWhoseTimesWereSet)
+{
+    const test::TempDir dir;
+    test::WriteFile(dir / "a", "a");
+    test::WriteFile(dir / "b", "b");
+    test::WriteFile(dir / "c", "c");
+    const auto bBefore = test::LStat(dir / "b").st_mtime;
+    const auto cBefore = test::LStat(dir / "c").st_mtime;
+    // The second file opens for its times, but setting them fails; its handle still closes.
+    faults::FaultyFileSystem faulty;
+    faulty.FailAt(faults::FsOp::SetTimes, 2, ERROR_SHARING_VIOLATION);
+    const ScopedFileSystem scope(faulty);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kMoment), dir / "a", dir / "b", dir / "c"}, out, err),
+              kExitFileError);
+    EXPECT_EQ(out, dir / "a" + "\n");
+    EXPECT_EQ(err, "chronak-stamp: Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei "
+                   "aufgetreten.\n"
+                   "chronak-stamp: Datei: " + dir / "b" + "\n");
+    EXPECT_EQ(faulty.Calls(faults::FsOp::SetTimes), 2u);
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "b").st_mtime, bBefore);
+    EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
+}
+
+TEST(CliRun, UndoWithAMomentIsAUsageErrorAndTakesNothingBack)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_STATE_HOME", state.path());
+    RunHistory history;  // a fresh process's
+    const ScopedRunHistory historyScope(history);
+    test::WriteFile(dir / "a", "a");
+    test::SetTimes(dir / "a", 1000000000, 0, 1000000000, 0);
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunWith({"-m", "@" + std::to_string(kMoment), dir / "a"}, out, err), kExitSuccess) << err;
+    ASSERT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+
+    const std::vector<std::vector<std::string>> cases{
+        {"--undo", "-m", "@1000000000"},
+        {"-m", "@1000000000", "--undo"},
+        {"--undo", "--moment=2001-09-09 01:46:40"},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_EQ(RunWith(arguments, out, err), kExitUsage) << arguments[0];
+        EXPECT_EQ(out, "") << arguments[0];
+        EXPECT_EQ(err, "chronak-stamp: --undo nimmt weder Zeitpunkt noch Pfade\n" + UsageText())
+            << arguments[0];
+        EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment) << arguments[0];
+    }
+    // The run is still there to be taken back.
+    EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000);
 }
 
 TEST(CliRun, RefusesAMomentOutOfRangeWithTheDialogsText)

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/api/file_time.h"
 #include "platform/posix/errno_map.h"
 #include "platform/api/win_errors.h"
+#include "stamp/file_exception.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/test_support.h"
 
@@ -418,16 +421,99 @@ TEST(PosixTime, CalendarFieldsToFileTime)
     }
 }
 
+// Every row of the map, each error with the code whose text fits it; the texts a user then sees
+// are checked further below.
+const std::vector<std::pair<int, DWORD>>& ErrnoRows()
+{
+    static const std::vector<std::pair<int, DWORD>> rows = {
+        {0, ERROR_SUCCESS},
+        {ENOENT, ERROR_FILE_NOT_FOUND},
+        {ENOTDIR, ERROR_PATH_NOT_FOUND},
+        {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+        {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+        {EACCES, ERROR_ACCESS_DENIED},
+        {EPERM, ERROR_ACCESS_DENIED},
+        {EISDIR, ERROR_ACCESS_DENIED},
+        {EBADF, ERROR_INVALID_HANDLE},
+        {ESTALE, ERROR_INVALID_HANDLE},  // a stale NFS handle: the file is gone on the server
+        {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+        {EROFS, ERROR_WRITE_PROTECT},
+        {ENOMEDIUM, ERROR_NOT_READY},
+        {ENXIO, ERROR_NOT_READY},
+        {ENODEV, ERROR_NOT_READY},
+        {EIO, ERROR_CRC},
+        {EAGAIN, ERROR_SHARING_VIOLATION},  // a lease another process holds
+        {ETXTBSY, ERROR_SHARING_VIOLATION},
+        {EBUSY, ERROR_SHARING_VIOLATION},
+        {ENOLCK, ERROR_LOCK_VIOLATION},
+        {ENOSPC, ERROR_DISK_FULL},
+        {EDQUOT, ERROR_DISK_FULL},
+        {EINVAL, ERROR_INVALID_PARAMETER},
+        {EEXIST, ERROR_ALREADY_EXISTS},
+        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+        {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+    };
+    return rows;
+}
+
 TEST(ErrnoMap, EachErrnoTakesTheCodeWhoseTextFits)
 {
-    const std::vector<std::pair<int, DWORD>> cases = {
-        {0, 0},       {ENOENT, 2},  {ENOTDIR, 3},  {EACCES, 5},   {EPERM, 5},   {EROFS, 19},
-        {EMFILE, 4},  {ENFILE, 4},  {ENOSPC, 112}, {EDQUOT, 112}, {EIO, 23},    {EAGAIN, 32},
-        {ENAMETOOLONG, 206},        {ENOMEDIUM, 21},              {EISDIR, 5},  {EBADF, 6},
-        {ELOOP, 1921}, {EPROTO, APPLICATION_ERROR_BIT | EPROTO},
+    for (const auto& [error, code] : ErrnoRows()) {
+        EXPECT_EQ(Win32ErrorFromErrno(error), code)
+            << "errno " << error << " (" << std::strerror(error) << ")";
+    }
+    // The numbers Windows gives them.
+    EXPECT_EQ(Win32ErrorFromErrno(ENOENT), 2u);
+    EXPECT_EQ(Win32ErrorFromErrno(ESTALE), 6u);
+    EXPECT_EQ(Win32ErrorFromErrno(EBUSY), 32u);
+    EXPECT_EQ(Win32ErrorFromErrno(ENOLCK), 33u);
+    EXPECT_EQ(Win32ErrorFromErrno(ELOOP), 1921u);
+}
+
+TEST(ErrnoMap, AnyOtherErrnoKeepsItsNumberAsAnApplicationCode)
+{
+    // With the rows above this covers every error the system knows: a row the map gains or
+    // loses without the table shows here or there.
+    for (int error = 1; error < 256; ++error) {
+        const bool listed = std::any_of(ErrnoRows().begin(), ErrnoRows().end(),
+                                        [error](const auto& row) { return row.first == error; });
+        if (!listed) {
+            EXPECT_EQ(Win32ErrorFromErrno(error), APPLICATION_ERROR_BIT | static_cast<DWORD>(error))
+                << "errno " << error << " (" << std::strerror(error) << ")";
+        }
+    }
+}
+
+TEST(ErrnoMap, EachErrorAStampCanMeetReachesTheUserInFittingWords)
+{
+    const std::vector<std::pair<int, std::string>> cases = {
+        {ENOENT, "eine unbenannte Datei wurde nicht gefunden."},
+        {ESTALE, "eine unbenannte Datei wurde nicht gefunden."},
+        {EACCES, "Zugriff auf eine unbenannte Datei wurde verwehrt."},
+        {EEXIST, "Zugriff auf eine unbenannte Datei wurde verwehrt."},
+        {EMFILE, "eine unbenannte Datei konnte nicht geöffnet werden, da zu viele Dateien geöffnet sind."},
+        {ETXTBSY, "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten."},
+        {EBUSY, "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten."},
+        {EAGAIN, "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten."},
+        {ENOLCK, "Eine Sperrverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten."},
+        {ENXIO, "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf eine unbenannte Datei gemeldet."},
+        {ENODEV, "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf eine unbenannte Datei gemeldet."},
+        {ENOMEDIUM, "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf eine unbenannte Datei gemeldet."},
+        {EIO, "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf eine unbenannte Datei gemeldet."},
+        {EROFS, "Zugriff auf eine unbenannte Datei wurde verwehrt."},
+        {ENOSPC, "Beim Zugriff auf eine unbenannte Datei wurde ein voller Datenträger gemeldet."},
+        {ENAMETOOLONG, "eine unbenannte Datei enthält eine ungültige Pfadangabe."},
+        // No file text names these more closely than the unknown error does.
+        {EINVAL, "Ein unbekannter Fehler ist beim Zugriff auf eine unbenannte Datei aufgetreten."},
+        {ENOMEM, "Ein unbekannter Fehler ist beim Zugriff auf eine unbenannte Datei aufgetreten."},
     };
-    for (const auto& [error, code] : cases) {
-        EXPECT_EQ(Win32ErrorFromErrno(error), code) << "errno " << error;
+    for (const auto& [error, text] : cases) {
+        try {
+            RaiseFileError(Win32ErrorFromErrno(error));
+            ADD_FAILURE() << "nothing raised for errno " << error;
+        } catch (const CFileException& e) {
+            EXPECT_EQ(std::string(e.what()), text) << "errno " << error << " (" << std::strerror(error) << ")";
+        }
     }
 }
 
