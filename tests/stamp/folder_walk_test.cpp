@@ -31,6 +31,8 @@ TEST_F(WalkTest, TableOfTreesAndAnswers)
         {"answer No",
          {"a", "sub/", "sub/b", "sub/deep/", "sub/deep/c", "z"}, {IDNO}, {"a", "z"}, 1, -1},
         {"any other answer is No", {"a", "sub/", "sub/b"}, {IDCANCEL}, {"a"}, 1, -1},
+        {"No is asked once and holds for every subfolder",
+         {"a", "one/", "one/b", "two/", "two/c", "three/", "three/d", "z"}, {IDNO}, {"a", "z"}, 1, -1},
         {"answer Yes",
          {"a", "sub/", "sub/b", "sub/deep/", "sub/deep/c", "sub/other/", "sub/other/d", "z"},
          {IDYES}, {"a", "sub/b", "sub/deep/c", "sub/other/d", "z"}, 1, 1},
