@@ -179,6 +179,27 @@ TEST_F(ProgressTest, TimeSpentOnTheSubfolderQuestionIsNotRunTimeAndOpensNoWindow
     EXPECT_EQ(window.updates.front(), std::make_pair(std::uint64_t{4}, dir / "sub"));
 }
 
+TEST_F(ProgressTest, AChosenFileThatIsMissingIsPassedOverAndNotCountedAsStamped)
+{
+    SteppingClock clock(milliseconds(600));
+    const std::vector<std::string> paths = MakeTree({""}, 2);
+    files.paths = {dir / "missing", paths[0], paths[1]};
+    // "Abbrechen" is pressed while the second chosen file, the first one there is, is in hand.
+    window.whileShown = [&](std::uint64_t) {
+        if (LStat(paths[0]).st_mtim.tv_sec == kJune) {
+            window.cancelAfterFiles = 0;
+        }
+    };
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+    EXPECT_EQ(Stamped(paths), 1);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, "Abgebrochen: 1 Datei wurde gestempelt, alle übrigen blieben unverändert.");
+    ASSERT_FALSE(window.updates.empty());
+    EXPECT_EQ(window.updates.back().first, 1u);
+    EXPECT_EQ(window.closes, 1);
+}
+
 TEST(RunProgressTest, OpensAfterHalfASecondOfRunRedrawsEveryFiftyAndAQuestionRestartsTheWait)
 {
     ScriptedProgressWindow window;
