@@ -91,8 +91,11 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
             if (std::exchange(first, false)) {
                 progress.FolderEntered(FolderOf(path));
             }
-            StampFile(path, moment);
-            progress.FileStamped();
+            if (StampFile(path, moment)) {
+                progress.FileStamped();
+            } else {
+                progress.FilePassedOver();
+            }
         }
     });
 }

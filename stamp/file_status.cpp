@@ -152,17 +152,18 @@ void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE f
     }
 }
 
-void StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
+bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
 {
     FileStatus status;
     if (!ReadFileStatus(path, status, folder)) {
-        return;
+        return false;
     }
     status.m_ctime = moment;
     status.m_mtime = moment;
     status.m_atime = moment;
     ChangeJournal().AboutToChange(folder, path, status.m_fullName, status.m_entryMemo);
     WriteFileStatus(path, status, folder);
+    return true;
 }
 
 }  // namespace chronak

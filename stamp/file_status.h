@@ -28,9 +28,10 @@ bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder =
 // Writes the record's times, and where they changed its attributes; raises CFileException.
 void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder = nullptr);
 
-// Gives one file the moment as creation, last-write and last-access time. A file whose status
-// cannot be read is passed over; a failure to write raises CFileException.
-void StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr);
+// Gives one file the moment as creation, last-write and last-access time; true when it did. A
+// file whose status cannot be read (one that is gone, say) is passed over: false. A failure to
+// write raises CFileException.
+bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr);
 
 // The root of the volume an absolute path lies on: "//server/share/" or the first separator.
 std::string VolumeRoot(const std::string& fullPath);

@@ -47,8 +47,11 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
                 StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice, progress);
             }
         } else {
-            StampFile(finder.GetFilePath(), moment, finder.GetContext());
-            progress.FileStamped();
+            if (StampFile(finder.GetFilePath(), moment, finder.GetContext())) {
+                progress.FileStamped();
+            } else {
+                progress.FilePassedOver();
+            }
         }
     }
 }

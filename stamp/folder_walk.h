@@ -18,8 +18,8 @@ inline constexpr char kSubfolderQuestion[] =
 // listed is passed over, unless the process has too many files open: that ends the run with the
 // file error, as does a failure of StampFile, leaving through every level.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice);
-// The same, telling progress of every folder entered and file stamped; RunCancelled leaves it
-// after the file in hand.
+// The same, telling progress of every folder entered and file stamped or passed over (a file gone
+// since the listing counts as no stamped file); RunCancelled leaves it after the file in hand.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress);
 
 }  // namespace chronak

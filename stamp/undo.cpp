@@ -1,6 +1,8 @@
 #include "stamp/undo.h"
 
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/api/win_errors.h"
 #include "ui/message_box.h"
@@ -30,6 +32,16 @@ std::string LocalText(std::int64_t seconds)
 std::string Files(std::size_t count)
 {
     return std::to_string(count) + (count == 1 ? " Datei" : " Dateien");
+}
+
+// The files the run changed: a path it reached twice (one file chosen twice) is one file.
+std::size_t DistinctFiles(const JournaledRun& run)
+{
+    std::unordered_set<std::string_view> paths;
+    for (const JournalEntry& entry : run.entries) {
+        paths.insert(entry.path);
+    }
+    return paths.size();
 }
 
 }  // namespace
@@ -68,7 +80,7 @@ std::string UndoQuestion(const JournaledRun& run)
     return "Soll der letzte Lauf rückgängig gemacht werden ?\n\n"
            "Lauf vom " + LocalText(run.started) + "\n"
            "Gesetzt auf " + LocalText(run.moment.GetTime()) + "\n" +
-           Files(run.entries.size()) + "\n\n"
+           Files(DistinctFiles(run)) + "\n\n"
            "Jede Datei, deren Zeiten seitdem nicht geändert wurden, erhält ihre früheren Zeiten zurück.";
 }
 

@@ -60,6 +60,11 @@ void RunProgress::FileStamped()
     Poll();
 }
 
+void RunProgress::FilePassedOver()
+{
+    Poll();
+}
+
 void RunProgress::QuestionAnswered()
 {
     if (!m_open) {

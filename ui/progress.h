@@ -67,6 +67,9 @@ public:
     // Each may throw RunCancelled.
     void FolderEntered(const std::string& path);
     void FileStamped();
+    // A file the run reached but passed over (gone, unreadable): not counted, yet the window is
+    // redrawn and "Abbrechen" answered as after a stamped one.
+    void FilePassedOver();
 
     // Time spent on a question is the user's, not the run's.
     void QuestionAnswered();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +34,8 @@ TEST_F(WalkTest, TableOfTreesAndAnswers)
         {"answer No",
          {"a", "sub/", "sub/b", "sub/deep/", "sub/deep/c", "z"}, {IDNO}, {"a", "z"}, 1, -1},
         {"any other answer is No", {"a", "sub/", "sub/b"}, {IDCANCEL}, {"a"}, 1, -1},
+        {"No is asked once and holds for every subfolder",
+         {"a", "one/", "one/b", "two/", "two/c", "three/", "three/d", "z"}, {IDNO}, {"a", "z"}, 1, -1},
         {"answer Yes",
          {"a", "sub/", "sub/b", "sub/deep/", "sub/deep/c", "sub/other/", "sub/other/d", "z"},
          {IDYES}, {"a", "sub/b", "sub/deep/c", "sub/other/d", "z"}, 1, 1},
@@ -219,6 +224,32 @@ TEST_F(WalkTest, ASecondCommandAfterNoAsksAgain)
     EXPECT_EQ(answers.requests.size(), 4u);
     EXPECT_EQ(choice, 1);
     EXPECT_TRUE(IsStamped(dir / "sub/b"));
+}
+
+TEST_F(WalkTest, AFileThatVanishesBeforeItIsStampedIsPassedOverAndNotCounted)
+{
+    MakeTree({"a", "b", "c"});
+    // Another program deletes b after the walk listed it, just before its status is read.
+    fs.beforeCall = [&](FsOp op, const std::string& path) {
+        if (op == FsOp::FindEntry && path == dir / "b") {
+            ::unlink(path.c_str());
+        }
+    };
+    ScriptedProgressWindow window;
+    SteppingClock clock(std::chrono::milliseconds(600));  // every report redraws the window
+    ScriptedMessageBoxes answers({}, true);
+    int choice = 0;
+    {
+        const ScopedFileSystem scope(fs);
+        RunProgress progress(window, clock);
+        StampFolder(dir.path(), CTimeValue(kMoment), choice, progress);
+        EXPECT_EQ(progress.FilesStamped(), 2u);
+    }
+    EXPECT_TRUE(IsStamped(dir / "a"));
+    EXPECT_TRUE(IsStamped(dir / "c"));
+    EXPECT_NE(::access((dir / "b").c_str(), F_OK), 0);
+    ASSERT_FALSE(window.updates.empty());
+    EXPECT_EQ(window.updates.back().first, 2u);
 }
 
 TEST(FolderCommandTexts, StandAsTheUserSeesThem)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stamp/commands.h"
+#include "stamp/folder_walk.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
@@ -152,6 +153,53 @@ TEST_F(ProgressTest, AFailureWhileTheWindowIsUpClosesItBeforeTheFileError)
     EXPECT_EQ(Stamped(paths), 1);
 }
 
+TEST_F(ProgressTest, TimeSpentOnTheSubfolderQuestionIsNotRunTimeAndOpensNoWindow)
+{
+    // A tenth of a second per report, and the user ponders the subfolder question for two
+    // seconds: the window is due half a second of run time after the answer, not at once.
+    SteppingClock clock(milliseconds(100));
+    const std::vector<std::string> paths = MakeTree({"sub"}, 8);  // the question comes first
+    folders.folder = dir.path();
+    ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
+    boxes.whileShown = [&](const MessageBoxRequest& request) {
+        if (request.text == kSubfolderQuestion) {
+            EXPECT_EQ(window.opens, 0);
+            clock.now += milliseconds(2000);
+        }
+    };
+    int choice = 0;
+    RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(Stamped(paths), 8);
+    EXPECT_EQ(window.opens, 1);
+    EXPECT_EQ(window.closes, 1);
+    // After the answer (read at t): the subfolder at t + 100 ms, its files at t + 200, 300, 400,
+    // 500 ms; the fourth is the first report with half a second of run time behind it.
+    ASSERT_FALSE(window.updates.empty());
+    EXPECT_EQ(window.updates.front(), std::make_pair(std::uint64_t{4}, dir / "sub"));
+}
+
+TEST_F(ProgressTest, AChosenFileThatIsMissingIsPassedOverAndNotCountedAsStamped)
+{
+    SteppingClock clock(milliseconds(600));
+    const std::vector<std::string> paths = MakeTree({""}, 2);
+    files.paths = {dir / "missing", paths[0], paths[1]};
+    // "Abbrechen" is pressed while the second chosen file, the first one there is, is in hand.
+    window.whileShown = [&](std::uint64_t) {
+        if (LStat(paths[0]).st_mtim.tv_sec == kJune) {
+            window.cancelAfterFiles = 0;
+        }
+    };
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+    EXPECT_EQ(Stamped(paths), 1);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, "Abgebrochen: 1 Datei wurde gestempelt, alle übrigen blieben unverändert.");
+    ASSERT_FALSE(window.updates.empty());
+    EXPECT_EQ(window.updates.back().first, 1u);
+    EXPECT_EQ(window.closes, 1);
+}
+
 TEST(RunProgressTest, OpensAfterHalfASecondOfRunRedrawsEveryFiftyAndAQuestionRestartsTheWait)
 {
     ScriptedProgressWindow window;
@@ -183,6 +231,33 @@ TEST(RunProgressTest, OpensAfterHalfASecondOfRunRedrawsEveryFiftyAndAQuestionRes
         EXPECT_EQ(window.closes, 0);
     }
     EXPECT_EQ(window.closes, 1);
+}
+
+TEST(RunProgressTest, AQuestionAnsweredWhileTheWindowIsOpenNeitherDelaysItsRedrawNorAbbrechen)
+{
+    ScriptedProgressWindow window;
+    SteppingClock clock(milliseconds(0));  // moved by hand below
+    RunProgress progress(window, clock);
+    progress.FolderEntered("/x");
+    clock.now += milliseconds(600);
+    progress.FileStamped();
+    ASSERT_EQ(window.opens, 1);
+    ASSERT_EQ(window.updates.size(), 1u);
+    clock.now += milliseconds(10);
+    progress.QuestionAnswered();
+    // The next file comes later than a redraw is due, yet sooner than a window would first open.
+    clock.now += RunProgress::kUpdateEvery + milliseconds(50);
+    static_assert(RunProgress::kUpdateEvery + milliseconds(50) < RunProgress::kShowAfter);
+    window.cancelAfterFiles = 2;  // "Abbrechen" was pressed meanwhile
+    try {
+        progress.FileStamped();
+        ADD_FAILURE() << "Abbrechen was not honoured at the first file after the question";
+    } catch (const RunCancelled& cancelled) {
+        EXPECT_EQ(cancelled.filesStamped, 2u);
+    }
+    ASSERT_EQ(window.updates.size(), 2u);
+    EXPECT_EQ(window.updates[1], std::make_pair(std::uint64_t{2}, std::string("/x")));
+    EXPECT_EQ(window.opens, 1);
 }
 
 TEST(RunProgressTest, CountsInGermanNumbersAndGrammar)

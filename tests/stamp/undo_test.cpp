@@ -262,7 +262,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
     }
     auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr\n2 Dateien"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr\n1 Datei\n"), std::string::npos);
     // One file got its times back, however often the run reached it.
     EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
     EXPECT_EQ(LStat(file).st_mtim.tv_sec, kMoment - 3600);
