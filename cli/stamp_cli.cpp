@@ -144,14 +144,11 @@ public:
         return m_inner.SystemTimeToFileTime(fields, fileTime);
     }
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                        SavedTimes& saved) override
+                        FileRecord& record) override
     {
-        return m_inner.ReadSavedTimes(folder, path, memo, saved);
+        return m_inner.ReadSavedTimes(folder, path, memo, record);
     }
-    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override
-    {
-        return m_inner.RestoreSavedTimes(path, saved);
-    }
+    RestoreOutcome RestoreSavedTimes(const FileRecord& record) override { return m_inner.RestoreSavedTimes(record); }
 
 private:
     struct Open {

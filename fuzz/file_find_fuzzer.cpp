@@ -59,8 +59,8 @@ public:
     BOOL SetTimes(HANDLE, const FILETIME*, const FILETIME*, const FILETIME*) override { return FALSE; }
     BOOL CloseHandle(HANDLE) override { return FALSE; }
     BOOL SystemTimeToFileTime(const SYSTEMTIME&, FILETIME&) override { return FALSE; }
-    BOOL ReadSavedTimes(HANDLE, const std::string&, const EntryMemo&, SavedTimes&) override { return FALSE; }
-    BOOL RestoreSavedTimes(const std::string&, const SavedTimes&) override { return FALSE; }
+    BOOL ReadSavedTimes(HANDLE, const std::string&, const EntryMemo&, FileRecord&) override { return FALSE; }
+    RestoreOutcome RestoreSavedTimes(const FileRecord&) override { return RestoreOutcome::Failed; }
 
 private:
     bool Fill(FindData& entry)

@@ -161,7 +161,8 @@ bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
     status.m_ctime = moment;
     status.m_mtime = moment;
     status.m_atime = moment;
-    ChangeJournal().AboutToChange(folder, path, status.m_fullName, status.m_entryMemo);
+    const PreciseTime written{moment.GetTime(), 0};
+    ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{written, written});
     WriteFileStatus(path, status, folder);
     return true;
 }

@@ -9,7 +9,7 @@ namespace chronak {
 
 namespace {
 
-constexpr std::string_view kMagic = "chronak-journal 1";
+constexpr std::string_view kMagic = "chronak-journal 2";
 constexpr char kHex[] = "0123456789abcdef";
 
 // The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
@@ -76,16 +76,26 @@ char* WriteEscaped(char* out, std::string_view path)
 // Grows the line once to the longest form the fields can take and cuts it to what was written.
 }  // namespace
 
-void AppendJournalEntryLine(std::string& line, std::string_view path, const SavedTimes& previous)
+// The longest identity field: two 20-digit numbers and the colon.
+constexpr std::size_t kLongestIdentity = 41;
+
+void AppendJournalEntryLine(std::string& line, const FileRecord& record)
 {
+    const SavedTimes& previous = record.previous;
+    const std::string_view path = record.path;
     const std::size_t recordSize = previous.creationRecord ? 2 + 2 * previous.creationRecord->size() : 1;
     const std::size_t start = line.size();
-    line.resize(start + 3 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
+    line.resize(start + kLongestIdentity + 1 + 5 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
     char* out = line.data() + start;
-    out = WriteTime(out, previous.lastAccess);
+    out = std::to_chars(out, out + 20, record.identity.volume).ptr;
+    *out++ = ':';
+    out = std::to_chars(out, out + 20, record.identity.index).ptr;
     *out++ = ' ';
-    out = WriteTime(out, previous.lastWrite);
-    *out++ = ' ';
+    for (const PreciseTime* time : {&record.written.lastAccess, &record.written.lastWrite, &previous.lastAccess,
+                                    &previous.lastWrite}) {
+        out = WriteTime(out, *time);
+        *out++ = ' ';
+    }
     if (previous.creation) {
         out = WriteTime(out, *previous.creation);
         *out++ = ' ';
@@ -116,14 +126,18 @@ bool ParseNumber(std::string_view text, Number& value)
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// The span a file time holds: from 1601 to the year 30828.
+constexpr std::int64_t kEarliestFileSeconds = -11'644'473'600;
+constexpr std::int64_t kLatestFileSeconds = 910'692'730'085;
+
 bool ParseTime(std::string_view text, PreciseTime& time)
 {
     const auto dot = text.find('.');
-    if (dot == std::string_view::npos || text.size() - dot - 1 != 9) {
+    if (dot == std::string_view::npos || text.size() - dot - 1 != 9 || text.substr(dot + 1).find('-') != std::string_view::npos) {
         return false;
     }
     return ParseNumber(text.substr(0, dot), time.seconds) && ParseNumber(text.substr(dot + 1), time.nanos) &&
-           time.nanos >= 0;
+           time.nanos >= 0 && time.seconds >= kEarliestFileSeconds && time.seconds <= kLatestFileSeconds;
 }
 
 int HexDigit(char c)
@@ -142,7 +156,8 @@ int HexDigit(char c)
 
 std::optional<std::string> FromHex(std::string_view text)
 {
-    if (text.size() % 2 != 0) {
+    // An extended attribute holds at most 64 KiB.
+    if (text.size() % 2 != 0 || text.size() > 2 * 65536) {
         return std::nullopt;
     }
     std::string bytes;
@@ -169,37 +184,40 @@ bool NextField(std::string_view& rest, std::string_view& field)
     return true;
 }
 
-std::optional<JournalEntry> ParseEntry(std::string_view line)
+bool ParseIdentity(std::string_view text, FileIdentity& identity)
 {
-    std::string_view access, write, record;
-    JournalEntry entry;
-    if (!NextField(line, access) || !NextField(line, write) || !NextField(line, record) ||
-        !ParseTime(access, entry.previous.lastAccess) || !ParseTime(write, entry.previous.lastWrite)) {
-        return std::nullopt;
+    const auto colon = text.find(':');
+    return colon != std::string_view::npos && ParseNumber(text.substr(0, colon), identity.volume) &&
+           ParseNumber(text.substr(colon + 1), identity.index);
+}
+
+// Absolute (from the root, a drive or a share), without "." or ".." or an empty component, that
+// a journal cannot lead the undo anywhere but where a run was.
+bool PlainAbsolutePath(std::string_view path)
+{
+    std::size_t start = 0;
+    if (path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+        path[1] == ':' && path[2] == '/') {
+        start = 3;  // C:/
+    } else if (path.starts_with("//")) {
+        start = 2;  // //server/share
+    } else if (path.starts_with("/")) {
+        start = 1;
+    } else {
+        return false;
     }
-    // A path holds no blank: a fourth field before it is a creation time of its own.
-    if (line.find(' ') != std::string_view::npos) {
-        PreciseTime creation;
-        if (!ParseTime(record, creation) || !NextField(line, record)) {
-            return std::nullopt;
+    if (path.find('\0') != std::string_view::npos || start == path.size()) {
+        return false;
+    }
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
         }
-        entry.previous.creation = creation;
+        start = end + 1;
     }
-    if (record != "-") {
-        if (!record.starts_with("0x")) {
-            return std::nullopt;
-        }
-        entry.previous.creationRecord = FromHex(record.substr(2));
-        if (!entry.previous.creationRecord) {
-            return std::nullopt;
-        }
-    }
-    auto path = UnescapeJournalPath(line);
-    if (!path || path->empty()) {
-        return std::nullopt;
-    }
-    entry.path = std::move(*path);
-    return entry;
+    return true;
 }
 
 }  // namespace
@@ -238,17 +256,87 @@ std::optional<std::string> UnescapeJournalPath(std::string_view text)
     return path;
 }
 
-std::string JournalHeaderLine(std::int64_t started, CTimeValue moment)
+std::string JournalHeaderLine(const JournalHeader& header)
 {
-    return std::string(kMagic) + " started " + std::to_string(started) + " moment " +
-           std::to_string(moment.GetTime()) + "\n";
+    return std::string(kMagic) + " started " + std::to_string(header.started) + " moment " +
+           std::to_string(header.moment.GetTime()) + "\n";
 }
 
-std::string JournalEntryLine(const JournalEntry& entry)
+std::string JournalEntryLine(const FileRecord& record)
 {
     std::string line;
-    AppendJournalEntryLine(line, entry.path, entry.previous);
+    AppendJournalEntryLine(line, record);
     return line;
+}
+
+std::optional<JournalHeader> ParseJournalHeader(std::string_view line)
+{
+    JournalHeader header;
+    std::int32_t seconds = 0;
+    if (!line.starts_with(kMagic)) {
+        return std::nullopt;
+    }
+    line.remove_prefix(kMagic.size());
+    if (!line.starts_with(" started ")) {
+        return std::nullopt;
+    }
+    line.remove_prefix(9);
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos || !ParseNumber(line.substr(0, blank), header.started) || header.started < 0) {
+        return std::nullopt;
+    }
+    line.remove_prefix(blank);
+    if (!line.starts_with(" moment ") || !ParseNumber(line.substr(8), seconds) || seconds <= 0) {
+        return std::nullopt;
+    }
+    header.moment = CTimeValue(seconds);
+    return header;
+}
+
+std::optional<FileRecord> ParseJournalEntry(std::string_view line)
+{
+    if (line.size() > kLongestJournalLine) {
+        return std::nullopt;
+    }
+    std::string_view identity, access, write, record;
+    FileRecord entry;
+    if (!NextField(line, identity) || !ParseIdentity(identity, entry.identity)) {
+        return std::nullopt;
+    }
+    PreciseTime* const times[] = {&entry.written.lastAccess, &entry.written.lastWrite, &entry.previous.lastAccess,
+                                  &entry.previous.lastWrite};
+    for (PreciseTime* time : times) {
+        std::string_view field;
+        if (!NextField(line, field) || !ParseTime(field, *time)) {
+            return std::nullopt;
+        }
+    }
+    if (!NextField(line, record)) {
+        return std::nullopt;
+    }
+    // A path holds no blank: a field more before it is a creation time of its own.
+    if (line.find(' ') != std::string_view::npos) {
+        PreciseTime creation;
+        if (!ParseTime(record, creation) || !NextField(line, record)) {
+            return std::nullopt;
+        }
+        entry.previous.creation = creation;
+    }
+    if (record != "-") {
+        if (!record.starts_with("0x")) {
+            return std::nullopt;
+        }
+        entry.previous.creationRecord = FromHex(record.substr(2));
+        if (!entry.previous.creationRecord) {
+            return std::nullopt;
+        }
+    }
+    auto path = UnescapeJournalPath(line);
+    if (!path || !PlainAbsolutePath(*path)) {
+        return std::nullopt;
+    }
+    entry.path = std::move(*path);
+    return entry;
 }
 
 std::optional<JournaledRun> ParseJournal(std::string_view text)
@@ -263,32 +351,19 @@ std::optional<JournaledRun> ParseJournal(std::string_view text)
         const std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline + 1);
         if (header) {
-            std::string_view rest = line;
-            std::string_view started, moment;
-            std::int32_t seconds = 0;
-            if (!rest.starts_with(kMagic)) {
+            const auto parsed = ParseJournalHeader(line);
+            if (!parsed) {
                 return std::nullopt;
             }
-            rest.remove_prefix(kMagic.size());
-            if (!rest.starts_with(" started ")) {
-                return std::nullopt;
-            }
-            rest.remove_prefix(9);
-            const auto blank = rest.find(' ');
-            if (blank == std::string_view::npos || !ParseNumber(rest.substr(0, blank), run.started)) {
-                return std::nullopt;
-            }
-            rest.remove_prefix(blank);
-            if (!rest.starts_with(" moment ") || !ParseNumber(rest.substr(8), seconds)) {
-                return std::nullopt;
-            }
-            run.moment = CTimeValue(seconds);
+            run.header = *parsed;
             header = false;
             continue;
         }
-        if (auto entry = ParseEntry(line)) {
-            run.entries.push_back(std::move(*entry));
+        auto entry = ParseJournalEntry(line);
+        if (!entry) {
+            return std::nullopt;
         }
+        run.entries.push_back(std::move(*entry));
     }
     if (header) {
         return std::nullopt;

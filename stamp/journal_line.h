@@ -1,17 +1,23 @@
 // The text of a run's journal, written and read without touching a file:
 //
-//   chronak-journal 1 started <seconds> moment <seconds>
-//   <last access> <last write> [<creation>] <creation record> <path>
+//   chronak-journal 2 started <seconds> moment <seconds>
+//   <volume>:<index> <written access> <written write> <last access> <last write> [<creation>] <creation record> <path>
 //
-// One header line, then one line per file in the order the run reached them. A time is
-// seconds since 1970 UTC, a dot and nine digits of nanoseconds that add to them (so that
-// -1.5 s reads "-2.500000000"). The creation time stands only where the system keeps one of
-// its own (Windows). The creation record is the stored value of user.DOSATTRIB in hex after
-// "0x", or "-" where the file had none. In the path every byte up to the blank, DEL
-// and '%' is written as '%' and two hex digits; every other byte is itself. A line without its
-// newline was torn by the end of the process and does not count.
+// One header line, then one line per file in the order the run reached them: which file it was
+// (device and inode on Linux, volume serial number and file index on Windows), the two times the
+// run wrote to it, and what the run replaced. A time is seconds since 1970 UTC, a dot and nine
+// digits of nanoseconds that add to them (so that -1.5 s reads "-2.500000000"). The creation time
+// stands only where the system keeps one of its own (Windows). The creation record is the stored
+// value of user.DOSATTRIB in hex after "0x", or "-" where the file had none. The path is the one
+// on which the system reached the file, absolute, every link on the way resolved; in it every
+// byte up to the blank, DEL and '%' is written as '%' and two hex digits, every other byte as
+// itself. A line without its newline was torn by the end of the process and does not count.
+//
+// A journal is read as what it is: a file anybody could have written. Every field is checked
+// against what a run can write, and a line that fails makes the whole journal unreadable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,25 +29,32 @@
 
 namespace chronak {
 
-struct JournalEntry {
-    std::string path;
-    SavedTimes previous;
+struct JournalHeader {
+    std::int64_t started = 0;  // when the run began, seconds since 1970 UTC
+    CTimeValue moment;         // what it set
 };
 
 struct JournaledRun {
-    std::int64_t started = 0;  // when the run began, seconds since 1970 UTC
-    CTimeValue moment;         // what it set
-    std::vector<JournalEntry> entries;
+    JournalHeader header;
+    std::vector<FileRecord> entries;
 };
+
+// The longest line a reader takes: a path of 4096 bytes, each escaped, and a creation record of
+// the 64 KiB an extended attribute holds at most, in hex, with the rest of the fields.
+inline constexpr std::size_t kLongestJournalLine = 3 * 4096 + 2 * 65536 + 512;
 
 std::string EscapeJournalPath(std::string_view path);
 std::optional<std::string> UnescapeJournalPath(std::string_view text);
-std::string JournalHeaderLine(std::int64_t started, CTimeValue moment);
-std::string JournalEntryLine(const JournalEntry& entry);
-// nullopt for text without the header.
-std::optional<JournaledRun> ParseJournal(std::string_view text);
 
+std::string JournalHeaderLine(const JournalHeader& header);
+std::string JournalEntryLine(const FileRecord& record);
 // Appends the line of one file to line, in place: it is written for every file of a run.
-void AppendJournalEntryLine(std::string& line, std::string_view path, const SavedTimes& previous);
+void AppendJournalEntryLine(std::string& line, const FileRecord& record);
+
+// One line without its newline; nullopt for one that is not what a run writes.
+std::optional<JournalHeader> ParseJournalHeader(std::string_view line);
+std::optional<FileRecord> ParseJournalEntry(std::string_view line);
+// A whole journal's text; nullopt when its header or any of its whole lines fails.
+std::optional<JournaledRun> ParseJournal(std::string_view text);
 
 }  // namespace chronak

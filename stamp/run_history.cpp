@@ -1,6 +1,8 @@
 #include "stamp/run_history.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -137,6 +139,46 @@ void RunHistory::SetAside(const Journal& journal)
 {
     std::error_code ignored;
     fs::rename(journal.file, WithState(journal.file, kSetAside), ignored);
+}
+
+namespace {
+
+// The journal that keeps what an undo left of a run: named as the run's, with a count after it,
+// so that it sorts into the run's place.
+std::string RemainderPath(const std::string& file)
+{
+    std::string stem = file.substr(0, file.size() - std::string_view(kRecorded).size());
+    int count = 1;
+    const auto tilde = stem.rfind('~');
+    if (tilde != std::string::npos && stem.find('/', tilde) == std::string::npos) {
+        count = std::atoi(stem.c_str() + tilde + 1) + 1;
+        stem.resize(tilde);
+    }
+    return stem + "~" + std::to_string(count) + kRecorded;
+}
+
+}  // namespace
+
+void RunHistory::Done(const Journal& journal, const std::vector<FileRecord>& toRetry)
+{
+    if (!toRetry.empty()) {
+        const std::string remainder = RemainderPath(journal.file);
+        auto file = StateStorage().Create(remainder);
+        bool written = file && file->Append(JournalHeaderLine(journal.run.header));
+        std::string line;
+        for (auto it = toRetry.begin(); written && it != toRetry.end(); ++it) {
+            line.clear();
+            AppendJournalEntryLine(line, *it);
+            written = file->Append(line);
+        }
+        file.reset();
+        if (!written) {
+            std::error_code ignored;
+            fs::remove(remainder, ignored);
+            return;  // the whole journal stays: what was restored is found as it was before
+        }
+    }
+    SetAside(journal);
 }
 
 void RunHistory::Prune(const std::string& folder)

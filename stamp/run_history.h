@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api/seam.h"
 #include "stamp/journal_line.h"
@@ -44,6 +45,10 @@ public:
     // Marks a journal's run as taken back, or one that cannot be as told so; a later LastRun
     // offers the run before it.
     void SetAside(const Journal& journal);
+    // An undo of the journal's run is over: the files still to try (in journal order) stay, in a
+    // journal of their own in the run's place; every other one is done with. Without a folder for
+    // that journal they stay in this one.
+    void Done(const Journal& journal, const std::vector<FileRecord>& toRetry);
 
     // Removes all but the newest kKept journals.
     static void Prune(const std::string& folder);

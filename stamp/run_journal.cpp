@@ -11,7 +11,7 @@ namespace {
 
 class NoJournal final : public IChangeJournal {
 public:
-    void AboutToChange(HANDLE, const std::string&, const std::string&, const EntryMemo&) override {}
+    void AboutToChange(HANDLE, const std::string&, const EntryMemo&, const WrittenTimes&) override {}
 };
 
 }  // namespace
@@ -45,8 +45,8 @@ void RunJournal::Fail()
     }
 }
 
-void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
-                               const EntryMemo& memo)
+void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                               const WrittenTimes& written)
 {
     if (m_broken || m_finished) {
         return;
@@ -63,19 +63,20 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const std
             m_shared->file = StateStorage().Create(m_shared->path);
         }
         const auto started = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine(started, m_moment))) {
+        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine({started, m_moment}))) {
             Fail();
             return;
         }
         RunHistory::Prune(m_folder);
     }
     // The line and the times are kept between files: their storage is reused, not made anew.
-    if (!FileSystem().ReadSavedTimes(folder, path, memo, m_previous)) {
+    if (!FileSystem().ReadSavedTimes(folder, path, memo, m_record)) {
         Fail();
         return;
     }
+    m_record.written = written;
     m_line.clear();
-    AppendJournalEntryLine(m_line, fullPath, m_previous);
+    AppendJournalEntryLine(m_line, m_record);
     if (!m_shared->file->Append(m_line)) {
         Fail();
         return;

@@ -19,9 +19,9 @@ namespace chronak {
 class IChangeJournal {
 public:
     virtual ~IChangeJournal() = default;
-    // fullPath: the absolute form; folder and memo as StampFile has them.
-    virtual void AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
-                               const EntryMemo& memo) = 0;
+    // folder, path and memo as StampFile has them; written: the times the stamp is to write.
+    virtual void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                               const WrittenTimes& written) = 0;
 };
 
 // Outside a run: notes nothing.
@@ -45,8 +45,8 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    void AboutToChange(HANDLE folder, const std::string& path, const std::string& fullPath,
-                       const EntryMemo& memo) override;
+    void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
+                       const WrittenTimes& written) override;
 
     // Every change so far is in the file (or there was none yet).
     bool Complete() const { return !m_broken; }
@@ -63,7 +63,7 @@ private:
     CTimeValue m_moment;
     std::shared_ptr<Shared> m_shared;
     std::string m_line;
-    SavedTimes m_previous;
+    FileRecord m_record;
     std::size_t m_entries = 0;
     bool m_broken = false;
     bool m_finished = false;

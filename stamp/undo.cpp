@@ -1,20 +1,16 @@
 #include "stamp/undo.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string_view>
 #include <unordered_set>
 
 #include "platform/api/win_errors.h"
 #include "ui/message_box.h"
+#include "ui/progress.h"
 
 namespace chronak {
 
 namespace {
-
-bool IsGone(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
 
 // "16.06.2003, 14:30:15 Uhr" in local time.
 std::string LocalText(std::int64_t seconds)
@@ -31,17 +27,37 @@ std::string LocalText(std::int64_t seconds)
 
 std::string Files(std::size_t count)
 {
-    return std::to_string(count) + (count == 1 ? " Datei" : " Dateien");
+    return GermanNumber(count) + (count == 1 ? " Datei" : " Dateien");
 }
 
-// The files the run changed: a path it reached twice (one file chosen twice) is one file.
+struct IdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const
+    {
+        return std::hash<std::uint64_t>()(identity.volume * 0x9E3779B97F4A7C15ULL ^ identity.index);
+    }
+};
+
+// The files the run changed: a file it reached twice (chosen twice) is one file.
 std::size_t DistinctFiles(const JournaledRun& run)
 {
-    std::unordered_set<std::string_view> paths;
-    for (const JournalEntry& entry : run.entries) {
-        paths.insert(entry.path);
+    std::unordered_set<FileIdentity, IdentityHash> files;
+    for (const FileRecord& entry : run.entries) {
+        files.insert(entry.identity);
     }
-    return paths.size();
+    return files.size();
+}
+
+void CountFailure(UndoTally& tally, const FileRecord& record)
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: ++tally.gone; break;
+    case ERROR_ACCESS_DENIED: ++tally.readOnly; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: ++tally.busy; break;
+    default: ++tally.unreachable; break;
+    }
+    tally.toRetry.push_back(record);
 }
 
 }  // namespace
@@ -49,37 +65,27 @@ std::size_t DistinctFiles(const JournaledRun& run)
 UndoTally RestoreRun(const JournaledRun& run)
 {
     IFileSystem& fs = FileSystem();
-    const PreciseTime moment{run.moment.GetTime(), 0};
     UndoTally tally;
     for (auto it = run.entries.rbegin(); it != run.entries.rend(); ++it) {
-        SavedTimes now;
-        if (!fs.ReadSavedTimes(nullptr, it->path, EntryMemo{}, now)) {
-            ++(IsGone(GetLastError()) ? tally.gone : tally.refused);
-            continue;
+        switch (fs.RestoreSavedTimes(*it)) {
+        case RestoreOutcome::Restored: ++tally.restored; break;
+        // A file the run reached twice, or whose stamp failed after its line was written: nothing
+        // was taken back, so nothing is counted.
+        case RestoreOutcome::AsBefore: break;
+        case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
+        case RestoreOutcome::OtherFile: ++tally.otherFile; break;
+        case RestoreOutcome::Failed: CountFailure(tally, *it); break;
         }
-        // Already as it was: a path the run reached twice, or a file whose stamp failed after
-        // its line was written. Nothing was taken back, so nothing is counted.
-        if (now == it->previous) {
-            continue;
-        }
-        if (now.lastWrite != moment || now.lastAccess != moment) {
-            ++tally.changedSince;
-            continue;
-        }
-        if (!fs.RestoreSavedTimes(it->path, it->previous)) {
-            ++(IsGone(GetLastError()) ? tally.gone : tally.refused);
-            continue;
-        }
-        ++tally.restored;
     }
+    std::reverse(tally.toRetry.begin(), tally.toRetry.end());
     return tally;
 }
 
 std::string UndoQuestion(const JournaledRun& run)
 {
     return "Soll der letzte Lauf rückgängig gemacht werden ?\n\n"
-           "Lauf vom " + LocalText(run.started) + "\n"
-           "Gesetzt auf " + LocalText(run.moment.GetTime()) + "\n" +
+           "Lauf vom " + LocalText(run.header.started) + "\n"
+           "Gesetzt auf " + LocalText(run.header.moment.GetTime()) + "\n" +
            Files(DistinctFiles(run)) + "\n\n"
            "Jede Datei, deren Zeiten seitdem nicht geändert wurden, erhält ihre früheren Zeiten zurück.";
 }
@@ -94,13 +100,21 @@ std::string UndoReport(const UndoTally& tally)
     text += "\n\n" + Files(tally.LeftAlone()) + " unverändert gelassen:";
     const std::pair<std::size_t, const char*> reasons[] = {
         {tally.changedSince, "seit dem Lauf geändert"},
+        {tally.otherFile, "nicht mehr dieselbe Datei"},
         {tally.gone, "nicht mehr vorhanden"},
-        {tally.refused, "Zugriff verweigert"},
+        {tally.readOnly, "Zugriff verweigert"},
+        {tally.busy, "von einem anderen Programm geöffnet"},
+        {tally.unreachable, "nicht erreichbar"},
     };
     for (const auto& [count, reason] : reasons) {
         if (count > 0) {
-            text += "\n" + std::to_string(count) + " " + reason;
+            text += "\n" + GermanNumber(count) + " " + reason;
         }
+    }
+    if (!tally.toRetry.empty()) {
+        text += "\n\n" + Files(tally.toRetry.size()) +
+                (tally.toRetry.size() == 1 ? " bleibt" : " bleiben") +
+                " vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
     }
     return text;
 }
@@ -126,7 +140,7 @@ void UndoLastRun()
         return;
     }
     const UndoTally tally = RestoreRun(last->run);
-    history.SetAside(*last);
+    history.Done(*last, tally.toRetry);
     AppMessageBox(UndoReport(tally), MB_OK | MB_ICONINFORMATION);
 }
 

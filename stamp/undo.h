@@ -1,9 +1,10 @@
-// Taking the last run back: every file whose times are still the run's moment gets the times
-// its journal kept, newest change first.
+// Taking the last run back: every file that is still the one the run changed, and still has what
+// the run wrote, gets the times its journal kept, newest change first.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "stamp/run_history.h"
 
@@ -19,11 +20,16 @@ inline constexpr char kRunNotRecorded[] =
 
 struct UndoTally {
     std::size_t restored = 0;
-    std::size_t changedSince = 0;  // its times are no longer the run's moment
+    std::size_t changedSince = 0;  // someone changed it after the run
+    std::size_t otherFile = 0;     // its path leads to another file now, or through a link
     std::size_t gone = 0;
-    std::size_t refused = 0;
+    std::size_t readOnly = 0;      // refused as the stamp refuses it: no write permission
+    std::size_t busy = 0;          // another program has it open for writing
+    std::size_t unreachable = 0;   // any other failure
+    // The records of the files to try again (gone, refused, unreachable), in journal order.
+    std::vector<FileRecord> toRetry;
 
-    std::size_t LeftAlone() const { return changedSince + gone + refused; }
+    std::size_t LeftAlone() const { return changedSince + otherFile + gone + readOnly + busy + unreachable; }
 };
 
 // Puts the journal's times back, in reverse order; asks nothing.
@@ -34,8 +40,9 @@ std::string UndoQuestion(const JournaledRun& run);
 std::string UndoReport(const UndoTally& tally);
 
 // The command: the question (Ja by default), the restoring, the report. A run whose journal
-// missed a change is only reported as one that cannot be taken back. Either way the next call
-// offers the run before it.
+// missed a change is only reported as one that cannot be taken back. Files that could not be
+// reached stay for the next call; every other file is done with, and once none is left the next
+// call offers the run before.
 void UndoLastRun();
 
 }  // namespace chronak

@@ -58,6 +58,43 @@ struct SavedTimes {
     bool operator==(const SavedTimes&) const = default;
 };
 
+// Which file an entry is, whatever path reaches it: device and inode on Linux, volume serial
+// number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The two times a stamp wrote to a file.
+struct WrittenTimes {
+    PreciseTime lastAccess;
+    PreciseTime lastWrite;
+
+    bool operator==(const WrittenTimes&) const = default;
+};
+
+// One file as a run's journal keeps it: the path on which the system reached it (no link on the
+// way left unresolved), which file it was, what the stamp replaced and what it wrote.
+struct FileRecord {
+    std::string path;
+    FileIdentity identity;
+    SavedTimes previous;
+    WrittenTimes written;
+
+    bool operator==(const FileRecord&) const = default;
+};
+
+// What putting a record's times back found.
+enum class RestoreOutcome {
+    Restored,      // the file had what the run wrote (as its medium stores it), or half of it
+    AsBefore,      // it has its previous times already: nothing to do
+    ChangedSince,  // someone changed it after the run: left alone
+    OtherFile,     // the path no longer leads to that file without a link: left alone
+    Failed,        // not reached or refused; the last error says why
+};
+
 // The back-end's path limit in bytes, terminator included: MAX_PATH on Windows, PATH_MAX on
 // Linux.
 DWORD PathLimit();
@@ -113,13 +150,16 @@ public:
     // Calendar fields to a file time without any zone adjustment.
     virtual BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) = 0;
 
-    // What a stamp of the entry would replace, never following a link. memo: what FindEntry just
-    // learnt of it, so that no second look is needed.
+    // What a stamp of the entry would replace, and which file it is, never following a link in
+    // the last component: record's path, identity and previous (its written is left as it is).
+    // memo: what FindEntry just learnt of it, so that no second look is needed.
     virtual BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                                SavedTimes& saved) = 0;
-    // Puts saved times back on the entry a path names, never following a link: the creation
-    // record set, or removed where there was none, and the creation time where one was saved.
-    virtual BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) = 0;
+                                FileRecord& record) = 0;
+    // Puts a record's previous times back on its file, if the file is still the one recorded,
+    // reached without following a link in any component, and still has what the run wrote: the
+    // file opened as a stamp opens it (a read-only file and one another process writes are
+    // refused), the creation record set or removed, and the creation time where one was saved.
+    virtual RestoreOutcome RestoreSavedTimes(const FileRecord& record) = 0;
 };
 
 // The platform's own implementation (chosen by the build).

@@ -25,8 +25,8 @@ public:
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                        SavedTimes& saved) override;
-    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override;
+                        FileRecord& record) override;
+    RestoreOutcome RestoreSavedTimes(const FileRecord& record) override;
 };
 
 // The attribute word of an entry from its mode and its name.

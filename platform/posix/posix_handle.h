@@ -9,9 +9,11 @@
 #include <ctime>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/api/file_system.h"
+#include "platform/api/time_grain.h"
 #include "platform/posix/posix_creation_time.h"
 #include "platform/api/win_types.h"
 
@@ -32,6 +34,10 @@ struct Handle {
     ino_t inode = 0;
     timespec lastAccess{};
     timespec lastWrite{};
+    bool readBack = true;  // File: its medium may store another moment than the one written
+    // Listing: learnt at the first call that needs them, for every entry of the folder
+    std::string realPath{};               // the folder as the system reached it, links resolved
+    std::optional<TimeGrain> grain{};     // of the file system the folder lies on
 };
 
 inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
@@ -56,6 +62,13 @@ struct EntryRef {
 // False with the last error set for a folder that is no listing, or, given one, a path whose
 // last component is no name of an entry in it.
 bool Locate(HANDLE folder, const std::string& path, EntryRef& at);
+// The absolute path on which the system reaches the folder of an entry, every link on the way
+// resolved (the folder's listing, or for AT_FDCWD the folder part of the name); false with the
+// last error set when the system cannot tell it.
+bool RealFolderPath(HANDLE folder, const EntryRef& at, std::string& path);
+// The grain of the file system an entry's folder lies on; asked once per listing.
+TimeGrain FolderGrain(HANDLE folder, int fileFd);
+
 // A path that reaches the entry in that very folder, for the calls without a form relative to a
 // folder descriptor (the extended-attribute calls): the listing's descriptor under /proc.
 std::string PathThroughFolder(const EntryRef& at);

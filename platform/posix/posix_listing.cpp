@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_handle.h"
+#include "platform/posix/posix_medium.h"
 #include "platform/api/win_errors.h"
 
 namespace chronak {
@@ -63,6 +65,67 @@ bool ReadEntry(DIR* dir, FindData& entry)
 }
 
 }  // namespace
+
+namespace {
+
+// What /proc says a descriptor stands for: the path the kernel reached it on.
+bool PathOfDescriptor(int fd, std::string& path)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || target[0] != '/') {
+        SetLastError(length < 0 ? Win32ErrorFromErrno(errno) : ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    path = std::move(target);
+    return true;
+}
+
+}  // namespace
+
+bool posix::RealFolderPath(HANDLE folder, const EntryRef& at, std::string& path)
+{
+    if (folder != nullptr) {
+        auto* listing = FromHandle(folder, Handle::Kind::Listing);
+        if (listing == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        if (listing->realPath.empty() && !PathOfDescriptor(dirfd(listing->dir), listing->realPath)) {
+            return false;
+        }
+        path = listing->realPath;
+        return true;
+    }
+    // A path of its own: its folder as the system opens it now, through whatever links it names.
+    const std::string_view name = at.name;
+    const auto slash = name.rfind('/');
+    const std::string folderPart = slash == std::string_view::npos ? std::string(".")
+                                   : slash == 0                    ? std::string("/")
+                                                                   : std::string(name.substr(0, slash));
+    const int fd = open(folderPart.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    const bool known = PathOfDescriptor(fd, path);
+    close(fd);
+    return known;
+}
+
+TimeGrain posix::FolderGrain(HANDLE folder, int fileFd)
+{
+    auto* listing = FromHandle(folder, Handle::Kind::Listing);
+    if (listing == nullptr) {
+        return GrainOfFileSystem(fileFd);
+    }
+    if (!listing->grain) {
+        listing->grain = GrainOfFileSystem(dirfd(listing->dir));
+    }
+    return *listing->grain;
+}
 
 std::string posix::PathThroughFolder(const EntryRef& at)
 {

@@ -67,6 +67,11 @@ bool FarApart(const timespec& stored, const timespec& wanted)
     return apart > kTolerance || apart < -kTolerance;
 }
 
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // Reads the write time back through the handle; one the medium could not hold is replaced by the
 // times the file had, and answers false with ERROR_INVALID_TIME.
 bool KeptWriteTime(const posix::Handle& file, const timespec& wanted)
@@ -79,8 +84,12 @@ bool KeptWriteTime(const posix::Handle& file, const timespec& wanted)
     if (!FarApart(stored.st_mtim, wanted)) {
         return true;
     }
-    // The times read before the open are the file's only if it is still the entry they were read of.
-    if (stored.st_dev == file.device && stored.st_ino == file.inode) {
+    // The times read before the open are the file's only if it is still the entry they were read of,
+    // and they go back only over what the medium made of ours: a time that another program set
+    // meanwhile stays.
+    struct stat now {};
+    if (stored.st_dev == file.device && stored.st_ino == file.inode && fstat(file.fd, &now) == 0 &&
+        SameTime(now.st_mtim, stored.st_mtim) && SameTime(now.st_atim, stored.st_atim)) {
         const struct timespec previous[2] = {file.lastAccess, file.lastWrite};
         futimens(file.fd, previous);
     }
@@ -152,13 +161,16 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
             return NewEntryHandle(at);
         }
     }
+    // Where the medium holds every moment, what was written is what it keeps: reading it back would
+    // only take a time another program set meanwhile for the medium's doing.
     return NewHandle({.kind = posix::Handle::Kind::File,
                       .fd = fd,
                       .dosAttrib = std::move(facts.dosAttrib),
                       .device = facts.device,
                       .inode = facts.inode,
                       .lastAccess = facts.lastAccess,
-                      .lastWrite = facts.lastWrite});
+                      .lastWrite = facts.lastWrite,
+                      .readBack = posix::FolderGrain(folder, fd).mayChangeWhatIsWritten});
 }
 
 BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
@@ -194,7 +206,7 @@ BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILE
         }
         // Only regular files are opened, and only they live on FAT media; links and special
         // files are stamped by name.
-        if (opened != nullptr && lastWrite != nullptr && !KeptWriteTime(*opened, times[1])) {
+        if (opened != nullptr && lastWrite != nullptr && opened->readBack && !KeptWriteTime(*opened, times[1])) {
             return FALSE;
         }
     }

@@ -1,14 +1,22 @@
-// Reading what a stamp replaces, exactly, and putting it back.
+// Reading what a stamp replaces, exactly, and of which file, and putting it back on that very file.
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_handle.h"
+#include "platform/posix/posix_medium.h"
+#include "platform/api/file_time.h"
+#include "platform/api/time_grain.h"
 #include "platform/api/win_errors.h"
 
 namespace chronak {
@@ -26,19 +34,20 @@ bool CarriesCreationRecord(mode_t mode)
     return S_ISREG(mode) || S_ISDIR(mode);
 }
 
-// The value of user.DOSATTRIB of the entry a path names; false with errno on a failure other
-// than "no value" (which leaves value empty).
-bool ReadRecord(const char* path, std::optional<std::string>& value)
+// The value of user.DOSATTRIB of an entry, read by get(buffer, size) as lgetxattr or fgetxattr
+// read it; false with errno on a failure other than "no value" (which leaves value empty).
+template <typename Get>
+bool ReadRecordWith(Get get, std::optional<std::string>& value)
 {
     value.reset();
     // A value may grow between asking for its size and reading it: ask again then.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const ssize_t size = lgetxattr(path, posix::kDosAttribName, nullptr, 0);
+        const ssize_t size = get(nullptr, 0);
         if (size < 0) {
             return errno == ENODATA || Unsupported(errno);
         }
         std::string bytes(static_cast<std::size_t>(size), '\0');
-        const ssize_t length = lgetxattr(path, posix::kDosAttribName, bytes.data(), bytes.size());
+        const ssize_t length = get(bytes.data(), bytes.size());
         if (length >= 0) {
             bytes.resize(static_cast<std::size_t>(length));
             value = std::move(bytes);
@@ -55,6 +64,19 @@ bool ReadRecord(const char* path, std::optional<std::string>& value)
     return false;
 }
 
+bool ReadRecord(const char* path, std::optional<std::string>& value)
+{
+    return ReadRecordWith(
+        [path](void* buffer, std::size_t size) { return lgetxattr(path, posix::kDosAttribName, buffer, size); },
+        value);
+}
+
+bool ReadRecord(int fd, std::optional<std::string>& value)
+{
+    return ReadRecordWith(
+        [fd](void* buffer, std::size_t size) { return fgetxattr(fd, posix::kDosAttribName, buffer, size); }, value);
+}
+
 PreciseTime FromTimespec(const timespec& time)
 {
     return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::int32_t>(time.tv_nsec)};
@@ -68,17 +90,29 @@ timespec ToTimespec(const PreciseTime& time)
 }  // namespace
 
 BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                                     SavedTimes& saved)
+                                     FileRecord& record)
 {
     posix::EntryRef at;
     if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
         return FALSE;
     }
+    std::string folderPath;
+    if (!posix::RealFolderPath(folder, at, folderPath)) {
+        return FALSE;
+    }
+    const std::string name = LastComponent(at.name);
+    record.path = std::move(folderPath);
+    if (record.path.back() != '/') {
+        record.path += '/';
+    }
+    record.path += name;
+    SavedTimes& saved = record.previous;
     saved.creation.reset();  // Linux keeps it inside the creation record
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
     mode_t mode = 0;
     if (known != nullptr && known->timesKnown) {
         mode = known->mode;
+        record.identity = {static_cast<std::uint64_t>(known->device), static_cast<std::uint64_t>(known->inode)};
         saved.lastAccess = FromTimespec(known->lastAccess);
         saved.lastWrite = FromTimespec(known->lastWrite);
     } else {
@@ -88,6 +122,7 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
             return FALSE;
         }
         mode = status.st_mode;
+        record.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
         saved.lastAccess = FromTimespec(status.st_atim);
         saved.lastWrite = FromTimespec(status.st_mtim);
     }
@@ -107,40 +142,170 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
     return TRUE;
 }
 
-BOOL PosixFileSystem::RestoreSavedTimes(const std::string& path, const SavedTimes& saved)
+namespace {
+
+// A descriptor closed with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+RestoreOutcome FailedWith(DWORD code)
 {
-    if (posix::RejectName(path)) {
-        return FALSE;
+    SetLastError(code);
+    return RestoreOutcome::Failed;
+}
+
+RestoreOutcome FailedWithErrno()
+{
+    SetLastErrorFromErrno();
+    return RestoreOutcome::Failed;
+}
+
+// The folder of an absolute path, reached without following a link anywhere on the way: one
+// openat2 where the kernel has it, else one openat per component. -1 with errno set; ELOOP or
+// ENOTDIR when a component is a link or no folder.
+int OpenFolderWithoutLinks(const std::string& folder)
+{
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) {
+        return static_cast<int>(fd);
+    }
+    int at = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::size_t begin = 1;
+    while (at >= 0 && begin < folder.size()) {
+        const std::size_t end = std::min(folder.find('/', begin), folder.size());
+        const std::string part = folder.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        const int next = openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(at);
+        errno = error;
+        at = next;
+    }
+    return at;
+}
+
+bool SameTimes(const SavedTimes& a, const PreciseTime& lastAccess, const PreciseTime& lastWrite)
+{
+    return a.lastAccess == lastAccess && a.lastWrite == lastWrite;
+}
+
+}  // namespace
+
+RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
+{
+    const std::string& path = record.path;
+    const auto slash = path.rfind('/');
+    if (posix::RejectName(path) || path[0] != '/' || slash == std::string::npos || slash + 1 == path.size()) {
+        return FailedWith(ERROR_INVALID_NAME);
+    }
+    const std::string name = path.substr(slash + 1);
+    const Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
+    if (folder.get() < 0) {
+        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWith(ERROR_PATH_NOT_FOUND);
     }
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
-        SetLastErrorFromErrno();
-        return FALSE;
+    if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FailedWithErrno();
+    }
+    const auto sameFile = [&record](const struct stat& st) {
+        return record.identity == FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    };
+    if (!sameFile(status)) {
+        return RestoreOutcome::OtherFile;
+    }
+    // What the stamp refuses, the undo refuses: a folder, a read-only entry (root or not), and a
+    // file that another process has open for writing (the read lease below).
+    if (S_ISDIR(status.st_mode) || (!S_ISLNK(status.st_mode) && (status.st_mode & 0222) == 0)) {
+        return FailedWith(ERROR_ACCESS_DENIED);
+    }
+    Descriptor file;
+    std::optional<std::string> recordNow;
+    if (S_ISREG(status.st_mode)) {
+        const int fd = openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return errno == ELOOP ? RestoreOutcome::OtherFile : FailedWithErrno();
+        }
+        file.reset(fd);
+        if (fstat(fd, &status) != 0) {
+            return FailedWithErrno();
+        }
+        if (!sameFile(status)) {
+            return RestoreOutcome::OtherFile;
+        }
+        if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            return FailedWith(errno == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+        }
+        if (!ReadRecord(fd, recordNow)) {
+            return FailedWithErrno();
+        }
+    }
+    const PreciseTime lastAccess = FromTimespec(status.st_atim);
+    const PreciseTime lastWrite = FromTimespec(status.st_mtim);
+    const SavedTimes& previous = record.previous;
+    const bool timesAsBefore = SameTimes(previous, lastAccess, lastWrite);
+    if (timesAsBefore && recordNow == previous.creationRecord) {
+        return RestoreOutcome::AsBefore;
+    }
+    bool restoreTimes = true;
+    if (timesAsBefore) {
+        // Killed between the attribute and the times: the attribute is the run's, the times are not
+        // yet. Anything else in the attribute is another program's.
+        const auto runs = posix::DosAttribWithCreateTime(
+            previous.creationRecord ? std::optional<std::string_view>(*previous.creationRecord) : std::nullopt,
+            FileTimeTicks(FileTimeFromUnix(record.written.lastWrite.seconds, record.written.lastWrite.nanos)));
+        if (!runs || recordNow != runs) {
+            return RestoreOutcome::ChangedSince;
+        }
+        restoreTimes = false;
+    } else if (!StillWritten(lastAccess, lastWrite, record.written, posix::GrainOfFileSystem(folder.get()))) {
+        return RestoreOutcome::ChangedSince;
     }
     // The attribute first: writing it leaves the two times as they are.
-    if (CarriesCreationRecord(status.st_mode)) {
-        std::optional<std::string> current;
-        if (!ReadRecord(path.c_str(), current)) {
-            SetLastErrorFromErrno();
-            return FALSE;
-        }
-        if (current != saved.creationRecord) {
-            const int result = saved.creationRecord
-                                   ? lsetxattr(path.c_str(), posix::kDosAttribName, saved.creationRecord->data(),
-                                               saved.creationRecord->size(), 0)
-                                   : lremovexattr(path.c_str(), posix::kDosAttribName);
-            if (result != 0 && !(errno == ENODATA && !saved.creationRecord)) {
-                SetLastErrorFromErrno();
-                return FALSE;
-            }
+    if (file.get() >= 0 && recordNow != previous.creationRecord) {
+        const int result = previous.creationRecord
+                               ? fsetxattr(file.get(), posix::kDosAttribName, previous.creationRecord->data(),
+                                           previous.creationRecord->size(), 0)
+                               : fremovexattr(file.get(), posix::kDosAttribName);
+        if (result != 0 && !(errno == ENODATA && !previous.creationRecord)) {
+            return FailedWithErrno();
         }
     }
-    const timespec times[2] = {ToTimespec(saved.lastAccess), ToTimespec(saved.lastWrite)};
-    if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        SetLastErrorFromErrno();
-        return FALSE;
+    if (restoreTimes) {
+        const timespec times[2] = {ToTimespec(previous.lastAccess), ToTimespec(previous.lastWrite)};
+        const int result = file.get() >= 0 ? futimens(file.get(), times)
+                                           : utimensat(folder.get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        if (result != 0) {
+            return FailedWithErrno();
+        }
     }
-    return TRUE;
+    return RestoreOutcome::Restored;
 }
 
 }  // namespace chronak

@@ -118,14 +118,14 @@ BOOL FaultyFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& 
 }
 
 BOOL FaultyFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                                      SavedTimes& saved)
+                                      FileRecord& record)
 {
-    return Fails(FsOp::ReadSavedTimes, path) ? FALSE : m_inner.ReadSavedTimes(folder, path, memo, saved);
+    return Fails(FsOp::ReadSavedTimes, path) ? FALSE : m_inner.ReadSavedTimes(folder, path, memo, record);
 }
 
-BOOL FaultyFileSystem::RestoreSavedTimes(const std::string& path, const SavedTimes& saved)
+RestoreOutcome FaultyFileSystem::RestoreSavedTimes(const FileRecord& record)
 {
-    return Fails(FsOp::RestoreSavedTimes, path) ? FALSE : m_inner.RestoreSavedTimes(path, saved);
+    return Fails(FsOp::RestoreSavedTimes, record.path) ? RestoreOutcome::Failed : m_inner.RestoreSavedTimes(record);
 }
 
 }  // namespace chronak::faults

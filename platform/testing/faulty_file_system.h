@@ -57,8 +57,8 @@ public:
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                        SavedTimes& saved) override;
-    BOOL RestoreSavedTimes(const std::string& path, const SavedTimes& saved) override;
+                        FileRecord& record) override;
+    RestoreOutcome RestoreSavedTimes(const FileRecord& record) override;
 
 private:
     static constexpr std::size_t Index(FsOp op) { return static_cast<std::size_t>(op); }

@@ -1,9 +1,13 @@
-// Reading what a stamp replaces, to the 100 ns a file time holds, and putting it back.
+// Reading what a stamp replaces, to the 100 ns a file time holds, and of which file, and putting
+// it back on that very file.
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/api/file_time.h"
+#include "platform/api/time_grain.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 
@@ -38,53 +42,154 @@ bool ToFileTime(const PreciseTime& time, FILETIME& fileTime)
 
 }  // namespace
 
-BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const EntryMemo&, SavedTimes& saved)
+namespace {
+
+// Which file a handle stands for, and its times.
+bool IdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved)
 {
-    std::wstring wide;
-    if (!SystemPath(path, wide)) {
-        return FALSE;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info)) {
+        return false;
     }
-    // Reports the entry itself, a link included, as the stamp's lookup does. Asked of the file
-    // and not taken from the listing: NTFS updates a folder's entries lazily, so a listing may
-    // hold times older than the file's own, and the undo would put back the wrong ones.
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-        return FALSE;
-    }
-    saved.lastAccess = FromFileTime(data.ftLastAccessTime);
-    saved.lastWrite = FromFileTime(data.ftLastWriteTime);
-    saved.creation = FromFileTime(data.ftCreationTime);
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    saved.lastAccess = FromFileTime(info.ftLastAccessTime);
+    saved.lastWrite = FromFileTime(info.ftLastWriteTime);
+    saved.creation = FromFileTime(info.ftCreationTime);
     saved.creationRecord.reset();
-    return TRUE;
+    return true;
 }
 
-BOOL Win32FileSystem::RestoreSavedTimes(const std::string& path, const SavedTimes& saved)
+// The path on which the system reached an open file, every link and junction on the way resolved,
+// in the core's form: "C:/..." or "//server/share/...".
+bool FinalPath(HANDLE file, std::string& path)
+{
+    std::wstring wide(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file, wide.data(), static_cast<DWORD>(wide.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return false;
+        }
+        if (length < wide.size()) {
+            wide.resize(length);
+            break;
+        }
+        wide.resize(length + 1);
+    }
+    std::wstring_view view = wide;
+    if (view.starts_with(L"\\\\?\\UNC\\")) {
+        wide = L"\\\\" + std::wstring(view.substr(8));
+    } else if (view.starts_with(L"\\\\?\\")) {
+        wide = std::wstring(view.substr(4));
+    }
+    return win32::CorePath(wide.c_str(), path);
+}
+
+// The grain of the volume a file lies on, by the name of its file system.
+TimeGrain VolumeGrain(HANDLE file)
+{
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1)) {
+        return kUnknownGrain;
+    }
+    const std::wstring_view type = name;
+    if (type == L"FAT" || type == L"FAT32") {
+        return kFatGrain;
+    }
+    if (type == L"exFAT") {
+        return kExFatGrain;
+    }
+    return kFileTimeGrain;
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    std::wstring wideA, wideB;
+    return win32::WideFromUtf8(a, wideA) && win32::WideFromUtf8(b, wideB) &&
+           ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                  static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+RestoreOutcome Failed()
+{
+    return RestoreOutcome::Failed;  // the system's last error says why
+}
+
+}  // namespace
+
+BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const EntryMemo&, FileRecord& record)
 {
     std::wstring wide;
     if (!SystemPath(path, wide)) {
         return FALSE;
     }
+    // The entry itself, a link included, as the stamp's lookup reports it. Asked of the file and
+    // not taken from the listing: NTFS updates a folder's entries lazily, so a listing may hold
+    // times older than the file's own, and the undo would put back the wrong ones.
+    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    const bool read = IdentityAndTimes(file, record.identity, record.previous) && FinalPath(file, record.path);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(error);
+    return read ? TRUE : FALSE;
+}
+
+RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
+{
+    std::wstring wide;
+    if (!SystemPath(record.path, wide)) {
+        return Failed();
+    }
+    const SavedTimes& saved = record.previous;
     FILETIME lastAccess, lastWrite, creation;
     if (!ToFileTime(saved.lastAccess, lastAccess) || !ToFileTime(saved.lastWrite, lastWrite) ||
         (saved.creation && !ToFileTime(*saved.creation, creation))) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return Failed();
     }
     // The stamp's open: a read-only file or a folder is refused, and while the times change
-    // others may only read the file. The entry itself, not what a link points to, as it was read.
+    // others may only read the file. The entry itself, not what a link points to.
     const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr);
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return FALSE;
+        return Failed();
+    }
+    struct Closer {
+        HANDLE file;
+        ~Closer()
+        {
+            const DWORD error = ::GetLastError();
+            ::CloseHandle(file);
+            ::SetLastError(error);
+        }
+    } closer{file};
+    FileIdentity identity;
+    SavedTimes now;
+    std::string reached;
+    if (!IdentityAndTimes(file, identity, now) || !FinalPath(file, reached)) {
+        return Failed();
+    }
+    // A folder on the way turned into a link or junction leads elsewhere, even to the same file.
+    if (identity != record.identity || !SameText(reached, record.path)) {
+        return RestoreOutcome::OtherFile;
+    }
+    if (now.lastAccess == saved.lastAccess && now.lastWrite == saved.lastWrite &&
+        (!saved.creation || now.creation == saved.creation)) {
+        return RestoreOutcome::AsBefore;
+    }
+    if (!StillWritten(now.lastAccess, now.lastWrite, record.written, VolumeGrain(file))) {
+        return RestoreOutcome::ChangedSince;
     }
     if (!::SetFileTime(file, saved.creation ? &creation : nullptr, &lastAccess, &lastWrite)) {
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(file);
-        ::SetLastError(error);
-        return FALSE;
+        return Failed();
     }
-    return ::CloseHandle(file);
+    return RestoreOutcome::Restored;
 }
 
 }  // namespace chronak

@@ -11,7 +11,8 @@
 #include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
 #include "platform/testing/faulty_file_system.h"
-#include "stamp/journal.h"
+#include "stamp/run_history.h"
+#include "stamp/run_journal.h"
 #include "stamp/time_value.h"
 #include "tests/support/test_support.h"
 

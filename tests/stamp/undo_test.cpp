@@ -126,79 +126,6 @@ protected:
     }
 };
 
-TEST(JournalText, EveryByteOfANameAndEveryTimeSurviveTheLine)
-{
-    std::string allBytes;
-    for (int c = 1; c < 256; ++c) {
-        allBytes += static_cast<char>(c);
-    }
-    const struct {
-        std::string path;
-        SavedTimes times;
-    } cases[] = {
-        {"/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt, std::nullopt}},
-        {"/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string(), std::nullopt}},
-        {"/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6), std::nullopt}},
-        {"/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234), std::nullopt}},
-    };
-    std::string text = JournalHeaderLine(1768380000, CTimeValue(kMoment));
-    for (const auto& c : cases) {
-        const std::string line = JournalEntryLine({c.path, c.times});
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
-        EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 3) << line;
-        text += line;
-    }
-    // The documented text itself, as a person reads it.
-    EXPECT_EQ(JournalEntryLine(
-                  {"/a b%", {{-2, 500000000}, {1700000000, 5}, std::string("\x01\xab", 2), std::nullopt}}),
-              "-2.500000000 1700000000.000000005 0x01ab /a%20b%25\n");
-    EXPECT_EQ(JournalEntryLine({"/x", {{0, 999999999}, {0, 0}, std::nullopt, PreciseTime{3, 100}}}),
-              "0.999999999 0.000000000 3.000000100 - /x\n");
-    const auto torn = JournalEntryLine({"/torn", {}});
-    const auto run = ParseJournal(text + torn.substr(0, torn.size() - 1));
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->started, 1768380000);
-    EXPECT_EQ(run->moment, CTimeValue(kMoment));
-    ASSERT_EQ(run->entries.size(), std::size(cases));  // the torn last line does not count
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(run->entries[i].path, cases[i].path);
-        EXPECT_EQ(run->entries[i].previous, cases[i].times);
-    }
-    EXPECT_FALSE(ParseJournal("not a journal\n"));
-    EXPECT_FALSE(ParseJournal(text.substr(0, 10)));  // the header itself torn
-}
-
-TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttribute)
-{
-    const JournalEntry windows{"C:/Fotos/IMG 0001.jpg",
-                               {{kOld, 123456700}, {kOld - 86400, 100}, std::nullopt, PreciseTime{kOld - 99, 500}}};
-    const std::string line = JournalEntryLine(windows);
-    EXPECT_EQ(line, std::to_string(kOld) + ".123456700 " + std::to_string(kOld - 86400) + ".000000100 " +
-                        std::to_string(kOld - 99) + ".000000500 - C:/Fotos/IMG%200001.jpg\n");
-    const struct {
-        std::string line;
-        bool read;
-    } cases[] = {
-        {line, true},
-        {"1.000000000 2.000000000 3.000000000 0x0a0b /both/fields\n", true},
-        {"1.000000000 2.000000000 3 - /creation/without/nanoseconds\n", false},
-        {"1.000000000 2.000000000 3.000000000 - /one/field/too many\n", false},
-    };
-    const std::string header = JournalHeaderLine(1768380000, CTimeValue(kMoment));
-    for (const auto& c : cases) {
-        const auto run = ParseJournal(header + c.line);
-        ASSERT_TRUE(run);
-        ASSERT_EQ(run->entries.size(), c.read ? 1u : 0u) << c.line;
-    }
-    const auto run = ParseJournal(header + line + cases[1].line);
-    ASSERT_TRUE(run);
-    ASSERT_EQ(run->entries.size(), 2u);
-    EXPECT_EQ(run->entries[0].path, windows.path);
-    EXPECT_EQ(run->entries[0].previous, windows.previous);
-    EXPECT_EQ(run->entries[1].previous,
-              (SavedTimes{{1, 0}, {2, 0}, std::string("\x0a\x0b", 2), PreciseTime{3, 0}}));
-}
-
 TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndOneDeleted)
 {
     MakeOldTree();
@@ -227,11 +154,12 @@ TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndO
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("Soll der letzte Lauf rückgängig gemacht werden ?"), std::string::npos);
     EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr"), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("\n1000 Dateien\n"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("\n1.000 Dateien\n"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(boxes[1].text,
               "997 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
-              "3 Dateien unverändert gelassen:\n1 seit dem Lauf geändert\n1 nicht mehr vorhanden\n1 Zugriff verweigert");
+              "3 Dateien unverändert gelassen:\n1 seit dem Lauf geändert\n1 nicht mehr vorhanden\n1 Zugriff verweigert"
+              "\n\n2 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.");
     for (const auto& [path, old] : before) {
         if (path == deleted) {
             continue;
@@ -244,8 +172,22 @@ TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndO
             EXPECT_TRUE(HasOldState(path, old)) << path;
         }
     }
-    EXPECT_EQ(JournalNames().size(), 1u);
-    EXPECT_TRUE(JournalNames()[0].ends_with(".undone"));
+    // The two that could not be reached stay in a journal of their own, in the run's place.
+    ASSERT_EQ(JournalNames().size(), 2u);
+    EXPECT_TRUE(JournalNames()[0].ends_with(".undone")) << JournalNames()[0];
+    EXPECT_TRUE(JournalNames()[1].ends_with("~1.journal")) << JournalNames()[1];
+
+    // Once the cause is gone, the next undo takes back what it could not before, and only that.
+    const auto again = Undo();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NE(again[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr\n2 Dateien\n"), std::string::npos)
+        << again[0].text;
+    EXPECT_EQ(again[1].text,
+              "1 Datei hat ihre früheren Zeiten zurückerhalten.\n\n1 Datei unverändert gelassen:\n"
+              "1 nicht mehr vorhanden\n\n1 Datei bleibt vorgemerkt: Ein weiteres Rückgängigmachen versucht sie "
+              "noch einmal.");
+    EXPECT_TRUE(HasOldState(refused, before[refused]));
+    EXPECT_EQ(LStat(touched).st_mtim.tv_sec, kOld + 77);
 }
 
 TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)

@@ -1,0 +1,50 @@
+#include "platform/posix/posix_medium.h"
+
+#include <sys/vfs.h>
+
+#include <cstdint>
+
+namespace chronak::posix {
+
+namespace {
+
+// The kernel's magic numbers (linux/magic.h and the file systems' own headers).
+struct KnownType {
+    std::uint64_t magic;
+    TimeGrain grain;
+};
+
+constexpr KnownType kKnownTypes[] = {
+    {0xEF53, kExactGrain},          // ext2, ext3, ext4
+    {0x58465342, kExactGrain},      // xfs
+    {0x9123683E, kExactGrain},      // btrfs
+    {0x01021994, kExactGrain},      // tmpfs
+    {0xF2F52010, kExactGrain},      // f2fs
+    {0x2FC12FC1, kExactGrain},      // zfs
+    {0x794C7630, kExactGrain},      // overlayfs
+    {0x7366746E, kFileTimeGrain},   // ntfs3
+    {0x5346544E, kFileTimeGrain},   // ntfs
+    {0xFF534D42, kFileTimeGrain},   // cifs
+    {0xFE534D42, kFileTimeGrain},   // smb2
+    {0x4D44, kFatGrain},            // msdos, vfat
+    {0x2011BAB0, kExFatGrain},      // exfat
+};
+
+}  // namespace
+
+TimeGrain GrainOfFileSystem(int fd)
+{
+    struct statfs info {};
+    if (fstatfs(fd, &info) != 0) {
+        return kUnknownGrain;
+    }
+    const auto magic = static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type));
+    for (const KnownType& known : kKnownTypes) {
+        if (known.magic == magic) {
+            return known.grain;
+        }
+    }
+    return kUnknownGrain;
+}
+
+}  // namespace chronak::posix

@@ -1,0 +1,128 @@
+// The journal's text: what a run writes comes back exactly, and what a run cannot have written
+// is refused, line by line and as a whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/posix/dos_attrib.h"
+#include "stamp/journal_line.h"
+
+namespace chronak {
+namespace {
+
+constexpr std::int64_t kOld = 1000000000;
+constexpr std::int32_t kMoment = 1055766615;
+constexpr WrittenTimes kWritten{{kMoment, 0}, {kMoment, 0}};
+const JournalHeader kHeader{1768380000, CTimeValue(kMoment)};
+
+FileRecord Record(std::string path, SavedTimes previous, FileIdentity identity = {2049, 1837465})
+{
+    return FileRecord{std::move(path), identity, std::move(previous), kWritten};
+}
+
+TEST(JournalText, EveryByteOfANameAndEveryFieldSurviveTheLine)
+{
+    std::string allBytes;
+    for (int c = 1; c < 256; ++c) {
+        allBytes += static_cast<char>(c);
+    }
+    const FileRecord cases[] = {
+        Record("/plain/name.txt", {{1, 0}, {2, 999999999}, std::nullopt, std::nullopt}),
+        Record("/with blank/and%percent\nnewline", {{-2, 500000000}, {0, 1}, std::string(), std::nullopt}),
+        Record("/" + allBytes, {{1700000000, 123456789}, {-1, 999999999}, std::string("\0\x01\xff v4", 6), std::nullopt},
+               {UINT64_MAX, UINT64_MAX}),
+        Record("/Grüße/Ümlaut", {{kOld, 5}, {kOld, 6}, posix::EncodeDosAttribV4(0x11, 0x20, 0, 1234), std::nullopt},
+               {0, 0}),
+        Record("/written/by/another/mode", {{kOld, 5}, {kOld, 6}, std::nullopt, std::nullopt}),
+    };
+    std::string text = JournalHeaderLine(kHeader);
+    for (const auto& c : cases) {
+        const std::string line = JournalEntryLine(c);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 6) << line;
+        text += line;
+    }
+    // The documented text itself, as a person reads it.
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "chronak-journal 2 started 1768380000 moment 1055766615\n");
+    EXPECT_EQ(JournalEntryLine(Record("/a b%", {{-2, 500000000}, {1700000000, 5}, std::string("\x01\xab", 2), std::nullopt},
+                                      {64769, 42})),
+              "64769:42 1055766615.000000000 1055766615.000000000 -2.500000000 1700000000.000000005 0x01ab /a%20b%25\n");
+    const auto torn = JournalEntryLine(Record("/torn", {}));
+    const auto run = ParseJournal(text + torn.substr(0, torn.size() - 1));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->header.started, 1768380000);
+    EXPECT_EQ(run->header.moment, CTimeValue(kMoment));
+    ASSERT_EQ(run->entries.size(), std::size(cases));  // the torn last line does not count
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(run->entries[i], cases[i]);
+    }
+    FileRecord ownTimes = Record("/each/file/its/own/time", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt});
+    ownTimes.written = {{kOld + 3600, 7}, {kOld + 7200, 0}};
+    EXPECT_EQ(ParseJournalEntry(JournalEntryLine(ownTimes).substr(0, JournalEntryLine(ownTimes).size() - 1)), ownTimes);
+}
+
+TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttribute)
+{
+    const FileRecord windows =
+        Record("C:/Fotos/IMG 0001.jpg", {{kOld, 123456700}, {kOld - 86400, 100}, std::nullopt, PreciseTime{kOld - 99, 500}},
+               {0x1234ABCD, 0x0001000000001234});
+    const std::string line = JournalEntryLine(windows);
+    EXPECT_EQ(line, "305441741:281474976715316 1055766615.000000000 1055766615.000000000 " + std::to_string(kOld) +
+                        ".123456700 " + std::to_string(kOld - 86400) + ".000000100 " + std::to_string(kOld - 99) +
+                        ".000000500 - C:/Fotos/IMG%200001.jpg\n");
+    const auto run = ParseJournal(JournalHeaderLine(kHeader) + line +
+                                  "1:2 5.000000000 5.000000000 1.000000000 2.000000000 3.000000000 0x0a0b //server/share/f\n");
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->entries.size(), 2u);
+    EXPECT_EQ(run->entries[0], windows);
+    EXPECT_EQ(run->entries[1].previous, (SavedTimes{{1, 0}, {2, 0}, std::string("\x0a\x0b", 2), PreciseTime{3, 0}}));
+}
+
+// Whatever a journal holds, the undo acts only on what a run can have written: one line that is
+// not is enough to refuse the journal as a whole, so that it is named and never half believed.
+TEST(JournalText, AnythingARunCannotHaveWrittenMakesTheJournalUnreadable)
+{
+    const std::string header = JournalHeaderLine(kHeader);
+    const std::string good = JournalEntryLine(Record("/a/b", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt}));
+    const std::string fields = "1:2 5.000000000 5.000000000 1.000000000 2.000000000 ";
+    ASSERT_TRUE(ParseJournal(header + good + good));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"not a journal", "not a journal\n"},
+        {"the old format", "chronak-journal 1 started 1768380000 moment 1055766615\n" + good},
+        {"a header with CRLF", "chronak-journal 2 started 1768380000 moment 1055766615\r\n" + good},
+        {"a moment beyond 32 bits", "chronak-journal 2 started 1768380000 moment 4294967296\n" + good},
+        {"a moment of 0", "chronak-journal 2 started 1768380000 moment 0\n" + good},
+        {"a negative start", "chronak-journal 2 started -5 moment 1055766615\n" + good},
+        {"a line with CRLF", header + good.substr(0, good.size() - 1) + "\r\n"},
+        {"a path with ..", header + fields + "- /a/%2E%2E/etc/passwd\n"},
+        {"a path with %2F..", header + fields + "- /a%2F..%2Fb\n"},
+        {"a path with .", header + fields + "- /a/./b\n"},
+        {"a doubled separator", header + fields + "- /a//b\n"},
+        {"a relative path", header + fields + "- a/b\n"},
+        {"a path with NUL", header + fields + "- /a%00b\n"},
+        {"a path that ends in /", header + fields + "- /a/\n"},
+        {"the root alone", header + fields + "- /\n"},
+        {"a time no file holds", header + "1:2 5.000000000 5.000000000 99999999999999.000000000 2.000000000 - /a\n"},
+        {"negative nanoseconds", header + "1:2 5.000000000 5.000000000 1.-00000001 2.000000000 - /a\n"},
+        {"ten digits of nanoseconds", header + "1:2 5.000000000 5.000000000 1.0000000001 2.000000000 - /a\n"},
+        {"no identity", header + "5.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
+        {"an identity beyond 64 bits", header + "18446744073709551616:2 5.000000000 5.000000000 1.000000000 "
+                                                "2.000000000 - /a\n"},
+        {"an odd hex record", header + fields + "0x123 /a\n"},
+        {"a record not in hex", header + fields + "0xzz /a\n"},
+        {"a record larger than an attribute", header + fields + "0x" + std::string(2 * 65536 + 2, 'a') + " /a\n"},
+        {"an empty line", header + good + "\n" + good},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseJournal(c.text)) << c.what;
+    }
+    // A header torn by the end of the process is not a journal either: its run changed nothing.
+    EXPECT_FALSE(ParseJournal(header.substr(0, 10)));
+}
+
+}  // namespace
+}  // namespace chronak
