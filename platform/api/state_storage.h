@@ -1,20 +1,45 @@
-// Where the program keeps what must outlive it (the journals of its runs), and the one kind of
-// file it keeps there: one that only grows and whose every record reaches the system at once.
+// Where the program keeps what must outlive it (the journals of its runs), and the files it keeps
+// there: one that only grows, whose every record reaches the system at once and which tells
+// that its run is still going, and the same file read later as what it is: input anybody could
+// have written. Every operation on that folder goes through here, in the system's own form of
+// paths (wide characters on Windows).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/api/file_system.h"
 #include "platform/api/seam.h"
 
 namespace chronak {
 
 class IAppendOnlyFile {
 public:
-    virtual ~IAppendOnlyFile() = default;  // closes
+    virtual ~IAppendOnlyFile() = default;  // closes, and the run it records is over
     // Hands all bytes to the system before it returns, so that they outlive a killed process.
     virtual bool Append(std::string_view bytes) = 0;
+};
+
+// A state file opened for reading.
+class IStateFileReader {
+public:
+    virtual ~IStateFileReader() = default;
+    // Its size when it was opened.
+    virtual std::uint64_t Size() = 0;
+    // Up to buffer.size() bytes from offset; the count read (0 at the end), or -1 on a failure.
+    virtual std::int64_t ReadAt(std::uint64_t offset, std::span<char> buffer) = 0;
+};
+
+enum class StateFileState {
+    Opened,
+    Missing,   // no such file
+    InUse,     // the process that writes it is still running
+    NotAFile,  // a link, a folder, a FIFO, a device: nothing the program wrote
+    Failed,    // any other failure
 };
 
 class IStateStorage {
@@ -23,11 +48,45 @@ public:
     // The program's state folder, made (for the user alone) where missing; empty when there is
     // none or it cannot be made.
     virtual std::string Folder() = 0;
-    // A new file; nullptr when it exists already or cannot be made.
+    // Which file the folder is, so that a walk can pass over it; false when it cannot be told.
+    virtual bool FolderIdentity(const std::string& folder, FileIdentity& identity) = 0;
+    // A new file, marked as in use until it is closed; nullptr when it exists already or cannot
+    // be made.
     virtual std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) = 0;
+    // The names of the entries of a folder (no "." or ".."); empty when it cannot be listed.
+    virtual std::vector<std::string> List(const std::string& folder) = 0;
+    // Opens a file for reading without following a link and without ever blocking; a reader
+    // only with Opened.
+    virtual std::unique_ptr<IStateFileReader> Open(const std::string& path, StateFileState& state) = 0;
+    // Renames a file, never over an existing one.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    virtual bool Remove(const std::string& path) = 0;
 };
 
-// The platform's: $XDG_STATE_HOME/chronak, else ~/.local/state/chronak, on Linux.
+// Passes every call on to another storage: a stand-in that changes one call derives from it.
+class ForwardingStateStorage : public IStateStorage {
+public:
+    explicit ForwardingStateStorage(IStateStorage& inner) : m_inner(inner) {}
+    std::string Folder() override { return m_inner.Folder(); }
+    bool FolderIdentity(const std::string& folder, FileIdentity& identity) override
+    {
+        return m_inner.FolderIdentity(folder, identity);
+    }
+    std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override { return m_inner.Create(path); }
+    std::vector<std::string> List(const std::string& folder) override { return m_inner.List(folder); }
+    std::unique_ptr<IStateFileReader> Open(const std::string& path, StateFileState& state) override
+    {
+        return m_inner.Open(path, state);
+    }
+    bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    bool Remove(const std::string& path) override { return m_inner.Remove(path); }
+
+protected:
+    IStateStorage& m_inner;
+};
+
+// The platform's: $XDG_STATE_HOME/chronak, else ~/.local/state/chronak, on Linux;
+// %LOCALAPPDATA%\Chronak on Windows.
 IStateStorage& DefaultStateStorage();
 
 using ScopedStateStorage = ScopedReplacement<IStateStorage, DefaultStateStorage>;

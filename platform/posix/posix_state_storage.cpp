@@ -1,10 +1,15 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,6 +102,29 @@ private:
     std::size_t m_used = 0;   // bytes of the window appended
 };
 
+class PosixStateFileReader final : public IStateFileReader {
+public:
+    PosixStateFileReader(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    ~PosixStateFileReader() override { close(m_fd); }
+    PosixStateFileReader(const PosixStateFileReader&) = delete;
+    PosixStateFileReader& operator=(const PosixStateFileReader&) = delete;
+
+    std::uint64_t Size() override { return m_size; }
+    std::int64_t ReadAt(std::uint64_t offset, std::span<char> buffer) override
+    {
+        for (;;) {
+            const ssize_t read = pread(m_fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+            if (read >= 0 || errno != EINTR) {
+                return read;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+};
+
 class PosixStateStorage final : public IStateStorage {
 public:
     std::string Folder() override
@@ -116,14 +144,79 @@ public:
         return MakeFolders(folder) ? folder : std::string();
     }
 
+    bool FolderIdentity(const std::string& folder, FileIdentity& identity) override
+    {
+        struct stat status {};
+        if (stat(folder.c_str(), &status) != 0) {
+            return false;
+        }
+        identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+        return true;
+    }
+
     std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
     {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            return nullptr;
+        }
+        // Held until the file is closed, by the process that writes it, and let go by the system
+        // when that process is killed: the run is going while it is held. A file system that
+        // keeps no locks cannot tell, and the journal is kept all the same.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            close(fd);
             return nullptr;
         }
         return std::make_unique<PosixAppendOnlyFile>(fd);
     }
+
+    std::vector<std::string> List(const std::string& folder) override
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) {
+            return names;
+        }
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+        }
+        closedir(dir);
+        return names;
+    }
+
+    std::unique_ptr<IStateFileReader> Open(const std::string& path, StateFileState& state) override
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            state = errno == ENOENT ? StateFileState::Missing
+                    : errno == ELOOP || errno == ENXIO ? StateFileState::NotAFile
+                                                        : StateFileState::Failed;
+            return nullptr;
+        }
+        struct stat status {};
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            state = S_ISREG(status.st_mode) ? StateFileState::Failed : StateFileState::NotAFile;
+            close(fd);
+            return nullptr;
+        }
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            state = StateFileState::InUse;
+            close(fd);
+            return nullptr;
+        }
+        state = StateFileState::Opened;
+        return std::make_unique<PosixStateFileReader>(fd, static_cast<std::uint64_t>(status.st_size));
+    }
+
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    }
+
+    bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
 };
 
 }  // namespace

@@ -292,10 +292,9 @@ TEST_F(UndoTest, ARunKilledMidwayLeavesEveryChangedFileInItsJournal)
 }
 
 // A storage whose files take count lines and then no more, as a disk that runs full.
-class FillingStorage final : public IStateStorage {
+class FillingStorage final : public ForwardingStateStorage {
 public:
-    explicit FillingStorage(int room) : m_room(room) {}
-    std::string Folder() override { return DefaultStateStorage().Folder(); }
+    explicit FillingStorage(int room) : ForwardingStateStorage(DefaultStateStorage()), m_room(room) {}
     std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
     {
         struct Filling final : IAppendOnlyFile {
@@ -304,7 +303,7 @@ public:
             bool Append(std::string_view bytes) override { return room-- > 0 && inner->Append(bytes); }
         };
         auto file = std::make_unique<Filling>();
-        file->inner = DefaultStateStorage().Create(path);
+        file->inner = m_inner.Create(path);
         file->room = m_room;
         return file->inner ? std::move(file) : nullptr;
     }
