@@ -1,5 +1,6 @@
 // The journal of a run and the undo of the last run, on real trees with the folder and file
-// commands, a run killed midway, and journals that cannot be written.
+// commands, runs killed midway, journals that cannot be written, links and a FAT medium.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,6 +25,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/mounted_image.h"
 
 namespace chronak::test {
 namespace {
@@ -37,6 +40,38 @@ struct Before {
     timespec access;
     timespec write;
     std::optional<std::string> dosAttrib;
+};
+
+// A storage whose files take count lines and then no more, as a disk that runs full.
+class FillingStorage final : public ForwardingStateStorage {
+public:
+    explicit FillingStorage(int room) : ForwardingStateStorage(DefaultStateStorage()), m_room(room) {}
+    std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
+    {
+        struct Filling final : IAppendOnlyFile {
+            std::unique_ptr<IAppendOnlyFile> inner;
+            int room;
+            bool Append(std::string_view bytes) override { return room-- > 0 && inner->Append(bytes); }
+        };
+        auto file = std::make_unique<Filling>();
+        file->inner = m_inner.Create(path);
+        file->room = m_room;
+        return file->inner ? std::move(file) : nullptr;
+    }
+
+private:
+    int m_room;
+};
+
+// The two ways a run goes unrecorded: with no state folder its journal is kept nowhere; on a
+// disk that takes no line it is left behind as incomplete.
+struct Unrecorded {
+    const char* why;
+    bool noStateFolder;
+};
+constexpr Unrecorded kUnrecordedRuns[] = {
+    {"no state folder", true},
+    {"the disk is full", false},
 };
 
 class UndoTest : public WalkTest {
@@ -112,6 +147,90 @@ protected:
         const ScopedFileSystem scope(fs);
         UndoLastRun();
         return boxes.requests;
+    }
+
+    // The folder command over folder with its journal kept nowhere, as how says; every file in
+    // folder is stamped all the same.
+    void RunUnrecorded(const Unrecorded& how, const std::string& folder)
+    {
+        ScopedEnvironment elsewhere;
+        FillingStorage full(0);
+        std::optional<ScopedStateStorage> storage;
+        if (how.noStateFolder) {
+            WriteFile(dir / "not a folder", "");
+            elsewhere.Set("XDG_STATE_HOME", dir / "not a folder/state");
+        } else {
+            storage.emplace(full);
+        }
+        ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+        ::unlink((dir / "not a folder").c_str());
+    }
+
+    // The folder command over root in a child process that stops for good before the first call
+    // for which stopHere says so, and is killed there with SIGKILL.
+    void RunKilledBefore(const std::function<bool(FsOp)>& stopHere)
+    {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            fs.beforeCall = [&](FsOp op, const std::string&) {
+                if (stopHere(op)) {
+                    const char byte = 1;
+                    [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+                    for (;;) {
+                        ::pause();
+                    }
+                }
+            };
+            RunCommandSayingYes(root);
+            ::_exit(3);  // not reached: the parent kills it first
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const auto got = ::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(got, 1) << "the run ended without reaching the stop";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
+    // After a killed run over the old tree: changed files were changed, every one of them is in
+    // the journal, every other file is as it was, and the undo gives every file its old state
+    // back, counting the changed ones.
+    void ExpectTheKilledRunTakenBack(std::size_t changedBeforeKill)
+    {
+        std::set<std::string> changed;
+        for (const auto& [path, old] : before) {
+            if (IsStamped(path)) {
+                changed.insert(path);
+            } else {
+                EXPECT_TRUE(HasOldState(path, old)) << path;
+            }
+        }
+        EXPECT_EQ(changed.size(), changedBeforeKill);
+        const auto last = history.LastRun();
+        ASSERT_TRUE(last);
+        const auto run = ParseJournal(ReadFile(last->file));
+        ASSERT_TRUE(run);
+        std::set<std::string> journaled;
+        for (const auto& entry : run->entries) {
+            journaled.insert(entry.path);
+        }
+        for (const auto& path : changed) {
+            EXPECT_EQ(journaled.count(path), 1u) << path << " was changed but is not in the journal";
+        }
+        const auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        // A file whose line was written but whose times never changed does not count as given back.
+        EXPECT_EQ(boxes[1].text.find(std::to_string(changed.size()) + " Dateien haben"), 0u) << boxes[1].text;
+        for (const auto& [path, old] : before) {
+            EXPECT_TRUE(HasOldState(path, old)) << path;
+        }
     }
 
     std::vector<std::string> JournalNames() const
@@ -234,83 +353,33 @@ TEST_F(UndoTest, ARunKilledMidwayLeavesEveryChangedFileInItsJournal)
 {
     MakeOldTree();
     ASSERT_FALSE(HasFailure());
+    // Stops at the open of the next file, with kChangedBeforeKill files changed: that file's
+    // line is written, its times are not.
     constexpr unsigned kChangedBeforeKill = 345;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Stops for good at the open of the next file, with kChangedBeforeKill files changed.
-        ::close(ready[0]);
-        unsigned opened = 0;
-        fs.beforeCall = [&](FsOp op, const std::string&) {
-            if (op == FsOp::OpenForTimes && ++opened > kChangedBeforeKill) {
-                const char byte = 1;
-                [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
-                for (;;) {
-                    ::pause();
-                }
-            }
-        };
-        RunCommandSayingYes(root);
-        ::_exit(3);  // not reached: the parent kills it first
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
-    std::set<std::string> changed;
-    for (const auto& [path, old] : before) {
-        if (IsStamped(path)) {
-            changed.insert(path);
-        } else {
-            EXPECT_TRUE(HasOldState(path, old)) << path;
-        }
-    }
-    EXPECT_EQ(changed.size(), kChangedBeforeKill);
-    const auto last = history.LastRun();
-    ASSERT_TRUE(last);
-    std::set<std::string> journaled;
-    for (const auto& entry : last->run.entries) {
-        journaled.insert(entry.path);
-    }
-    for (const auto& path : changed) {
-        EXPECT_EQ(journaled.count(path), 1u) << path;
-    }
-    const auto boxes = Undo();
-    ASSERT_EQ(boxes.size(), 2u);
-    // The file whose line was written but whose open never came does not count as given back.
-    EXPECT_EQ(boxes[1].text.find(std::to_string(changed.size()) + " Dateien haben"), 0u) << boxes[1].text;
-    for (const auto& [path, old] : before) {
-        EXPECT_TRUE(HasOldState(path, old)) << path;
-    }
+    unsigned opened = 0;
+    RunKilledBefore([&](FsOp op) { return op == FsOp::OpenForTimes && ++opened > kChangedBeforeKill; });
+    ASSERT_FALSE(HasFailure());
+    ExpectTheKilledRunTakenBack(kChangedBeforeKill);
 }
 
-// A storage whose files take count lines and then no more, as a disk that runs full.
-class FillingStorage final : public ForwardingStateStorage {
-public:
-    explicit FillingStorage(int room) : ForwardingStateStorage(DefaultStateStorage()), m_room(room) {}
-    std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
-    {
-        struct Filling final : IAppendOnlyFile {
-            std::unique_ptr<IAppendOnlyFile> inner;
-            int room;
-            bool Append(std::string_view bytes) override { return room-- > 0 && inner->Append(bytes); }
-        };
-        auto file = std::make_unique<Filling>();
-        file->inner = m_inner.Create(path);
-        file->room = m_room;
-        return file->inner ? std::move(file) : nullptr;
-    }
+TEST_F(UndoTest, ARunKilledJustAfterAFilesTimesChangedHasThatFileInItsJournal)
+{
+    MakeOldTree();
+    ASSERT_FALSE(HasFailure());
+    // Stops at the close that follows the kChangedBeforeKill-th change of times: the last file
+    // changed has had no step after it, so only a line written before its change can name it.
+    constexpr unsigned kChangedBeforeKill = 345;
+    unsigned timesSet = 0;
+    RunKilledBefore([&](FsOp op) {
+        if (op == FsOp::SetTimes) {
+            ++timesSet;
+        }
+        return op == FsOp::CloseHandle && timesSet == kChangedBeforeKill;
+    });
+    ASSERT_FALSE(HasFailure());
+    ExpectTheKilledRunTakenBack(kChangedBeforeKill);
+}
 
-private:
-    int m_room;
-};
 
 TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
 {
@@ -367,6 +436,199 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
         }
         std::filesystem::remove_all(JournalFolder());
     }
+}
+
+TEST_F(UndoTest, ARecordedRunAfterAnUnrecordedOneCanBeTakenBack)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    const std::vector<std::string> files = {root + "/a", root + "/b", root + "/c"};
+    for (const auto& how : kUnrecordedRuns) {
+        SCOPED_TRACE(how.why);
+        for (const auto& file : files) {
+            WriteFile(file, "x");
+            SetTimes(file, kOld, 0, kOld, 0);
+        }
+        RunUnrecorded(how, root);
+        // Times of their own between the two runs: what the undo of the recorded run gives back.
+        std::map<std::string, Before> between;
+        long n = 0;
+        for (const auto& file : files) {
+            // The attribute as the first run left it: the undo gives that back too.
+            between[file] = {{kOld + 10 + n, 100 + n}, {kOld + 20 + n, 200 + n}, DosAttribOf(file)};
+            SetTimes(file, kOld + 10 + n, 100 + n, kOld + 20 + n, 200 + n);
+            ++n;
+        }
+        ASSERT_FALSE(RunCommandSayingYes(root).failure);
+        for (const auto& file : files) {
+            ASSERT_TRUE(IsStamped(file)) << file;
+        }
+
+        auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_NE(boxes[0].text.find("Soll der letzte Lauf rückgängig gemacht werden ?"), std::string::npos)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("\n3 Dateien\n"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[1].text, "3 Dateien haben ihre früheren Zeiten zurückerhalten.");
+        for (const auto& file : files) {
+            EXPECT_TRUE(HasOldState(file, between[file])) << file;
+        }
+        // Then the unrecorded run is the last: it cannot be taken back where its journal was left
+        // behind, and where none was there is nothing before it.
+        boxes = Undo({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, how.noStateFolder ? kNothingToUndo : kRunNotRecorded);
+        std::filesystem::remove_all(JournalFolder());
+    }
+}
+
+TEST_F(UndoTest, ARunThatChangedNothingLeavesTheUnrecordedRunBeforeItTheLast)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    const std::string empty = dir / "empty";
+    ASSERT_EQ(::mkdir(empty.c_str(), 0755), 0);
+    for (const auto& how : kUnrecordedRuns) {
+        SCOPED_TRACE(how.why);
+        for (const char* name : {"a", "b"}) {
+            WriteFile(root + "/" + name, "x");
+            SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+        }
+        RunUnrecorded(how, root);
+        ASSERT_FALSE(RunCommandSayingYes(empty).failure);
+        for (const auto& name : JournalNames()) {
+            EXPECT_FALSE(name.ends_with(".journal")) << "the run over the empty folder left " << name;
+        }
+
+        const auto boxes = Undo({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        for (const char* name : {"a", "b"}) {
+            EXPECT_TRUE(IsStamped(root + "/" + name)) << name;
+        }
+        std::filesystem::remove_all(JournalFolder());
+    }
+}
+
+TEST_F(UndoTest, AFileWithOneOfItsTimesChangedSinceTheRunIsLeftAsItIs)
+{
+    const struct {
+        const char* what;
+        timespec access;  // the touched file's times after the run
+        timespec write;
+    } cases[] = {
+        {"only its last-write time changed, as a program that wrote it leaves it", {kMoment, 0}, {kOld + 77, 500}},
+        {"only its last-access time changed, as a program that read it leaves it", {kOld + 77, 500}, {kMoment, 0}},
+    };
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = root + "/row" + std::to_string(row++);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string kept = folder + "/kept";
+        const std::string touched = folder + "/touched";
+        const Before old{{kOld, 111}, {kOld - 86400, 222}, {}};
+        for (const auto& file : {kept, touched}) {
+            WriteFile(file, "x");
+            SetTimes(file, old.access.tv_sec, old.access.tv_nsec, old.write.tv_sec, old.write.tv_nsec);
+        }
+        ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+        ASSERT_TRUE(IsStamped(touched));
+        SetTimes(touched, c.access.tv_sec, c.access.tv_nsec, c.write.tv_sec, c.write.tv_nsec);
+
+        const auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text,
+                  "1 Datei hat ihre früheren Zeiten zurückerhalten.\n\n"
+                  "1 Datei unverändert gelassen:\n1 seit dem Lauf geändert");
+        const struct stat now = LStat(touched);
+        EXPECT_EQ(now.st_atim.tv_sec, c.access.tv_sec);
+        EXPECT_EQ(now.st_atim.tv_nsec, c.access.tv_nsec);
+        EXPECT_EQ(now.st_mtim.tv_sec, c.write.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, c.write.tv_nsec);
+        EXPECT_TRUE(HasOldState(kept, old));
+    }
+}
+
+bool SameTimes(const struct stat& a, const struct stat& b)
+{
+    return a.st_atim.tv_sec == b.st_atim.tv_sec && a.st_atim.tv_nsec == b.st_atim.tv_nsec &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+TEST_F(UndoTest, AnUndoneLinkGetsItsOwnTimesBackAndItsTargetIsNeverTouched)
+{
+    TempDir outside;
+    const std::string target = outside / "target";
+    WriteFile(target, "x");
+    SetTimes(target, kOld + 500, 111, kOld + 600, 222);
+    const struct stat targetBefore = LStat(target);
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    const std::string link = root + "/link";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    const Before linkBefore{{kOld - 1000, 333}, {kOld - 2000, 444}, {}};
+    SetTimes(link, linkBefore.access.tv_sec, linkBefore.access.tv_nsec, linkBefore.write.tv_sec,
+             linkBefore.write.tv_nsec);
+
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    EXPECT_TRUE(IsStamped(link));  // the link itself, not what it points to
+    EXPECT_TRUE(SameTimes(LStat(target), targetBefore)) << "after the run";
+
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
+    EXPECT_TRUE(HasOldState(link, linkBefore));
+    EXPECT_TRUE(SameTimes(LStat(target), targetBefore)) << "after the undo";
+}
+
+TEST_F(UndoTest, ARunOnAFatMediumWithoutUserAttributesIsTakenBack)
+{
+    // fusefat turns times into the local time of its own zone and back an hour apart in summer
+    // time: it keeps UTC, as the kernel's FAT does unless told otherwise.
+    std::optional<ScopedTimeZone> utc{"UTC0"};
+    const MountedImage fat(MountedImage::Fat());
+    utc.reset();
+    if (!fat.mounted()) {
+        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    }
+    const std::string probe = fat / "probe";
+    const std::string file = fat / "bild.jpg";
+    for (const auto& path : {probe, file}) {
+        // FAT keeps no permissions, so it is made without the helper that sets them.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    ASSERT_EQ(::setxattr(probe.c_str(), posix::kDosAttribName, "x", 1, 0), -1) << "FAT took a user attribute";
+    // Old times FAT holds exactly: even seconds, no nanoseconds. What the image gives back is what
+    // the undo is to restore (the kernel's FAT keeps only the day of the last access).
+    SetTimes(file, kOld, 0, kOld, 0);
+    const struct stat before = LStat(file);
+    // A moment FAT holds as it is in both times, a midnight in the medium's zone (the undo takes
+    // back only files whose two times are still the moment): the one the probe gives back.
+    SetTimes(probe, kMoment - kMoment % 86400, 0, kMoment - kMoment % 86400, 0);
+    const std::int64_t midnight = LStat(probe).st_atim.tv_sec;
+    SetTimes(probe, midnight, 0, midnight, 0);
+    const struct stat held = LStat(probe);
+    if (held.st_atim.tv_sec != midnight || held.st_mtim.tv_sec != midnight || held.st_atim.tv_nsec != 0 ||
+        held.st_mtim.tv_nsec != 0) {
+        GTEST_SKIP() << "this FAT holds no moment exactly in both times (" << midnight << " came back as "
+                     << held.st_atim.tv_sec << " and " << held.st_mtim.tv_sec << ")";
+    }
+    ASSERT_EQ(::unlink(probe.c_str()), 0);
+
+    const CTimeValue moment(static_cast<std::int32_t>(midnight));
+    ASSERT_FALSE(RunCommandSayingYes(fat.root(), moment).failure);
+    EXPECT_EQ(LStat(file).st_mtim.tv_sec, midnight);
+
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u) << boxes.at(0).text;
+    EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
+    EXPECT_TRUE(SameTimes(LStat(file), before))
+        << "last access " << LStat(file).st_atim.tv_sec << ", last write " << LStat(file).st_mtim.tv_sec;
 }
 
 TEST_F(UndoTest, TheLastTwentyRunsAreKept)

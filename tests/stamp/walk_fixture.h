@@ -80,7 +80,7 @@ protected:
     };
 
     // The folder command on a chosen folder through the seam, answering Yes to both questions.
-    CommandOutcome RunCommandSayingYes(const std::string& folder)
+    CommandOutcome RunCommandSayingYes(const std::string& folder, CTimeValue moment = CTimeValue(kMoment))
     {
         ScriptedMessageBoxes answers({IDYES, IDYES}, true);
         ScriptedFolderBrowser browser;
@@ -89,7 +89,7 @@ protected:
         const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
         try {
-            RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
+            RunFolderCommand(moment, moment, choice);
         } catch (const CFileException& e) {
             outcome.failure = e;
         }

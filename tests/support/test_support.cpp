@@ -243,4 +243,19 @@ int OpenDescriptorCount()
     return count - 1;  // the listing's own descriptor
 }
 
+std::string FindProgram(const std::string& name)
+{
+    std::string dirs = std::getenv("PATH") ? std::getenv("PATH") : "";
+    dirs += ":/usr/sbin:/sbin:/usr/bin:/bin";
+    std::stringstream list(dirs);
+    std::string dir;
+    while (std::getline(list, dir, ':')) {
+        const std::string path = dir + "/" + name;
+        if (!dir.empty() && ::access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}
+
 }  // namespace chronak::test

@@ -98,6 +98,10 @@ int RunProcess(const std::vector<std::string>& argv);
 // The same with the child's standard output and error written to a file.
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath);
 
+// The program's path, looked up in PATH and where root's and everyone's programs lie (sbin,
+// often not in a user's PATH); empty when missing.
+std::string FindProgram(const std::string& name);
+
 // Number of descriptors this process has open.
 int OpenDescriptorCount();
 
