@@ -32,6 +32,8 @@ namespace chronak {
 struct JournalHeader {
     std::int64_t started = 0;  // when the run began, seconds since 1970 UTC
     CTimeValue moment;         // what it set
+
+    bool operator==(const JournalHeader&) const = default;
 };
 
 struct JournaledRun {

@@ -1,13 +1,19 @@
-// The journals the state folder keeps: which run is the last, which are set aside, how many stay.
+// The journals the state folder keeps: which run is the last, which are set aside, how many stay,
+// and a journal read as what it is, a file anybody could have written: line by line, forwards to
+// check and count it, backwards to take its run back, in memory that does not grow with it.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/api/seam.h"
+#include "platform/api/state_storage.h"
 #include "stamp/journal_line.h"
 
 namespace chronak {
@@ -20,6 +26,38 @@ std::string NewJournalPath(const std::string& folder, std::chrono::system_clock:
 // Sets a journal that missed a change aside: its run cannot be taken back.
 void SetJournalAsideAsIncomplete(const std::string& path);
 
+// One journal opened for reading.
+class JournalReader {
+public:
+    // nullopt with the state of the open when it is no file to read.
+    static std::unique_ptr<JournalReader> Open(const std::string& path, StateFileState& state);
+
+    // The header; nullopt when it is torn (the run changed nothing) or not a run's.
+    std::optional<JournalHeader> Header();
+    // True when the header was torn: killed before it reached the system, the run changed nothing.
+    bool HeaderTorn() const { return m_headerTorn; }
+    // Every whole line after the header, first to last, each with where it starts; false when a
+    // line is not one a run writes, or the file cannot be read. visit answers false to stop.
+    bool ForEachLine(const std::function<bool(const FileRecord&, std::uint64_t)>& visit);
+    // The same from the last line to the first.
+    bool ForEachLineBackwards(const std::function<bool(const FileRecord&, std::uint64_t)>& visit);
+    // The bytes from the first line after the header up to offset, and the whole lines that
+    // start at the offsets given (ascending): what a remainder journal keeps.
+    bool CopyTo(IAppendOnlyFile& out, std::uint64_t upTo, const std::vector<std::uint64_t>& lines);
+
+private:
+    explicit JournalReader(std::unique_ptr<IStateFileReader> file) : m_file(std::move(file)) {}
+    bool ReadHeader();
+    bool LineAt(std::uint64_t offset, std::string& line);
+
+    std::unique_ptr<IStateFileReader> m_file;
+    bool m_headerRead = false;
+    bool m_headerTorn = false;
+    std::optional<JournalHeader> m_header;
+    std::uint64_t m_linesStart = 0;  // just after the header's newline
+    std::uint64_t m_linesEnd = 0;    // just after the last whole line's newline
+};
+
 // The journals the state folder keeps, newest last, and what became of the runs of this process.
 class RunHistory {
 public:
@@ -27,9 +65,17 @@ public:
 
     // A journal in the folder: its file and what it says.
     struct Journal {
+        enum class State {
+            Readable,
+            Incomplete,  // it missed a change: the run cannot be taken back
+            Running,     // its run is still going
+            Unreadable,  // not what a run writes, or it cannot be read
+        };
         std::string file;
-        bool complete = true;  // false: it missed a change, and the run cannot be taken back
-        JournaledRun run;
+        State state = State::Readable;
+        JournalHeader header;
+        std::uint64_t lines = 0;  // the files the run reached, one line each
+        std::uint64_t files = 0;  // of those, the files it changed
     };
 
     // The folder where journals lie, made where missing; empty when there is none.
@@ -38,17 +84,24 @@ public:
     // Called when a run ends with its journal.
     void RunEnded(const RunJournal& journal);
 
-    // The newest run that is neither undone nor set aside; nullopt when none is left.
+    // The newest run that is neither undone nor set aside; nullopt when none is left. A journal
+    // that cannot be read is the last run all the same.
     std::optional<Journal> LastRun();
     // True once after a run of this process whose journal could not be kept anywhere.
     bool TakeUnrecordedRun();
+    // True while the last run of this process could not be kept: told to the user at its end.
+    bool LastRunUnrecorded() const { return m_lastRunUnrecorded; }
     // Marks a journal's run as taken back, or one that cannot be as told so; a later LastRun
     // offers the run before it.
     void SetAside(const Journal& journal);
-    // An undo of the journal's run is over: the files still to try (in journal order) stay, in a
-    // journal of their own in the run's place; every other one is done with. Without a folder for
-    // that journal they stay in this one.
-    void Done(const Journal& journal, const std::vector<FileRecord>& toRetry);
+    // Sets a journal aside that cannot be read, once it has been named to the user.
+    void SetAsideAsUnreadable(const Journal& journal);
+    // An undo of the journal's run is over. It went backwards, so the lines before upTo are those
+    // it did not reach: they stay, with the lines starting at toRetry, in a journal of their own
+    // in the run's place; every other file is done with. When that journal cannot be written,
+    // this one stays as it is.
+    void Done(const Journal& journal, JournalReader& reader, std::uint64_t upTo,
+              const std::vector<std::uint64_t>& toRetry);
 
     // Removes all but the newest kKept journals.
     static void Prune(const std::string& folder);

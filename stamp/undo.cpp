@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 #include "platform/api/win_errors.h"
 #include "ui/message_box.h"
@@ -25,95 +24,119 @@ std::string LocalText(std::int64_t seconds)
     return text;
 }
 
-std::string Files(std::size_t count)
+std::string Files(std::uint64_t count)
 {
     return GermanNumber(count) + (count == 1 ? " Datei" : " Dateien");
 }
 
-struct IdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const
-    {
-        return std::hash<std::uint64_t>()(identity.volume * 0x9E3779B97F4A7C15ULL ^ identity.index);
-    }
-};
-
-// The files the run changed: a file it reached twice (chosen twice) is one file.
-std::size_t DistinctFiles(const JournaledRun& run)
-{
-    std::unordered_set<FileIdentity, IdentityHash> files;
-    for (const FileRecord& entry : run.entries) {
-        files.insert(entry.identity);
-    }
-    return files.size();
-}
-
-void CountFailure(UndoTally& tally, const FileRecord& record)
+void CountFailure(UndoTally& tally, std::uint64_t line)
 {
     switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: ++tally.gone; break;
-    case ERROR_ACCESS_DENIED: ++tally.readOnly; break;
+    case ERROR_ACCESS_DENIED: ++tally.refused; break;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: ++tally.busy; break;
     default: ++tally.unreachable; break;
     }
-    tally.toRetry.push_back(record);
+    tally.toRetry.push_back(line);
+}
+
+// The folder a path lies in, for the progress window.
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 }  // namespace
 
-UndoTally RestoreRun(const JournaledRun& run)
+std::string UnreadableJournalText(const std::string& file)
+{
+    return "Der letzte Lauf kann nicht rückgängig gemacht werden: Sein Protokoll ist beschädigt oder kann "
+           "nicht gelesen werden.\n\n" + file;
+}
+
+UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
 {
     IFileSystem& fs = FileSystem();
     UndoTally tally;
-    for (auto it = run.entries.rbegin(); it != run.entries.rend(); ++it) {
-        switch (fs.RestoreSavedTimes(*it)) {
-        case RestoreOutcome::Restored: ++tally.restored; break;
-        // A file the run reached twice, or whose stamp failed after its line was written: nothing
-        // was taken back, so nothing is counted.
-        case RestoreOutcome::AsBefore: break;
-        case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
-        case RestoreOutcome::OtherFile: ++tally.otherFile; break;
-        case RestoreOutcome::Failed: CountFailure(tally, *it); break;
+    std::uint64_t reached = 0;
+    std::uint64_t lineInHand = 0;
+    std::string folder;
+    try {
+        RunProgress progress(ProgressWindow(), RunClock(), ProgressKind::Restoring);
+        const bool whole = reader.ForEachLineBackwards([&](const FileRecord& record, std::uint64_t line) {
+            lineInHand = line;
+            ++reached;
+            switch (fs.RestoreSavedTimes(record)) {
+            case RestoreOutcome::Restored: ++tally.restored; break;
+            // A file the run reached twice, or whose stamp failed after its line was written:
+            // nothing was taken back, so nothing is counted.
+            case RestoreOutcome::AsBefore: break;
+            case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
+            case RestoreOutcome::OtherFile: ++tally.otherFile; break;
+            case RestoreOutcome::Failed: CountFailure(tally, line); break;
+            }
+            if (std::string inHand = FolderOf(record.path); inHand != folder) {
+                folder = std::move(inHand);
+                progress.FolderEntered(folder);
+            }
+            // Files given back count; the window is redrawn and asked for "Abbrechen" either way.
+            if (tally.restored > progress.FilesStamped()) {
+                progress.FileStamped();
+            } else {
+                progress.FilePassedOver();
+            }
+            return true;
+        });
+        if (!whole) {
+            tally.cutShort = true;
+            tally.notReachedBefore = reached == 0 ? UINT64_MAX : lineInHand;
         }
+    } catch (const RunCancelled&) {
+        tally.cutShort = true;
+        tally.notReachedBefore = lineInHand;
+    }
+    if (tally.cutShort) {
+        tally.notReached = lines - std::min(lines, reached);
     }
     std::reverse(tally.toRetry.begin(), tally.toRetry.end());
     return tally;
 }
 
-std::string UndoQuestion(const JournaledRun& run)
+std::string UndoQuestion(const RunHistory::Journal& journal)
 {
     return "Soll der letzte Lauf rückgängig gemacht werden ?\n\n"
-           "Lauf vom " + LocalText(run.header.started) + "\n"
-           "Gesetzt auf " + LocalText(run.header.moment.GetTime()) + "\n" +
-           Files(DistinctFiles(run)) + "\n\n"
+           "Lauf vom " + LocalText(journal.header.started) + "\n"
+           "Gesetzt auf " + LocalText(journal.header.moment.GetTime()) + "\n" +
+           Files(journal.files) + "\n\n"
            "Jede Datei, deren Zeiten seitdem nicht geändert wurden, erhält ihre früheren Zeiten zurück.";
 }
 
 std::string UndoReport(const UndoTally& tally)
 {
-    std::string text = Files(tally.restored) + (tally.restored == 1 ? " hat" : " haben") +
-                       " ihre früheren Zeiten zurückerhalten.";
-    if (tally.LeftAlone() == 0) {
-        return text;
-    }
-    text += "\n\n" + Files(tally.LeftAlone()) + " unverändert gelassen:";
-    const std::pair<std::size_t, const char*> reasons[] = {
-        {tally.changedSince, "seit dem Lauf geändert"},
-        {tally.otherFile, "nicht mehr dieselbe Datei"},
-        {tally.gone, "nicht mehr vorhanden"},
-        {tally.readOnly, "Zugriff verweigert"},
-        {tally.busy, "von einem anderen Programm geöffnet"},
-        {tally.unreachable, "nicht erreichbar"},
-    };
-    for (const auto& [count, reason] : reasons) {
-        if (count > 0) {
-            text += "\n" + GermanNumber(count) + " " + reason;
+    std::string text = (tally.cutShort ? "Abgebrochen: " : "") + Files(tally.restored) +
+                       (tally.restored == 1 ? " hat" : " haben") + " ihre früheren Zeiten zurückerhalten.";
+    if (tally.LeftAlone() > 0) {
+        text += "\n\n" + Files(tally.LeftAlone()) + " unverändert gelassen:";
+        const std::pair<std::size_t, const char*> reasons[] = {
+            {tally.changedSince, "seit dem Lauf geändert"},
+            {tally.otherFile, "nicht mehr dieselbe Datei"},
+            {tally.gone, "nicht mehr vorhanden"},
+            {tally.refused, "Zugriff verweigert"},
+            {tally.busy, "von einem anderen Programm geöffnet"},
+            {tally.unreachable, "nicht erreichbar"},
+        };
+        for (const auto& [count, reason] : reasons) {
+            if (count > 0) {
+                text += "\n" + GermanNumber(count) + " " + reason;
+            }
         }
     }
-    if (!tally.toRetry.empty()) {
-        text += "\n\n" + Files(tally.toRetry.size()) +
-                (tally.toRetry.size() == 1 ? " bleibt" : " bleiben") +
+    const std::uint64_t left = tally.toRetry.size() + tally.notReached;
+    if (left > 0) {
+        text += "\n\n" + Files(left) + (left == 1 ? " bleibt" : " bleiben") +
                 " vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
     }
     return text;
@@ -123,6 +146,10 @@ void UndoLastRun()
 {
     RunHistory& history = History();
     if (history.TakeUnrecordedRun()) {
+        // Told once: a journal that run left behind as incomplete is not told of again.
+        if (const auto last = history.LastRun(); last && last->state == RunHistory::Journal::State::Incomplete) {
+            history.SetAside(*last);
+        }
         AppMessageBox(kRunNotRecorded, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -131,16 +158,30 @@ void UndoLastRun()
         AppMessageBox(kNothingToUndo, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (!last->complete) {
+    switch (last->state) {
+    case RunHistory::Journal::State::Readable: break;
+    case RunHistory::Journal::State::Incomplete:
         history.SetAside(*last);
         AppMessageBox(kRunNotRecorded, MB_OK | MB_ICONEXCLAMATION);
         return;
-    }
-    if (AppMessageBox(UndoQuestion(last->run), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    case RunHistory::Journal::State::Running: AppMessageBox(kRunStillGoing, MB_OK | MB_ICONEXCLAMATION); return;
+    case RunHistory::Journal::State::Unreadable:
+        history.SetAsideAsUnreadable(*last);
+        AppMessageBox(UnreadableJournalText(last->file), MB_OK | MB_ICONSTOP);
         return;
     }
-    const UndoTally tally = RestoreRun(last->run);
-    history.Done(*last, tally.toRetry);
+    if (AppMessageBox(UndoQuestion(*last), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    StateFileState opened = StateFileState::Failed;
+    const auto reader = JournalReader::Open(last->file, opened);
+    if (!reader || reader->Header() != last->header) {
+        AppMessageBox(opened == StateFileState::InUse ? std::string(kRunStillGoing) : UnreadableJournalText(last->file),
+                      MB_OK | MB_ICONSTOP);
+        return;
+    }
+    const UndoTally tally = RestoreRun(*reader, last->lines);
+    history.Done(*last, *reader, tally.cutShort ? tally.notReachedBefore : 0, tally.toRetry);
     AppMessageBox(UndoReport(tally), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,31 +19,44 @@ inline constexpr char kRunNotRecorded[] =
     "Der letzte Lauf kann nicht rückgängig gemacht werden: Seine früheren Zeiten konnten nicht "
     "vollständig aufgezeichnet werden (kein Platz oder kein Zustandsverzeichnis).";
 
+inline constexpr char kRunStillGoing[] =
+    "Der Lauf ist noch nicht beendet. Er kann erst rückgängig gemacht werden, wenn er beendet ist.";
+
+// The box that names a journal the undo cannot read: it is set aside, never passed over.
+std::string UnreadableJournalText(const std::string& file);
+
 struct UndoTally {
     std::size_t restored = 0;
     std::size_t changedSince = 0;  // someone changed it after the run
     std::size_t otherFile = 0;     // its path leads to another file now, or through a link
     std::size_t gone = 0;
-    std::size_t readOnly = 0;      // refused as the stamp refuses it: no write permission
+    std::size_t refused = 0;       // refused as the stamp refuses it: read-only, or not the user's
     std::size_t busy = 0;          // another program has it open for writing
     std::size_t unreachable = 0;   // any other failure
-    // The records of the files to try again (gone, refused, unreachable), in journal order.
-    std::vector<FileRecord> toRetry;
+    // Where the lines of the files to try again start (gone, refused, busy, unreachable),
+    // ascending.
+    std::vector<std::uint64_t> toRetry;
+    // Cut short ("Abbrechen", or the journal could no longer be read): the lines before this
+    // offset were not reached, notReached of them.
+    bool cutShort = false;
+    std::uint64_t notReachedBefore = 0;
+    std::uint64_t notReached = 0;
 
-    std::size_t LeftAlone() const { return changedSince + otherFile + gone + readOnly + busy + unreachable; }
+    std::size_t LeftAlone() const { return changedSince + otherFile + gone + refused + busy + unreachable; }
 };
 
-// Puts the journal's times back, in reverse order; asks nothing.
-UndoTally RestoreRun(const JournaledRun& run);
+// Puts the journal's times back, last line first; asks nothing. A run longer than a moment shows
+// the progress window, whose "Abbrechen" ends it after the file in hand.
+UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines);
 
 // The question that names the run, and the closing report.
-std::string UndoQuestion(const JournaledRun& run);
+std::string UndoQuestion(const RunHistory::Journal& journal);
 std::string UndoReport(const UndoTally& tally);
 
 // The command: the question (Ja by default), the restoring, the report. A run whose journal
-// missed a change is only reported as one that cannot be taken back. Files that could not be
-// reached stay for the next call; every other file is done with, and once none is left the next
-// call offers the run before.
+// missed a change is only reported as one that cannot be taken back, as is a journal that
+// cannot be read. Files that could not be reached stay for the next call; every other file is
+// done with, and once none is left the next call offers the run before.
 void UndoLastRun();
 
 }  // namespace chronak

@@ -6,7 +6,7 @@ namespace {
 
 class NoWindow final : public IProgressWindow {
 public:
-    void Open() override {}
+    void Open(ProgressKind) override {}
     void Update(std::uint64_t, const std::string&) override {}
     bool CancelRequested() override { return false; }
     void Close() override {}
@@ -36,8 +36,8 @@ IRunClock& SteadyRunClock()
     return clock;
 }
 
-RunProgress::RunProgress(IProgressWindow& window, IRunClock& clock)
-    : m_window(window), m_clock(clock), m_start(clock.Now()), m_nextUpdate(m_start + kShowAfter)
+RunProgress::RunProgress(IProgressWindow& window, IRunClock& clock, ProgressKind kind)
+    : m_window(window), m_clock(clock), m_kind(kind), m_start(clock.Now()), m_nextUpdate(m_start + kShowAfter)
 {
 }
 
@@ -81,7 +81,7 @@ void RunProgress::Poll()
     }
     m_nextUpdate = now + kUpdateEvery;
     if (!m_open) {
-        m_window.Open();
+        m_window.Open(m_kind);
         m_open = true;
     }
     m_window.Update(m_filesStamped, m_folder);
@@ -102,6 +102,14 @@ std::string GermanNumber(std::uint64_t number)
 std::string StampedSoFarText(std::uint64_t filesStamped)
 {
     return "Bisher gestempelt: " + Files(filesStamped);
+}
+
+std::string ProgressCountText(ProgressKind kind, std::uint64_t files)
+{
+    if (kind == ProgressKind::Restoring) {
+        return "Bisher zurückgesetzt: " + Files(files);
+    }
+    return StampedSoFarText(files);
 }
 
 std::string CancelledRunText(std::uint64_t filesStamped)

@@ -14,11 +14,14 @@ namespace chronak {
 inline constexpr char kProgressCancelButton[] = "Abbrechen";
 inline constexpr char kProgressFolderLabel[] = "Verzeichnis: ";
 
+// What a run does to the files it counts: the window's count line says it.
+enum class ProgressKind { Stamping, Restoring };
+
 class IProgressWindow {
 public:
     virtual ~IProgressWindow() = default;
     // Shows the window above the main dialog, which takes no input until Close.
-    virtual void Open() = 0;
+    virtual void Open(ProgressKind kind) = 0;
     virtual void Update(std::uint64_t filesStamped, const std::string& folder) = 0;
     // Lets every window of the program repaint and answers whether "Abbrechen" was pressed.
     virtual bool CancelRequested() = 0;
@@ -59,7 +62,8 @@ public:
     // Often enough to look alive and to answer "Abbrechen" at once, rarely enough to cost nothing.
     static constexpr std::chrono::milliseconds kUpdateEvery{50};
 
-    explicit RunProgress(IProgressWindow& window = ProgressWindow(), IRunClock& clock = RunClock());
+    explicit RunProgress(IProgressWindow& window = ProgressWindow(), IRunClock& clock = RunClock(),
+                         ProgressKind kind = ProgressKind::Stamping);
     ~RunProgress();
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
@@ -81,6 +85,7 @@ private:
 
     IProgressWindow& m_window;
     IRunClock& m_clock;
+    ProgressKind m_kind;
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_nextUpdate;
     bool m_open = false;
@@ -92,6 +97,8 @@ private:
 std::string GermanNumber(std::uint64_t number);
 // The progress window's line and the closing box of a cancelled run.
 std::string StampedSoFarText(std::uint64_t filesStamped);
+// The window's count line for a run of the kind.
+std::string ProgressCountText(ProgressKind kind, std::uint64_t files);
 std::string CancelledRunText(std::uint64_t filesStamped);
 
 }  // namespace chronak

@@ -26,10 +26,11 @@ QtProgressWindow::~QtProgressWindow()
     Close();
 }
 
-void QtProgressWindow::Open()
+void QtProgressWindow::Open(ProgressKind kind)
 {
     Close();
     m_cancelled = false;
+    m_kind = kind;
     auto* owner = static_cast<QWidget*>(AfxGetApp().m_mainWindow);
     m_window = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -61,7 +62,7 @@ void QtProgressWindow::Update(std::uint64_t filesStamped, const std::string& fol
     if (!m_window) {
         return;
     }
-    m_count->setText(QString::fromStdString(StampedSoFarText(filesStamped)));
+    m_count->setText(QString::fromStdString(ProgressCountText(m_kind, filesStamped)));
     const QString path = QString::fromUtf8(folder.data(), static_cast<int>(folder.size()));
     // The end of a path says where the run is; the middle is what gives way.
     m_folder->setText(QFontMetrics(m_folder->font()).elidedText(QString::fromUtf8(kProgressFolderLabel) + path,

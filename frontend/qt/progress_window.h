@@ -19,7 +19,7 @@ public:
     QtProgressWindow();
     ~QtProgressWindow() override;
 
-    void Open() override;
+    void Open(ProgressKind kind) override;
     void Update(std::uint64_t filesStamped, const std::string& folder) override;
     bool CancelRequested() override;
     void Close() override;
@@ -34,6 +34,7 @@ private:
     QLabel* m_folder = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_cancelled = false;
+    ProgressKind m_kind = ProgressKind::Stamping;
 };
 
 }  // namespace chronak

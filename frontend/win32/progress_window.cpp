@@ -49,10 +49,11 @@ LRESULT CALLBACK CProgressWindow::WindowProc(HWND window, UINT message, WPARAM w
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-void CProgressWindow::Open()
+void CProgressWindow::Open(ProgressKind kind)
 {
     Close();
     m_cancelled = false;
+    m_kind = kind;
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     RegisterWindowClass(instance, &WindowProc);
     m_owner = AfxGetApp().m_mainWindow;
@@ -104,7 +105,7 @@ void CProgressWindow::Update(std::uint64_t filesStamped, const std::string& fold
     if (m_window == nullptr) {
         return;
     }
-    ::SetWindowTextW(m_count, WideText(StampedSoFarText(filesStamped)).c_str());
+    ::SetWindowTextW(m_count, WideText(ProgressCountText(m_kind, filesStamped)).c_str());
     ::SetWindowTextW(m_folder, WideText(kProgressFolderLabel + folder).c_str());
 }
 

@@ -16,7 +16,7 @@ public:
     CProgressWindow(const CProgressWindow&) = delete;
     CProgressWindow& operator=(const CProgressWindow&) = delete;
 
-    void Open() override;
+    void Open(ProgressKind kind) override;
     void Update(std::uint64_t filesStamped, const std::string& folder) override;
     bool CancelRequested() override;
     void Close() override;
@@ -31,6 +31,7 @@ private:
     HWND m_count = nullptr;
     HWND m_folder = nullptr;
     bool m_cancelled = false;
+    ProgressKind m_kind = ProgressKind::Stamping;
 };
 
 }  // namespace chronak::win32

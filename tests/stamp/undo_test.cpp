@@ -419,17 +419,19 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
         for (const char* name : {"a", "b", "c"}) {
             EXPECT_TRUE(IsStamped(root + "/" + name)) << name;
         }
-        // Said by this process, and by a later one where the folder keeps the journal.
-        auto boxes = Undo({});
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
+        // Said by a later process where the folder keeps the journal, and by this one; once
+        // said, the next undo offers the run before.
         if (c.stateHome.empty()) {
             RunHistory later;
             const ScopedRunHistory laterScope(later);
             ASSERT_EQ(JournalNames().size(), 1u);
             EXPECT_TRUE(JournalNames().back().ends_with(".incomplete")) << JournalNames().back();
             EXPECT_EQ(Undo({}).at(0).text, kRunNotRecorded);
+            EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
         }
+        auto boxes = Undo({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
         EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
         for (const char* name : {"a", "b", "c"}) {
             SetTimes(root + "/" + name, kOld, 0, kOld, 0);

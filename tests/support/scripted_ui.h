@@ -155,11 +155,12 @@ class ScriptedProgressWindow final : public IProgressWindow {
 public:
     explicit ScriptedProgressWindow(IProgressWindow* shownBy = nullptr) : m_shownBy(shownBy) {}
 
-    void Open() override
+    void Open(ProgressKind openedFor) override
     {
         ++opens;
+        kind = openedFor;
         if (m_shownBy) {
-            m_shownBy->Open();
+            m_shownBy->Open(openedFor);
         }
     }
     void Update(std::uint64_t filesStamped, const std::string& folder) override
@@ -189,6 +190,7 @@ public:
     std::function<void(std::uint64_t filesStamped)> whileShown;  // what the user does meanwhile
     int opens = 0;
     int closes = 0;
+    ProgressKind kind = ProgressKind::Stamping;
     std::vector<std::pair<std::uint64_t, std::string>> updates;
 
 private:

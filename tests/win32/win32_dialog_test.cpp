@@ -452,7 +452,7 @@ TEST_F(Win32Dialog, AFailedOpenSoundsTheWarningAndSaysWhy)
 TEST_F(Win32Dialog, ProgressWindowDisablesTheDialogAndAbbrechenStopsTheRun)
 {
     win32::CProgressWindow progress;
-    progress.Open();
+    progress.Open(ProgressKind::Stamping);
     ASSERT_NE(progress.window(), nullptr);
     EXPECT_FALSE(IsWindowEnabled(m_dialog.window()));
     progress.Update(1234, "C:/Daten/Urlaub");

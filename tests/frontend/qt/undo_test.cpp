@@ -188,7 +188,7 @@ private slots:
         QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(boxes.requests.size(), std::size_t{2});
         QVERIFY(boxes.requests[0].text.find("\n1.000 Dateien\n") != std::string::npos);
-        QCOMPARE(boxes.requests[1].text, std::string("1000 Dateien haben ihre früheren Zeiten zurückerhalten."));
+        QCOMPARE(boxes.requests[1].text, std::string("1.000 Dateien haben ihre früheren Zeiten zurückerhalten."));
         for (const auto& [file, times] : before) {
             QVERIFY2(TimesOf(file) == times, file.c_str());
         }
