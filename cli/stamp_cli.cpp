@@ -476,7 +476,13 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     });
     const ScopedFileSystem fileSystemScope(fileSystem);
     // Journaled as the dialog's runs are, so either program can take it back.
-    const RecordedRun run(*moment);
+    RecordedRun run(*moment);
+    const auto tellIfUnrecorded = [&] {
+        if (!run.End()) {
+            progress.Erase();
+            WriteLines(err, kRunNotRecordedNow);
+        }
+    };
     try {
         for (const std::string& path : options.paths) {
             FindData entry;
@@ -499,9 +505,11 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         if (!entry.empty()) {
             err << kProgramName << ": Datei: " << entry << '\n';
         }
+        tellIfUnrecorded();
         return kExitFileError;
     }
     progress.Erase();
+    tellIfUnrecorded();
     return kExitSuccess;
 }
 

@@ -37,17 +37,28 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// Runs the stamping of a command under a progress of its own. A cancelled run ends like a failed
-// one, with one box, shown once the progress window is gone.
+// Runs the stamping of a command under a progress of its own, journaled. A cancelled run ends
+// like a failed one, with one box, shown once the progress window is gone; a run whose journal
+// could not be kept says so when it ends, however it ends.
 template <typename Stamp>
-void StampWithProgress(Stamp&& stamp)
+void StampWithProgress(CTimeValue moment, Stamp&& stamp)
 {
+    RecordedRun run(moment);
+    const auto tellIfUnrecorded = [&run] {
+        if (!run.End()) {
+            AppMessageBox(kRunNotRecordedNow, MB_OK | MB_ICONEXCLAMATION);
+        }
+    };
     try {
         RunProgress progress;
         stamp(progress);
     } catch (const RunCancelled& cancelled) {
         AppMessageBox(CancelledRunText(cancelled.filesStamped), MB_OK | MB_ICONINFORMATION);
+    } catch (...) {
+        tellIfUnrecorded();
+        throw;
     }
+    tellIfUnrecorded();
 }
 
 }  // namespace
@@ -81,8 +92,7 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
     if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
         return;
     }
-    const RecordedRun run(moment);
-    StampWithProgress([&](RunProgress& progress) {
+    StampWithProgress(moment, [&](RunProgress& progress) {
         std::size_t position = 0;
         std::string path;
         bool first = true;
@@ -115,8 +125,8 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
         return;
     }
     subfolderChoice = 0;
-    const RecordedRun run(moment);
-    StampWithProgress([&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
+    StampWithProgress(moment,
+                      [&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)

@@ -164,6 +164,7 @@ bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
     const PreciseTime written{moment.GetTime(), 0};
     ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{written, written});
     WriteFileStatus(path, status, folder);
+    ChangeJournal().Changed();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/file_find.h"
 #include "stamp/file_status.h"
+#include "stamp/run_journal.h"
 
 namespace chronak {
 
@@ -43,7 +44,8 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
                 }
                 progress.QuestionAnswered();
             }
-            if (subfolderChoice > 0) {
+            // The program's own state folder is passed over without a word: nobody chose its journals.
+            if (subfolderChoice > 0 && !ChangeJournal().IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{})) {
                 StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice, progress);
             }
         } else {
@@ -61,11 +63,14 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
 {
     RunProgress unseen(NoProgressWindow());
-    StampFolderIn(nullptr, path, moment, subfolderChoice, unseen);
+    StampFolder(path, moment, subfolderChoice, unseen);
 }
 
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress)
 {
+    if (ChangeJournal().IsOwnState(nullptr, path, EntryMemo{})) {
+        return;
+    }
     StampFolderIn(nullptr, path, moment, subfolderChoice, progress);
 }
 

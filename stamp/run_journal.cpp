@@ -12,6 +12,8 @@ namespace {
 class NoJournal final : public IChangeJournal {
 public:
     void AboutToChange(HANDLE, const std::string&, const EntryMemo&, const WrittenTimes&) override {}
+    void Changed() override {}
+    bool IsOwnState(HANDLE, const std::string&, const EntryMemo&) override { return false; }
 };
 
 }  // namespace
@@ -25,6 +27,17 @@ IChangeJournal& NoChangeJournal()
 RunJournal::RunJournal(std::string folder, CTimeValue moment)
     : m_folder(std::move(folder)), m_moment(moment)
 {
+    FileIdentity identity;
+    if (!m_folder.empty() && StateStorage().FolderIdentity(m_folder, identity)) {
+        m_stateFolder = identity;
+    }
+}
+
+bool RunJournal::IsOwnState(HANDLE folder, const std::string& path, const EntryMemo& memo)
+{
+    FileRecord entry;
+    return m_stateFolder && FileSystem().ReadSavedTimes(folder, path, memo, entry) &&
+           entry.identity == *m_stateFolder;
 }
 
 RunJournal::~RunJournal()
@@ -95,6 +108,17 @@ void RunJournal::Finish()
     }
     if (m_broken && m_shared && !m_shared->path.empty()) {
         SetJournalAsideAsIncomplete(m_shared->path);
+        return;
+    }
+    // The run ended at its first file, whose line was written: a journal of a run that changed
+    // nothing would be offered by the undo in place of the run before.
+    if (m_shared && m_changed == 0 && m_entries == 1) {
+        FileRecord now;
+        if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) &&
+            now.identity == m_record.identity && now.previous == m_record.previous) {
+            StateStorage().Remove(m_shared->path);
+            m_entries = 0;
+        }
     }
 }
 
@@ -102,8 +126,16 @@ RecordedRun::RecordedRun(CTimeValue moment) : m_journal(History().Folder(), mome
 
 RecordedRun::~RecordedRun()
 {
-    m_journal.Finish();
-    History().RunEnded(m_journal);
+    End();
+}
+
+bool RecordedRun::End()
+{
+    if (!std::exchange(m_ended, true)) {
+        m_journal.Finish();
+        History().RunEnded(m_journal);
+    }
+    return m_journal.Complete();
 }
 
 }  // namespace chronak

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/api/file_system.h"
@@ -22,6 +23,11 @@ public:
     // folder, path and memo as StampFile has them; written: the times the stamp is to write.
     virtual void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
                                const WrittenTimes& written) = 0;
+    // The file told of last got its times.
+    virtual void Changed() = 0;
+    // Whether a folder the walk reaches is where the program keeps its state: its journals are
+    // no files anybody chose.
+    virtual bool IsOwnState(HANDLE folder, const std::string& path, const EntryMemo& memo) = 0;
 };
 
 // Outside a run: notes nothing.
@@ -47,11 +53,14 @@ public:
 
     void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
                        const WrittenTimes& written) override;
+    void Changed() override { ++m_changed; }
+    bool IsOwnState(HANDLE folder, const std::string& path, const EntryMemo& memo) override;
 
     // Every change so far is in the file (or there was none yet).
     bool Complete() const { return !m_broken; }
     std::size_t Entries() const { return m_entries; }
-    // Closes; a journal that missed a change is set aside as incomplete.
+    // Closes; a journal that missed a change is set aside as incomplete, and one whose run
+    // changed no file after all (it ended at its first file) is removed.
     void Finish();
 
 private:
@@ -65,9 +74,16 @@ private:
     std::string m_line;
     FileRecord m_record;
     std::size_t m_entries = 0;
+    std::size_t m_changed = 0;
+    std::optional<FileIdentity> m_stateFolder;
     bool m_broken = false;
     bool m_finished = false;
 };
+
+// Told at the end of a run whose journal could not be kept.
+inline constexpr char kRunNotRecordedNow[] =
+    "Dieser Lauf konnte nicht aufgezeichnet werden (kein Platz oder kein Zustandsverzeichnis) und kann "
+    "nicht rückgängig gemacht werden.";
 
 // A run's journal in force for its lifetime; at the end the history learns how it went.
 class RecordedRun {
@@ -77,9 +93,13 @@ public:
     RecordedRun(const RecordedRun&) = delete;
     RecordedRun& operator=(const RecordedRun&) = delete;
 
+    // Ends the run's journal; false when the run could not be recorded, which its user is told.
+    bool End();
+
 private:
     RunJournal m_journal;
     ScopedChangeJournal m_scope;
+    bool m_ended = false;
 };
 
 }  // namespace chronak

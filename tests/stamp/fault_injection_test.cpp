@@ -220,13 +220,18 @@ TEST_F(FaultInjectionTest, EachOperationFailingAtAnyCallEndsOrPassesOverAsItShou
                 EXPECT_EQ(messages, 1);
                 EXPECT_EQ(cause, CFileException::OsErrorToException(static_cast<LONG>(code)));
                 EXPECT_NE(message.find("eine unbenannte Datei"), std::string::npos) << message;
-                // Only closing follows: the handle whose times could not be set, then the listings.
+                // Only closing follows: the handle whose times could not be set, then the listings;
+                // at the very end the journal may look whether the run's one file changed at all.
                 std::size_t next = failed + 1;
                 if (op == FsOp::SetTimes) {
                     ASSERT_LT(next, calls.size());
                     EXPECT_EQ(calls[next++].op, FsOp::CloseHandle);
                 }
-                for (std::size_t i = next; i < calls.size(); ++i) {
+                std::size_t end = calls.size();
+                if (end > next && calls[end - 1].op == FsOp::ReadSavedTimes) {
+                    --end;
+                }
+                for (std::size_t i = next; i < end; ++i) {
                     EXPECT_EQ(calls[i].op, FsOp::FindClose) << "after the failure: " << FsOpName(calls[i].op);
                 }
                 // Files reached before the failing one are stamped; it and all later ones are

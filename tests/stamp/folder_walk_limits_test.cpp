@@ -290,7 +290,8 @@ TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
                 ASSERT_EQ(::symlink((outside / "x").c_str(), (tree / "x").c_str()), 0);
             }
         };
-        const auto [failure, questions] = RunCommandSayingYes(tree / spelling);
+        const auto [failure, questions, unrecordedTold] = RunCommandSayingYes(tree / spelling);
+        EXPECT_FALSE(unrecordedTold);
         EXPECT_FALSE(failure);
         EXPECT_EQ(questions, 2u);
         EXPECT_TRUE(swapped);

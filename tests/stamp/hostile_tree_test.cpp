@@ -185,7 +185,8 @@ protected:
     Outcome RunCommand(const std::string& folder)
     {
         Outcome outcome;
-        const auto [failure, questions] = RunCommandSayingYes(folder);
+        const auto [failure, questions, unrecordedTold] = RunCommandSayingYes(folder);
+        EXPECT_FALSE(unrecordedTold);
         EXPECT_EQ(questions, 2u);
         if (failure) {
             ++outcome.messages;

@@ -416,6 +416,7 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
         const auto outcome = RunCommandSayingYes(root);
         fs.Clear();
         EXPECT_FALSE(outcome.failure);
+        EXPECT_TRUE(outcome.unrecordedTold);
         for (const char* name : {"a", "b", "c"}) {
             EXPECT_TRUE(IsStamped(root + "/" + name)) << name;
         }

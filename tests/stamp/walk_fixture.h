@@ -17,6 +17,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
+#include "stamp/run_journal.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
@@ -77,6 +78,7 @@ protected:
     struct CommandOutcome {
         std::optional<CFileException> failure;  // the file error that ended the run
         std::size_t questions = 0;              // boxes put, the confirmation included
+        bool unrecordedTold = false;            // the run ended saying it could not be recorded
     };
 
     // The folder command on a chosen folder through the seam, answering Yes to both questions.
@@ -88,12 +90,18 @@ protected:
         int choice = 0;
         const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
+        answers.whileShown = [&](const MessageBoxRequest& request) {
+            if (request.text == kRunNotRecordedNow) {
+                outcome.unrecordedTold = true;
+                answers.answers.push_front(IDOK);
+            }
+        };
         try {
             RunFolderCommand(moment, moment, choice);
         } catch (const CFileException& e) {
             outcome.failure = e;
         }
-        outcome.questions = answers.requests.size();
+        outcome.questions = answers.requests.size() - (outcome.unrecordedTold ? 1 : 0);
         return outcome;
     }
 
