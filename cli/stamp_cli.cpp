@@ -37,7 +37,8 @@ void WriteLines(std::ostream& stream, std::string_view text)
 
 // The message boxes of a run without a window: the walk's question is answered as -r says, every
 // other box's text goes to standard error and is answered as a box closed at once would be.
-// Asked for by --undo, the take-back is wanted: its question is answered Yes.
+// Asked for by --undo, the take-back is wanted: its question, which names the run, is written
+// out and answered Yes.
 class StreamPresenter final : public IMessageBoxPresenter {
 public:
     StreamPresenter(std::ostream& err, bool includeSubfolders, ProgressLine& progress, bool undo = false)
@@ -51,6 +52,7 @@ public:
             return m_includeSubfolders ? IDYES : IDNO;
         }
         if (m_undo && (request.type & MB_TYPEMASK) == MB_YESNO) {
+            WriteLines(m_err, request.text);
             return IDYES;
         }
         m_progress.Erase();

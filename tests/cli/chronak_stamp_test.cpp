@@ -191,9 +191,16 @@ TEST(ChronakStamp, UndoTakesBackTheLastRunToTheNanosecond)
 
     ASSERT_EQ(Stamp({"-m", "@1055766615", dir / "a", dir / "b"}, environment).code, 0);
     ExpectStamped(dir / "b");
-    const Outcome undone = Stamp({"--undo"}, environment);
+    auto inUtc = environment;
+    inUtc["TZ"] = "UTC0";
+    const Outcome undone = Stamp({"--undo"}, inUtc);
     EXPECT_EQ(undone.code, 0) << undone.err;
-    EXPECT_NE(undone.out.find("2"), std::string::npos) << undone.out;  // the report counts both
+    // The run it takes back is named before the report, which counts both files.
+    const auto named = undone.out.find("chronak-stamp: Gesetzt auf 16.06.2003, 12:30:15 Uhr\nchronak-stamp: 2 Dateien\n");
+    const auto report = undone.out.find("chronak-stamp: 2 Dateien haben ihre früheren Zeiten zurückerhalten.");
+    EXPECT_NE(named, std::string::npos) << undone.out;
+    EXPECT_NE(report, std::string::npos) << undone.out;
+    EXPECT_LT(named, report) << undone.out;
     ExpectUntouched(dir / "a");
     const struct stat b = test::LStat(dir / "b");
     EXPECT_EQ(b.st_atim.tv_sec, kOld + 7);
