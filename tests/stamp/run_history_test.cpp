@@ -1,0 +1,258 @@
+// Which run an undo takes back, and when it takes back none: a run still going, a journal that is
+// no journal, a run that changed nothing, an undo cut short, the program's own state in the tree.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "stamp/run_history.h"
+#include "stamp/run_journal.h"
+#include "stamp/undo.h"
+#include "tests/stamp/walk_fixture.h"
+
+namespace chronak::test {
+namespace {
+
+using faults::FsOp;
+
+class RunHistoryTest : public WalkTest {
+protected:
+    TempDir state;
+    ScopedEnvironment environment;
+    RunHistory history;  // a fresh process's
+    ScopedRunHistory historyScope{history};
+    std::string root = dir / "tree";
+
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        environment.Set("XDG_STATE_HOME", state.path());
+        ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    }
+
+    std::string JournalFolder() const { return state / "chronak"; }
+
+    void MakeFiles(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string file = root + "/f" + std::to_string(i);
+            WriteFile(file, "x");
+            SetTimes(file, kOld, 0, kOld, 0);
+        }
+    }
+
+    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
+    {
+        ScriptedMessageBoxes boxes(answers);
+        const ScopedFileSystem scope(fs);
+        UndoLastRun();
+        return boxes.requests;
+    }
+
+    std::vector<std::string> JournalNames() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(RunHistoryTest, ARunStillGoingInAnotherProcessIsNotTakenBackUntilItHasEnded)
+{
+    MakeFiles(5);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        unsigned opened = 0;
+        fs.beforeCall = [&](FsOp op, const std::string&) {
+            // Two files changed, the third about to be: the run holds its journal.
+            if (op == FsOp::OpenForTimes && ++opened == 3) {
+                const char byte = 1;
+                [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+                for (;;) {
+                    ::pause();
+                }
+            }
+        };
+        RunCommandSayingYes(root);
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+
+    const auto boxes = Undo({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kRunStillGoing);
+    int stamped = 0;
+    for (int i = 0; i < 5; ++i) {
+        stamped += IsStamped(root + "/f" + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_EQ(stamped, 2) << "the undo took back part of a run still going";
+
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto after = Undo();
+    ASSERT_EQ(after.size(), 2u);
+    // The third file's line was written before its change, which never came: the journal of a
+    // killed run cannot tell, so the question names it; the report counts what changed.
+    EXPECT_NE(after[0].text.find("\n3 Dateien\n"), std::string::npos) << after[0].text;
+    EXPECT_EQ(after[1].text, "2 Dateien haben ihre früheren Zeiten zurückerhalten.");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(IsUntouched(root + "/f" + std::to_string(i))) << i;
+    }
+}
+
+// The newest journal decides: one that is no journal is named and set aside, never passed over
+// in favour of the run before it, which the next undo offers.
+TEST_F(RunHistoryTest, AJournalTheUndoCannotReadIsNamedAndTheRunBeforeIsOfferedOnlyAfterwards)
+{
+    MakeFiles(1);
+    const std::string file = root + "/f0";
+    const std::string header = "chronak-journal 2 started 1768380000 moment 1055766615\n";
+    const std::string fields = "1:2 1055766615.000000000 1055766615.000000000 1000000000.000000000 "
+                               "1000000000.000000000 - ";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to a device", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+        {"a folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
+        {"a header of another format", [&](const std::string& path) {
+             WriteFile(path, "chronak-journal 1 started 1768380000 moment 1055766615\n", 0600);
+         }},
+        {"CRLF line ends", [&](const std::string& path) {
+             WriteFile(path, "chronak-journal 2 started 1768380000 moment 1055766615\r\n", 0600);
+         }},
+        {"a moment beyond 32 bits", [&](const std::string& path) {
+             WriteFile(path, "chronak-journal 2 started 1768380000 moment 4294967296\n", 0600);
+         }},
+        {"a path that climbs out", [&](const std::string& path) {
+             WriteFile(path, header + fields + "/tmp/a%2F..%2F..%2Fetc%2Fpasswd\n", 0600);
+         }},
+        {"a time no file can hold", [&](const std::string& path) {
+             WriteFile(path, header + "1:2 1055766615.000000000 1055766615.000000000 99999999999999.000000000 "
+                                      "1.000000000 - /tmp/x\n", 0600);
+         }},
+    };
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Named as a run a moment after the one in the folder: the newest.
+        const std::string newest = JournalFolder() + "/run-29991231T235959.000000000Z.journal";
+        c.make(newest);
+        auto boxes = Undo({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, UnreadableJournalText(newest));
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONSTOP);
+        EXPECT_TRUE(IsStamped(file));
+        // Told once: the next undo offers the run before it, and is not taken by Nein.
+        boxes = Undo({IDNO});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Soll der letzte Lauf"), std::string::npos) << boxes[0].text;
+        EXPECT_TRUE(IsStamped(file));
+        std::filesystem::remove_all(JournalFolder() + "/run-29991231T235959.000000000Z.unreadable");
+        std::filesystem::remove_all(newest);
+    }
+}
+
+TEST_F(RunHistoryTest, ARunThatChangedNothingLeavesNoJournalAndTheRunBeforeStaysTheLast)
+{
+    MakeFiles(1);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    // The next run ends at its first file, which is read-only: it changed nothing.
+    const std::string other = dir / "other";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    WriteFile(other + "/locked", "x", 0444);
+    SetTimes(other + "/locked", kOld, 0, kOld, 0);
+    ASSERT_TRUE(RunCommandSayingYes(other).failure);
+    EXPECT_EQ(JournalNames().size(), 1u);
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
+    EXPECT_TRUE(IsUntouched(root + "/f0"));
+    EXPECT_TRUE(IsUntouched(other + "/locked"));
+}
+
+// Abbrechen in the undo's progress window ends it after the file in hand; the files it did not
+// reach stay for the next undo, which takes them back.
+TEST_F(RunHistoryTest, AnUndoCutShortLeavesTheRestToTheNext)
+{
+    MakeFiles(50);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    {
+        ScriptedProgressWindow window;
+        window.cancelAfterFiles = 20;
+        SteppingClock clock(std::chrono::milliseconds(600));
+        const auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(window.kind, ProgressKind::Restoring);
+        EXPECT_GE(window.opens, 1);
+        EXPECT_EQ(boxes[1].text, "Abgebrochen: 20 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
+                                 "30 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch "
+                                 "einmal.");
+    }
+    int untouched = 0;
+    for (int i = 0; i < 50; ++i) {
+        untouched += IsUntouched(root + "/f" + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_EQ(untouched, 20);
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("\n30 Dateien\n"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "30 Dateien haben ihre früheren Zeiten zurückerhalten.");
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(IsUntouched(root + "/f" + std::to_string(i))) << i;
+    }
+    EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+}
+
+// chronak-stamp -r ~ with the default state folder: the walk reaches the folder that holds the
+// journals, its own one among them, and passes over it without a word.
+TEST_F(RunHistoryTest, TheProgramsOwnStateFolderInTheTreeIsPassedOver)
+{
+    MakeFiles(3);
+    ScopedEnvironment inside;
+    inside.Set("XDG_STATE_HOME", root + "/.local/state");
+    ASSERT_EQ(::mkdir((root + "/.local").c_str(), 0755), 0);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);  // a first run: a journal inside the tree
+    for (int i = 0; i < 3; ++i) {
+        SetTimes(root + "/f" + std::to_string(i), kOld, 0, kOld, 0);
+    }
+    const std::string folder = root + "/.local/state/chronak";
+    std::vector<std::string> journals;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        journals.push_back(entry.path());
+        SetTimes(entry.path(), kOld, 0, kOld, 0);
+    }
+    ASSERT_EQ(journals.size(), 1u);
+
+    const auto outcome = RunCommandSayingYes(root);
+    EXPECT_FALSE(outcome.failure) << outcome.failure->m_strFileName;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(IsStamped(root + "/f" + std::to_string(i))) << i;
+    }
+    for (const auto& journal : journals) {
+        EXPECT_TRUE(IsUntouched(journal)) << journal;
+    }
+}
+
+}  // namespace
+}  // namespace chronak::test
