@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -18,6 +20,7 @@
 #include <optional>
 
 #include "frontend/qt/presenters.h"
+#include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
 #include "stamp/run_journal.h"
@@ -25,6 +28,7 @@
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
+#include "tests/frontend/qt/screenshots.h"
 #include "ui/stamp_app.h"
 
 using namespace chronak;
@@ -191,6 +195,64 @@ private slots:
         QCOMPARE(boxes.requests[1].text, std::string("1.000 Dateien haben ihre früheren Zeiten zurückerhalten."));
         for (const auto& [file, times] : before) {
             QVERIFY2(TimesOf(file) == times, file.c_str());
+        }
+    }
+
+    // A long undo shows the progress window a long run shows, and its Abbrechen leaves the files
+    // not yet reached to the next undo.
+    void aLongUndoShowsItsProgressAndAbbrechenLeavesTheRest()
+    {
+        test::TempDir dir;
+        std::vector<std::string> files;
+        for (int i = 0; i < 2000; ++i) {
+            files.push_back(dir / ("f" + std::to_string(i)));
+            test::WriteFile(files.back(), "x");
+            test::SetTimes(files.back(), kOld, 0, kOld, 0);
+        }
+        {
+            test::ScriptedFolderBrowser browser;
+            browser.folder = dir.path();
+            test::ScriptedMessageBoxes boxes({IDYES}, true);
+            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
+        }
+        test::SteppingClock clock(std::chrono::milliseconds(1));
+        QtProgressWindow real;
+        test::ScriptedProgressWindow window(&real);
+        std::uint64_t pressedAt = 0;
+        QString countLine;
+        window.whileShown = [&](std::uint64_t restored) {
+            QDialog* shown = real.window();
+            QVERIFY(shown != nullptr && shown->isVisible());
+            if (restored >= 1000 && pressedAt == 0) {
+                pressedAt = restored;
+                countLine = shown->findChildren<QLabel*>().value(0)->text();
+                shown->grab().save(ScreenshotFolder() + "/undo-progress.png");
+                QTest::mouseClick(real.cancelButton(), Qt::LeftButton);
+            }
+        };
+        test::ScriptedMessageBoxes boxes({IDYES, IDOK}, true);
+        QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(window.opens, 1);
+        QCOMPARE(window.kind, ProgressKind::Restoring);
+        QVERIFY2(pressedAt >= 1000 && pressedAt < 1050, qPrintable(QString::number(pressedAt)));
+        QCOMPARE(countLine, QString::fromStdString(ProgressCountText(ProgressKind::Restoring, pressedAt)));
+        QCOMPARE(boxes.requests.size(), std::size_t{2});
+        QCOMPARE(boxes.requests[1].text, "Abgebrochen: " + GermanNumber(pressedAt) +
+                                             " Dateien haben ihre früheren Zeiten zurückerhalten.\n\n" +
+                                             GermanNumber(2000 - pressedAt) +
+                                             " Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen "
+                                             "versucht sie noch einmal.");
+        std::uint64_t given = 0;
+        for (const auto& file : files) {
+            given += test::LStat(file).st_mtim.tv_sec == kOld ? 1 : 0;
+        }
+        QCOMPARE(given, pressedAt);
+
+        test::ScriptedMessageBoxes again({IDYES, IDOK}, true);
+        QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(again.requests.size(), std::size_t{2});
+        for (const auto& file : files) {
+            QCOMPARE(test::LStat(file).st_mtim.tv_sec, kOld);
         }
     }
 
