@@ -14,6 +14,7 @@
 #include "stamp/folder_walk.h"
 #include "stamp/run_journal.h"
 #include "stamp/undo.h"
+#include "ui/progress.h"
 #include "ui/message_box.h"
 #include "ui/stamp_app.h"
 
@@ -67,6 +68,20 @@ private:
     bool m_includeSubfolders;
     ProgressLine& m_progress;
     bool m_undo;
+};
+
+// The progress window of a long undo, drawn as the progress line.
+class ProgressLineWindow final : public IProgressWindow {
+public:
+    explicit ProgressLineWindow(ProgressLine& line) : m_line(line) {}
+    void Open(ProgressKind kind) override { m_kind = kind; }
+    void Update(std::uint64_t files, const std::string&) override { m_line.Draw(ProgressCountText(m_kind, files)); }
+    bool CancelRequested() override { return false; }
+    void Close() override { m_line.Erase(); }
+
+private:
+    ProgressLine& m_line;
+    ProgressKind m_kind = ProgressKind::Stamping;
 };
 
 // The platform's file operations, passed through unchanged; learns which entry each call is
@@ -414,6 +429,14 @@ void ProgressLine::Count()
           << " gestempelt ...\x1b[K" << std::flush;
 }
 
+void ProgressLine::Draw(const std::string& text)
+{
+    if (m_terminal) {
+        m_shown = true;
+        m_err << '\r' << kProgramName << ": " << text << " ...\x1b[K" << std::flush;
+    }
+}
+
 void ProgressLine::Erase()
 {
     if (m_shown) {
@@ -441,10 +464,13 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         return kExitUsage;
     }
     if (options.undo) {
-        // The dialog's command; its report goes where a result belongs.
-        ProgressLine noProgress(err, false);
-        StreamPresenter presenter(out, false, noProgress, true);
+        // The dialog's command; its report goes where a result belongs, its progress where a
+        // run's goes.
+        ProgressLine progress(err, streams.errIsTerminal);
+        StreamPresenter presenter(out, false, progress, true);
         const ScopedMessageBoxPresenter presenterScope(presenter);
+        ProgressLineWindow window(progress);
+        const ScopedProgressWindow windowScope(window);
         try {
             UndoLastRun();
         } catch (...) {

@@ -66,6 +66,8 @@ public:
 
     // One more file stamped.
     void Count();
+    // Draws a line of the caller's (on a terminal only), in place of the one shown.
+    void Draw(const std::string& text);
     // Removes the line if one is shown.
     void Erase();
     bool Shown() const { return m_shown; }

@@ -14,6 +14,7 @@
 #include "stamp/run_history.h"
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::cli {
@@ -368,6 +369,40 @@ TEST(CliRun, UndoWithAMomentIsAUsageErrorAndTakesNothingBack)
     // The run is still there to be taken back.
     EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000);
+}
+
+// A long --undo on a terminal shows the run's progress line, counting what it gave back, and
+// leaves none behind.
+TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_STATE_HOME", state.path());
+    RunHistory history;
+    const ScopedRunHistory historyScope(history);
+    std::vector<std::string> arguments{"-m", "@" + std::to_string(kMoment)};
+    for (int i = 0; i < 200; ++i) {
+        arguments.push_back(dir / std::to_string(i));
+        test::WriteFile(arguments.back(), "x");
+        test::SetTimes(arguments.back(), 1000000000, 0, 1000000000, 0);
+    }
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunWith(arguments, out, err), kExitSuccess) << err;
+    const test::SteppingClock clock(std::chrono::milliseconds(10));
+    std::ostringstream outStream;
+    std::ostringstream errStream;
+    const std::vector<std::string> undo{"--undo"};
+    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}), kExitSuccess);
+    EXPECT_NE(errStream.str().find("\rchronak-stamp: Bisher zurückgesetzt: "), std::string::npos) << errStream.str();
+    EXPECT_TRUE(errStream.str().ends_with("\r\x1b[K")) << errStream.str();
+    EXPECT_NE(outStream.str().find("chronak-stamp: 200 Dateien haben ihre früheren Zeiten zurückerhalten."),
+              std::string::npos)
+        << outStream.str();
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+        EXPECT_EQ(test::LStat(arguments[i]).st_mtime, 1000000000);
+    }
 }
 
 TEST(CliRun, RefusesAMomentOutOfRangeWithTheDialogsText)
