@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
+#include "tests/support/mounted_image.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
@@ -31,118 +31,6 @@ namespace {
 constexpr std::int64_t kOld = 1000000000;            // 2001-09-09, even: FAT keeps it whole
 constexpr std::int32_t kMoment = 1055766615;         // 2003-06-16, an odd second
 constexpr std::int32_t kBefore1980 = 157766400;      // 1975-01-01
-
-// The program's path, looked up where root's and everyone's programs lie; empty when missing.
-std::string FindProgram(const std::string& name)
-{
-    std::string dirs = std::getenv("PATH") ? std::getenv("PATH") : "";
-    dirs += ":/usr/sbin:/sbin:/usr/bin:/bin";
-    std::stringstream list(dirs);
-    std::string dir;
-    while (std::getline(list, dir, ':')) {
-        const std::string path = dir + "/" + name;
-        if (!dir.empty() && ::access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return {};
-}
-
-// A file-system image made by a mkfs program and mounted for the object's lifetime: by the
-// kernel through a loop device where it can (root, a driver for the type), else through a FUSE
-// program. reason() says why it is not mounted.
-class MountedImage {
-public:
-    struct Recipe {
-        std::string type;                  // the kernel's name for it
-        std::string package;               // the Debian package of its mkfs
-        off_t megabytes;
-        std::vector<std::string> mkfs;     // the image's path is added
-        std::vector<std::string> fuse;     // image and mount point are added; empty for none
-    };
-
-    explicit MountedImage(const Recipe& recipe)
-    {
-        const std::string mkfs = FindProgram(recipe.mkfs.front());
-        if (mkfs.empty()) {
-            m_reason = recipe.mkfs.front() + " is missing (package " + recipe.package + ")";
-            return;
-        }
-        const std::string image = m_dir / "image";
-        m_root = m_dir / "mnt";
-        const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0 || ::ftruncate(fd, recipe.megabytes << 20) != 0 || ::mkdir(m_root.c_str(), 0755) != 0) {
-            m_reason = std::string("cannot make the image: ") + std::strerror(errno);
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            return;
-        }
-        ::close(fd);
-        std::vector<std::string> make = recipe.mkfs;
-        make.front() = mkfs;
-        make.push_back(image);
-        if (RunProcess(make, m_dir / "log") != 0) {
-            m_reason = recipe.mkfs.front() + " failed: " + ReadFile(m_dir / "log");
-            return;
-        }
-        if (::geteuid() != 0) {
-            m_reason = "only root mounts an image through a loop device";
-        } else if (RunProcess({"mount", "-t", recipe.type, "-o", "loop", image, m_root}, m_dir / "log") == 0) {
-            m_unmount = {"umount", m_root};
-            return;
-        } else {
-            m_reason = "the kernel does not mount " + recipe.type + " here: " + ReadFile(m_dir / "log");
-        }
-        if (recipe.fuse.empty()) {
-            return;
-        }
-        const std::string fuse = FindProgram(recipe.fuse.front());
-        if (fuse.empty()) {
-            m_reason += "; " + recipe.fuse.front() + " is missing";
-            return;
-        }
-        std::vector<std::string> mount = recipe.fuse;
-        mount.front() = fuse;
-        mount.push_back(image);
-        mount.push_back(m_root);
-        if (RunProcess(mount, m_dir / "log") != 0 || !IsMountPoint()) {
-            m_reason += "; " + recipe.fuse.front() + " failed: " + ReadFile(m_dir / "log");
-            return;
-        }
-        m_unmount = {"fusermount", "-u", m_root};
-        m_reason.clear();
-    }
-
-    ~MountedImage()
-    {
-        if (!m_unmount.empty() && RunProcess(m_unmount) != 0) {
-            // Never leave the temporary folder's removal to run into a mounted tree.
-            RunProcess({"umount", "-l", m_root});
-        }
-    }
-    MountedImage(const MountedImage&) = delete;
-    MountedImage& operator=(const MountedImage&) = delete;
-
-    bool mounted() const { return m_reason.empty(); }
-    const std::string& reason() const { return m_reason; }
-    const std::string& root() const { return m_root; }
-    std::string operator/(const std::string& name) const { return m_root + "/" + name; }
-
-private:
-    bool IsMountPoint() const
-    {
-        struct stat mnt {};
-        struct stat parent {};
-        return ::stat(m_root.c_str(), &mnt) == 0 && ::stat(m_dir.path().c_str(), &parent) == 0 &&
-               mnt.st_dev != parent.st_dev;
-    }
-
-    TempDir m_dir;
-    std::string m_root;
-    std::string m_reason;
-    std::vector<std::string> m_unmount;
-};
 
 struct Times {
     timespec access;

@@ -1,0 +1,54 @@
+// A file-system image made by a mkfs program and mounted for the object's lifetime, for tests on
+// media that behave otherwise than the temporary folder's: by the kernel through a loop device
+// where it can (root, a driver for the type), else through a FUSE program.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace chronak::test {
+
+// The program's path, looked up where root's and everyone's programs lie; empty when missing.
+std::string FindProgram(const std::string& name);
+
+class MountedImage {
+public:
+    struct Recipe {
+        std::string type;                  // the kernel's name for it
+        std::string package;               // the Debian package of its mkfs
+        off_t megabytes;
+        std::vector<std::string> mkfs;     // the image's path is added
+        std::vector<std::string> fuse;     // image and mount point are added; empty for none
+    };
+
+    explicit MountedImage(const Recipe& recipe);
+    ~MountedImage();
+    MountedImage(const MountedImage&) = delete;
+    MountedImage& operator=(const MountedImage&) = delete;
+
+    // Unmounts the image and mounts it again the same way, as a medium taken out and put back in;
+    // false (with reason()) when it is not mounted afterwards.
+    bool Remount();
+
+    bool mounted() const { return m_reason.empty(); }
+    const std::string& reason() const { return m_reason; }
+    const std::string& root() const { return m_root; }
+    std::string operator/(const std::string& name) const { return m_root + "/" + name; }
+
+private:
+    bool Mount();
+    bool IsMountPoint() const;
+
+    Recipe m_recipe;
+    TempDir m_dir;
+    std::string m_image;
+    std::string m_root;
+    std::string m_reason;
+    std::vector<std::string> m_unmount;
+};
+
+}  // namespace chronak::test
