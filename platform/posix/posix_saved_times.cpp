@@ -259,6 +259,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
         if (!sameFile(status)) {
             return RestoreOutcome::OtherFile;
         }
+        posix::IgnoreLeaseBreakSignal();
         if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && (errno == EAGAIN || errno == EACCES)) {
             return FailedWith(errno == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
         }

@@ -228,6 +228,42 @@ TEST_F(UndoTrustTest, TheProgramTakesBackWhatItStampedThroughALinkAndLeavesItsNa
     }
 }
 
+TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProgram)
+{
+    const std::string program = StampProgram();
+    if (program.empty()) {
+        GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
+    }
+    const std::string file = dir / "a";
+    const StampedState before = MakeFile(file, {kOld, 1}, {kOld, 2});
+    const std::string output = dir / "output";
+    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), file}, output), 0) << ReadFile(output);
+
+    TracedChild undo([&] {
+        // As a shell or a desktop starts it: with the lease-break signal's own action.
+        ::signal(SIGIO, SIG_DFL);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
+        return 127;
+    });
+    if (!undo.started()) {
+        GTEST_SKIP() << undo.reason();
+    }
+    ASSERT_TRUE(undo.RunTo({{SYS_utimensat}, file}));
+    // The undo holds its read lease on the file now: a writer's open starts the lease's break.
+    const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    EXPECT_EQ(writer, -1) << "no lease held";
+    EXPECT_EQ(error, EWOULDBLOCK);
+    if (writer >= 0) {
+        ::close(writer);
+    }
+    EXPECT_EQ(undo.Finish(), 0);
+    EXPECT_EQ(ReadFile(output), "chronak-stamp: " + Restored(1) + "\n");
+    EXPECT_EQ(StateOf(file), before);
+}
+
 TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAloneAsAnotherFile)
 {
     struct Case {
