@@ -547,6 +547,47 @@ TEST_F(UndoTrustTest, AFileTheStampWouldRefuseIsLeftAloneAndTakenBackOnceTheCaus
     }
 }
 
+TEST_F(UndoTrustTest, AFileThatEndedTheRunByARefusalIsNotLeftForALaterUndo)
+{
+    struct Case {
+        const char* what;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a read-only file", ERROR_ACCESS_DENIED},
+        {"a file another program holds open for writing", ERROR_SHARING_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("row" + std::to_string(c.error));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const auto before = MakeFiles(folder, {"a", "b", "c"});
+        const std::string refused = folder + "/b";
+        std::optional<FileHolder> holder;
+        if (c.error == ERROR_ACCESS_DENIED) {
+            ASSERT_EQ(::chmod(refused.c_str(), 0444), 0);
+        } else {
+            holder.emplace(refused);
+        }
+        const auto failure = RunCommandSayingYes(folder).failure;
+        ASSERT_TRUE(failure);
+        ASSERT_EQ(failure->m_lOsError, static_cast<LONG>(c.error));
+        std::size_t stamped = 0;
+        for (const char* name : {"a", "c"}) {
+            stamped += IsStamped(folder + "/" + name) ? 1 : 0;
+        }
+
+        // The refused file never changed: there is nothing to take back, and nothing to try later.
+        EXPECT_EQ(UndoSayingYes(), Restored(stamped));
+        EXPECT_EQ(UndoSayingYes(), kNothingToUndo);
+        ::chmod(refused.c_str(), 0644);
+        holder.reset();
+        for (const auto& [name, state] : before) {
+            EXPECT_EQ(StateOf(folder + "/" + name), state) << name;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // An undo repeated
 
