@@ -253,7 +253,8 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     const std::string name = path.substr(slash + 1);
     const Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
     if (folder.get() < 0) {
-        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWith(ERROR_PATH_NOT_FOUND);
+        // A folder there but closed to this user is refused, not gone.
+        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWithErrno();
     }
     struct stat status {};
     if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {

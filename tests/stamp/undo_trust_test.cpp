@@ -588,6 +588,32 @@ TEST_F(UndoTrustTest, AFileThatEndedTheRunByARefusalIsNotLeftForALaterUndo)
     }
 }
 
+TEST_F(UndoTrustTest, FilesInAFolderTheUserMayNoLongerEnterAreRefusedAndTakenBackOnceItMayAgain)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root enters every folder; the run as an unprivileged user covers this";
+    }
+    for (const char* closed : {"up/T", "up"}) {
+        SCOPED_TRACE(closed);
+        const std::string top = dir / (std::string(closed) == "up" ? "above" : "itself");
+        const std::string folder = top + "/up/T";
+        for (const std::string& made : {top, top + "/up", folder}) {
+            ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
+        }
+        const auto before = MakeFiles(folder, {"a", "b"});
+        ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+        ASSERT_EQ(::chmod((top + "/" + closed).c_str(), 0600), 0);
+
+        // The files are there: not gone, only the way to them is refused.
+        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n2 Dateien unverändert gelassen:\n2 Zugriff verweigert\n\n"
+                                                 "2 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen "
+                                                 "versucht sie noch einmal.");
+        ASSERT_EQ(::chmod((top + "/" + closed).c_str(), 0755), 0);
+        EXPECT_EQ(UndoSayingYes(), Restored(2));
+        ExpectStates(folder, before);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // An undo repeated
 
