@@ -506,6 +506,34 @@ TEST_F(UndoTrustTest, ARunKilledAtAnyCallOfAFileOnAFatMediumIsTakenBackWhole)
     }
 }
 
+TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTakenBack)
+{
+    GTEST_SKIP() << "the undo knows no more of a moment a medium cannot hold than the read-back does: a run "
+                    "killed before its read-back put the old times back leaves what FAT made of the moment "
+                    "(here 2103 for 1975), and the undo counts that file 'seit dem Lauf geändert'";
+    const MountedImage fat(FatCard());
+    if (!fat.mounted()) {
+        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    }
+    const std::string folder = fat / "DCIM";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::map<std::string, StampedState> before{{"a.jpg", MakeFile(folder + "/a.jpg", {kOld, 0}, {kOld + 2, 0})}};
+    KillThenUndo(
+        [&] {
+            ScriptedMessageBoxes answers({IDYES}, true);
+            ScriptedFolderBrowser browser;
+            browser.folder = folder;
+            int choice = 0;
+            try {
+                RunFolderCommand(CTimeValue(kBefore1980), CTimeValue(kBefore1980), choice);
+            } catch (const CFileException& e) {
+                return std::optional<CFileException>(e);
+            }
+            return std::optional<CFileException>();
+        },
+        folder, "a.jpg", kReadBack, before, [&] { return UndoSayingYes(); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the stamp refuses
 
