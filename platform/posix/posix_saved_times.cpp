@@ -216,8 +216,9 @@ bool SameTimes(const SavedTimes& a, const PreciseTime& lastAccess, const Precise
     return a.lastAccess == lastAccess && a.lastWrite == lastWrite;
 }
 
-// What is to be done to a file that holds status and the creation record recordNow: Restored when
-// its times are to go back (restoreTimes) or only its record (killed between the two writes).
+// What is to be done to a file that holds status and the creation record recordNow. Restored: it
+// is to be put back, its times too where restoreTimes, else only its record (a stamp killed
+// between its two writes).
 RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
                        const std::optional<std::string>& recordNow, int folder, bool& restoreTimes)
 {
