@@ -69,6 +69,9 @@ bool RealFolderPath(HANDLE folder, const EntryRef& at, std::string& path);
 // The grain of the file system an entry's folder lies on; asked once per listing.
 TimeGrain FolderGrain(HANDLE folder, int fileFd);
 
+// Before a read lease is taken: a writer's open while it is held must not end this process.
+void IgnoreLeaseBreakSignal();
+
 // A path that reaches the entry in that very folder, for the calls without a form relative to a
 // folder descriptor (the extended-attribute calls): the listing's descriptor under /proc.
 std::string PathThroughFolder(const EntryRef& at);

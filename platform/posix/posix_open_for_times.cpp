@@ -17,12 +17,10 @@
 
 namespace chronak {
 
-namespace {
-
 // The kernel tells a lease holder by SIGIO that another process wants to write; the default
 // action of SIGIO ends the process. The writer simply waits until the handle is closed, so the
 // notice is not needed. A handler someone else installed is left alone.
-void IgnoreLeaseBreakSignal()
+void posix::IgnoreLeaseBreakSignal()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -36,6 +34,8 @@ void IgnoreLeaseBreakSignal()
         }
     });
 }
+
+namespace {
 
 HANDLE NewHandle(posix::Handle handle)
 {
@@ -128,7 +128,7 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         return NewEntryHandle(at);
     }
 
-    IgnoreLeaseBreakSignal();
+    posix::IgnoreLeaseBreakSignal();
     const int fd = openat(at.folderFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // Turned into a link since its type was read: stamp it as what it is now.

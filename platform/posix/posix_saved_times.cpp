@@ -216,6 +216,32 @@ bool SameTimes(const SavedTimes& a, const PreciseTime& lastAccess, const Precise
     return a.lastAccess == lastAccess && a.lastWrite == lastWrite;
 }
 
+// What is to be done to a file that holds status and the creation record recordNow. Restored: it
+// is to be put back, its times too where restoreTimes, else only its record (a stamp killed
+// between its two writes).
+RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
+                       const std::optional<std::string>& recordNow, int folder, bool& restoreTimes)
+{
+    const PreciseTime lastAccess = FromTimespec(status.st_atim);
+    const PreciseTime lastWrite = FromTimespec(status.st_mtim);
+    const SavedTimes& previous = record.previous;
+    restoreTimes = !SameTimes(previous, lastAccess, lastWrite);
+    if (!restoreTimes && recordNow == previous.creationRecord) {
+        return RestoreOutcome::AsBefore;
+    }
+    if (!restoreTimes) {
+        // Killed between the attribute and the times: the attribute is the run's, the times are not
+        // yet. Anything else in the attribute is another program's.
+        const auto runs = posix::DosAttribWithCreateTime(
+            previous.creationRecord ? std::optional<std::string_view>(*previous.creationRecord) : std::nullopt,
+            FileTimeTicks(FileTimeFromUnix(record.written.lastWrite.seconds, record.written.lastWrite.nanos)));
+        return runs && recordNow == runs ? RestoreOutcome::Restored : RestoreOutcome::ChangedSince;
+    }
+    return StillWritten(lastAccess, lastWrite, record.written, posix::GrainOfFileSystem(folder))
+               ? RestoreOutcome::Restored
+               : RestoreOutcome::ChangedSince;
+}
+
 }  // namespace
 
 RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
@@ -228,7 +254,8 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     const std::string name = path.substr(slash + 1);
     const Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
     if (folder.get() < 0) {
-        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWith(ERROR_PATH_NOT_FOUND);
+        // A folder there but closed to this user is refused, not gone.
+        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWithErrno();
     }
     struct stat status {};
     if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -240,9 +267,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     if (!sameFile(status)) {
         return RestoreOutcome::OtherFile;
     }
-    // What the stamp refuses, the undo refuses: a folder, a read-only entry (root or not), and a
-    // file that another process has open for writing (the read lease below).
-    if (S_ISDIR(status.st_mode) || (!S_ISLNK(status.st_mode) && (status.st_mode & 0222) == 0)) {
+    if (S_ISDIR(status.st_mode)) {
         return FailedWith(ERROR_ACCESS_DENIED);
     }
     Descriptor file;
@@ -259,34 +284,37 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
         if (!sameFile(status)) {
             return RestoreOutcome::OtherFile;
         }
-        if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && (errno == EAGAIN || errno == EACCES)) {
-            return FailedWith(errno == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
-        }
         if (!ReadRecord(fd, recordNow)) {
             return FailedWithErrno();
         }
     }
-    const PreciseTime lastAccess = FromTimespec(status.st_atim);
-    const PreciseTime lastWrite = FromTimespec(status.st_mtim);
-    const SavedTimes& previous = record.previous;
-    const bool timesAsBefore = SameTimes(previous, lastAccess, lastWrite);
-    if (timesAsBefore && recordNow == previous.creationRecord) {
-        return RestoreOutcome::AsBefore;
-    }
+    // Whether anything is to be put back needs no write access: a file the stamp refused (its
+    // line was written, then the run ended at it) has nothing to take back and is done with.
     bool restoreTimes = true;
-    if (timesAsBefore) {
-        // Killed between the attribute and the times: the attribute is the run's, the times are not
-        // yet. Anything else in the attribute is another program's.
-        const auto runs = posix::DosAttribWithCreateTime(
-            previous.creationRecord ? std::optional<std::string_view>(*previous.creationRecord) : std::nullopt,
-            FileTimeTicks(FileTimeFromUnix(record.written.lastWrite.seconds, record.written.lastWrite.nanos)));
-        if (!runs || recordNow != runs) {
-            return RestoreOutcome::ChangedSince;
-        }
-        restoreTimes = false;
-    } else if (!StillWritten(lastAccess, lastWrite, record.written, posix::GrainOfFileSystem(folder.get()))) {
-        return RestoreOutcome::ChangedSince;
+    RestoreOutcome found = Compare(record, status, recordNow, folder.get(), restoreTimes);
+    if (found != RestoreOutcome::Restored) {
+        return found;
     }
+    // What the stamp refuses, the undo refuses: a read-only entry (root or not), and a file that
+    // another process has open for writing (the read lease).
+    if (!S_ISLNK(status.st_mode) && (status.st_mode & 0222) == 0) {
+        return FailedWith(ERROR_ACCESS_DENIED);
+    }
+    if (file.get() >= 0) {
+        posix::IgnoreLeaseBreakSignal();
+        if (fcntl(file.get(), F_SETLEASE, F_RDLCK) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            return FailedWith(errno == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+        }
+        // A writer may have closed the file just before the lease: what it left is what counts.
+        if (fstat(file.get(), &status) != 0 || !ReadRecord(file.get(), recordNow)) {
+            return FailedWithErrno();
+        }
+        found = Compare(record, status, recordNow, folder.get(), restoreTimes);
+        if (found != RestoreOutcome::Restored) {
+            return found;
+        }
+    }
+    const SavedTimes& previous = record.previous;
     // The attribute first: writing it leaves the two times as they are.
     if (file.get() >= 0 && recordNow != previous.creationRecord) {
         const int result = previous.creationRecord

@@ -4,11 +4,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,8 @@
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "stamp/run_journal.h"
+#include "stamp/run_history.h"
+#include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
@@ -149,6 +156,82 @@ inline std::vector<std::string> ListingOrder(const std::string& folder)
     ::closedir(d);
     return names;
 }
+
+// What a run and its undo may change of an entry: both times to the nanosecond and the value of
+// user.DOSATTRIB byte for byte (none also where the file system keeps no user attributes).
+struct StampedState {
+    timespec access{};
+    timespec write{};
+    std::optional<std::string> dosAttrib;
+
+    bool operator==(const StampedState& o) const
+    {
+        return access.tv_sec == o.access.tv_sec && access.tv_nsec == o.access.tv_nsec &&
+               write.tv_sec == o.write.tv_sec && write.tv_nsec == o.write.tv_nsec && dosAttrib == o.dosAttrib;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const StampedState& s)
+{
+    out << "access " << s.access.tv_sec << '.' << s.access.tv_nsec << " write " << s.write.tv_sec << '.'
+        << s.write.tv_nsec << " DOSATTRIB ";
+    if (!s.dosAttrib) {
+        return out << "none";
+    }
+    for (const unsigned char c : *s.dosAttrib) {
+        out << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+    }
+    return out;
+}
+
+inline StampedState StateOf(const std::string& path)
+{
+    const struct stat st = LStat(path);
+    StampedState state{st.st_atim, st.st_mtim, std::nullopt};
+    char value[1024];
+    const ssize_t length = ::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+    if (length >= 0) {
+        state.dosAttrib = std::string(value, static_cast<std::size_t>(length));
+    } else {
+        EXPECT_TRUE(errno == ENODATA || errno == ENOTSUP) << path << ": " << std::strerror(errno);
+    }
+    return state;
+}
+
+// Whether a folder's file system keeps user attributes.
+inline bool TakesUserAttributes(const std::string& folder)
+{
+    const std::string probe = folder + "/.chronak-probe";
+    WriteFile(probe, "");
+    const bool takes = ::setxattr(probe.c_str(), "user.chronak-probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return takes;
+}
+
+// A walk test whose runs are journaled in a state folder of its own, with the run history a fresh
+// process has, and taken back by the undo command.
+class UndoWalkTest : public WalkTest {
+protected:
+    TempDir state;
+    ScopedEnvironment environment;
+    RunHistory history;
+    ScopedRunHistory historyScope{history};
+
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        environment.Set("XDG_STATE_HOME", state.path());
+    }
+
+    // The undo command through the seam, its question answered Yes: the text of its last box.
+    std::string UndoSayingYes()
+    {
+        ScriptedMessageBoxes boxes({IDYES, IDOK});
+        const ScopedFileSystem scope(fs);
+        UndoLastRun();
+        return boxes.requests.empty() ? std::string() : boxes.requests.back().text;
+    }
+};
 
 inline bool IsFolder(const std::string& path)
 {

@@ -1,5 +1,6 @@
-// A file-system image of a chosen type, made and mounted for a test, for stamping and undoing
-// on media that keep less than ext4 does (FAT, a full disk).
+// A file-system image made by a mkfs program and mounted for the object's lifetime, for tests on
+// media that behave otherwise than the temporary folder's: by the kernel through a loop device
+// where it can (root, a driver for the type), else through a FUSE program.
 #pragma once
 
 #include <sys/types.h>
@@ -11,9 +12,6 @@
 
 namespace chronak::test {
 
-// A file-system image made by a mkfs program and mounted for the object's lifetime: by the
-// kernel through a loop device where it can (root, a driver for the type), else through a FUSE
-// program. reason() says why it is not mounted.
 class MountedImage {
 public:
     struct Recipe {
@@ -32,15 +30,22 @@ public:
     MountedImage(const MountedImage&) = delete;
     MountedImage& operator=(const MountedImage&) = delete;
 
+    // Unmounts the image and mounts it again the same way, as a medium taken out and put back in;
+    // false (with reason()) when it is not mounted afterwards.
+    bool Remount();
+
     bool mounted() const { return m_reason.empty(); }
     const std::string& reason() const { return m_reason; }
     const std::string& root() const { return m_root; }
     std::string operator/(const std::string& name) const { return m_root + "/" + name; }
 
 private:
+    bool Mount();
     bool IsMountPoint() const;
 
+    Recipe m_recipe;
     TempDir m_dir;
+    std::string m_image;
     std::string m_root;
     std::string m_reason;
     std::vector<std::string> m_unmount;
