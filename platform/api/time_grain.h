@@ -14,30 +14,37 @@ struct TimeGrain {
     // Whether a moment written can come back as another one (FAT before 1980, say), so that what
     // the medium made of it has to be read back.
     bool mayChangeWhatIsWritten = false;
+    // Whether a file keeps its identity while the medium is taken out and put in again. FAT keeps
+    // no inode numbers: the system numbers its files anew at each mount. There the identity
+    // tells nothing, and a path without a link (FAT has none) and the run's times must do.
+    bool keepsIdentity = true;
 };
 
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 // ext4, xfs, btrfs, tmpfs and their kind: every moment to the nanosecond.
-inline constexpr TimeGrain kExactGrain{1, 1, false};
+inline constexpr TimeGrain kExactGrain{1, 1, false, true};
 // NTFS and SMB shares: 100 ns steps.
-inline constexpr TimeGrain kFileTimeGrain{100, 100, false};
+inline constexpr TimeGrain kFileTimeGrain{100, 100, false, true};
 // FAT: the last-write time in 2 s steps, the last-access time as a day only, 1980 to 2107.
-inline constexpr TimeGrain kFatGrain{2 * kNanosPerSecond, 86'400 * kNanosPerSecond, true};
+inline constexpr TimeGrain kFatGrain{2 * kNanosPerSecond, 86'400 * kNanosPerSecond, true, false};
 // exFAT: the last-write time in 10 ms steps, the last-access time in 2 s steps, 1980 to 2107.
-inline constexpr TimeGrain kExFatGrain{10'000'000, 2 * kNanosPerSecond, true};
+inline constexpr TimeGrain kExFatGrain{10'000'000, 2 * kNanosPerSecond, true, false};
 // A file system not known: as coarse as FAT, and read back.
 inline constexpr TimeGrain kUnknownGrain = kFatGrain;
 
-// Nanoseconds from one time to another, saturated far beyond any grain.
+// Nanoseconds from one time to another, saturated far beyond any grain: a distance of more than
+// 2^32 s (136 years) is taken as that, which still fits 64 bits in nanoseconds.
 constexpr std::int64_t NanosApart(const PreciseTime& a, const PreciseTime& b)
 {
-    const std::int64_t seconds = a.seconds - b.seconds;
-    constexpr std::int64_t kFar = std::int64_t{1} << 40;
-    if (seconds > kFar || seconds < -kFar) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 32;
+    const PreciseTime& later = a.seconds >= b.seconds ? a : b;
+    const PreciseTime& earlier = a.seconds >= b.seconds ? b : a;
+    // Compared without a subtraction that could overflow.
+    if (earlier.seconds < INT64_MAX - kFar && earlier.seconds + kFar < later.seconds) {
         return kFar * kNanosPerSecond;
     }
-    const std::int64_t nanos = seconds * kNanosPerSecond + (a.nanos - b.nanos);
+    const std::int64_t nanos = (later.seconds - earlier.seconds) * kNanosPerSecond + (later.nanos - earlier.nanos);
     return nanos < 0 ? -nanos : nanos;
 }
 
@@ -52,5 +59,7 @@ constexpr bool StillWritten(const PreciseTime& lastAccess, const PreciseTime& la
 static_assert(StillWritten({5, 0}, {5, 0}, {{5, 0}, {5, 0}}, kExactGrain));
 static_assert(!StillWritten({5, 0}, {5, 1}, {{5, 0}, {5, 0}}, kExactGrain));
 static_assert(StillWritten({0, 0}, {4, 0}, {{3600, 0}, {5, 0}}, kFatGrain));
+static_assert(NanosApart({INT64_MAX / 2, 999'999'999}, {INT64_MIN / 2, 0}) > 4 * kNanosPerSecond);
+static_assert(NanosApart({5 + 18'446'744'073LL, 709'551'616}, {5, 0}) > 4 * kNanosPerSecond);
 
 }  // namespace chronak

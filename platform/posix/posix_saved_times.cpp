@@ -220,7 +220,7 @@ bool SameTimes(const SavedTimes& a, const PreciseTime& lastAccess, const Precise
 // is to be put back, its times too where restoreTimes, else only its record (a stamp killed
 // between its two writes).
 RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
-                       const std::optional<std::string>& recordNow, int folder, bool& restoreTimes)
+                       const std::optional<std::string>& recordNow, const TimeGrain& grain, bool& restoreTimes)
 {
     const PreciseTime lastAccess = FromTimespec(status.st_atim);
     const PreciseTime lastWrite = FromTimespec(status.st_mtim);
@@ -237,7 +237,7 @@ RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
             FileTimeTicks(FileTimeFromUnix(record.written.lastWrite.seconds, record.written.lastWrite.nanos)));
         return runs && recordNow == runs ? RestoreOutcome::Restored : RestoreOutcome::ChangedSince;
     }
-    return StillWritten(lastAccess, lastWrite, record.written, posix::GrainOfFileSystem(folder))
+    return StillWritten(lastAccess, lastWrite, record.written, grain)
                ? RestoreOutcome::Restored
                : RestoreOutcome::ChangedSince;
 }
@@ -261,8 +261,10 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return FailedWithErrno();
     }
-    const auto sameFile = [&record](const struct stat& st) {
-        return record.identity == FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    const TimeGrain grain = posix::GrainOfFileSystem(folder.get());
+    const auto sameFile = [&record, &grain](const struct stat& st) {
+        return !grain.keepsIdentity ||
+               record.identity == FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     };
     if (!sameFile(status)) {
         return RestoreOutcome::OtherFile;
@@ -291,7 +293,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     // Whether anything is to be put back needs no write access: a file the stamp refused (its
     // line was written, then the run ended at it) has nothing to take back and is done with.
     bool restoreTimes = true;
-    RestoreOutcome found = Compare(record, status, recordNow, folder.get(), restoreTimes);
+    RestoreOutcome found = Compare(record, status, recordNow, grain, restoreTimes);
     if (found != RestoreOutcome::Restored) {
         return found;
     }
@@ -309,7 +311,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
         if (fstat(file.get(), &status) != 0 || !ReadRecord(file.get(), recordNow)) {
             return FailedWithErrno();
         }
-        found = Compare(record, status, recordNow, folder.get(), restoreTimes);
+        found = Compare(record, status, recordNow, grain, restoreTimes);
         if (found != RestoreOutcome::Restored) {
             return found;
         }

@@ -698,9 +698,6 @@ TEST_F(UndoTrustTest, AnOddSecondAFatMediumStoresOneSecondEarlierIsStillTheRunsA
 
 TEST_F(UndoTrustTest, ARunOnAFatMediumIsTakenBackAfterTheMediumWasPutInAgain)
 {
-    GTEST_SKIP() << "FAT stores no inode numbers: the system numbers a FAT medium's files anew at each mount "
-                    "(fusefat in the order they are looked up), so the undo finds every file 'nicht mehr "
-                    "dieselbe Datei' once the card was taken out and put in again";
     MountedImage fat(FatCard());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
@@ -720,9 +717,6 @@ TEST_F(UndoTrustTest, ARunOnAFatMediumIsTakenBackAfterTheMediumWasPutInAgain)
 
 TEST_F(UndoTrustTest, TimesSetFarFromTheRunsSinceAreChangedSinceWhereTheMediumHoldsThem)
 {
-    GTEST_SKIP() << "NanosApart (platform/api/time_grain.h) overflows: its saturation, 2^40 s in nanoseconds, "
-                    "and any distance beyond about 292 years do not fit 64 bits, so a time far from the run's "
-                    "(here 2^41 s, or 585 years with chosen nanoseconds) counts as the run's and is put back over";
     // tmpfs keeps any time a program sets; ext4 none beyond 2446.
     std::optional<TempDir> shm;
     {
