@@ -22,22 +22,15 @@ namespace {
 
 using faults::FsOp;
 
-class RunHistoryTest : public WalkTest {
+class RunHistoryTest : public UndoWalkTest {
 protected:
-    TempDir state;
-    ScopedEnvironment environment;
-    RunHistory history;  // a fresh process's
-    ScopedRunHistory historyScope{history};
     std::string root = dir / "tree";
 
     void SetUp() override
     {
-        WalkTest::SetUp();
-        environment.Set("XDG_STATE_HOME", state.path());
+        UndoWalkTest::SetUp();
         ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
     }
-
-    std::string JournalFolder() const { return state / "chronak"; }
 
     void MakeFiles(int count)
     {
@@ -47,54 +40,15 @@ protected:
             SetTimes(file, kOld, 0, kOld, 0);
         }
     }
-
-    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
-    {
-        ScriptedMessageBoxes boxes(answers);
-        const ScopedFileSystem scope(fs);
-        UndoLastRun();
-        return boxes.requests;
-    }
-
-    std::vector<std::string> JournalNames() const
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(RunHistoryTest, ARunStillGoingInAnotherProcessIsNotTakenBackUntilItHasEnded)
 {
     MakeFiles(5);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        unsigned opened = 0;
-        fs.beforeCall = [&](FsOp op, const std::string&) {
-            // Two files changed, the third about to be: the run holds its journal.
-            if (op == FsOp::OpenForTimes && ++opened == 3) {
-                const char byte = 1;
-                [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
-                for (;;) {
-                    ::pause();
-                }
-            }
-        };
-        RunCommandSayingYes(root);
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
+    // Two files changed, the third about to be: the run holds its journal.
+    unsigned opened = 0;
+    const pid_t child = RunStoppedBefore(root, [&](FsOp op) { return op == FsOp::OpenForTimes && ++opened == 3; });
+    ASSERT_GT(child, 0);
 
     const auto boxes = Undo({});
     ASSERT_EQ(boxes.size(), 1u);

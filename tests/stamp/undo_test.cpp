@@ -74,22 +74,10 @@ constexpr Unrecorded kUnrecordedRuns[] = {
     {"the disk is full", false},
 };
 
-class UndoTest : public WalkTest {
+class UndoTest : public UndoWalkTest {
 protected:
-    TempDir state;
-    ScopedEnvironment environment;
-    RunHistory history;  // a fresh process's
-    ScopedRunHistory historyScope{history};
     std::string root = dir / "tree";
     std::map<std::string, Before> before;
-
-    void SetUp() override
-    {
-        WalkTest::SetUp();
-        environment.Set("XDG_STATE_HOME", state.path());
-    }
-
-    std::string JournalFolder() const { return state / "chronak"; }
 
     // Whether this file system keeps user attributes; the attribute cases need it.
     bool TakesUserAttributes()
@@ -141,13 +129,6 @@ protected:
     }
 
     // The undo command with scripted answers; the boxes it showed.
-    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
-    {
-        ScriptedMessageBoxes boxes(answers);
-        const ScopedFileSystem scope(fs);
-        UndoLastRun();
-        return boxes.requests;
-    }
 
     // The folder command over folder with its journal kept nowhere, as how says; every file in
     // folder is stamped all the same.
@@ -170,32 +151,11 @@ protected:
     // for which stopHere says so, and is killed there with SIGKILL.
     void RunKilledBefore(const std::function<bool(FsOp)>& stopHere)
     {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            fs.beforeCall = [&](FsOp op, const std::string&) {
-                if (stopHere(op)) {
-                    const char byte = 1;
-                    [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
-                    for (;;) {
-                        ::pause();
-                    }
-                }
-            };
-            RunCommandSayingYes(root);
-            ::_exit(3);  // not reached: the parent kills it first
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        const auto got = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
+        const pid_t child = RunStoppedBefore(root, stopHere);
+        ASSERT_GT(child, 0) << "the run ended without reaching the stop";
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(got, 1) << "the run ended without reaching the stop";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
 
@@ -233,16 +193,6 @@ protected:
         }
     }
 
-    std::vector<std::string> JournalNames() const
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(UndoTest, AThousandFilesGetTheirTimesAndAttributeBackExceptOneTouchedAndOneDeleted)

@@ -521,18 +521,7 @@ TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTake
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::map<std::string, StampedState> before{{"a.jpg", MakeFile(folder + "/a.jpg", {kOld, 0}, {kOld + 2, 0})}};
     KillThenUndo(
-        [&] {
-            ScriptedMessageBoxes answers({IDYES}, true);
-            ScriptedFolderBrowser browser;
-            browser.folder = folder;
-            int choice = 0;
-            try {
-                RunFolderCommand(CTimeValue(kBefore1980), CTimeValue(kBefore1980), choice);
-            } catch (const CFileException& e) {
-                return std::optional<CFileException>(e);
-            }
-            return std::optional<CFileException>();
-        },
+        [&] { return RunCommandSayingYes(folder, CTimeValue(kBefore1980)).failure; },
         folder, "a.jpg", kReadBack, before, [&] { return UndoSayingYes(); });
 }
 

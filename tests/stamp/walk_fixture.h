@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <filesystem>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -223,13 +226,67 @@ protected:
         environment.Set("XDG_STATE_HOME", state.path());
     }
 
-    // The undo command through the seam, its question answered Yes: the text of its last box.
-    std::string UndoSayingYes()
+    // The undo command through the seam with scripted answers; the boxes it showed.
+    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
     {
-        ScriptedMessageBoxes boxes({IDYES, IDOK});
+        ScriptedMessageBoxes boxes(answers);
         const ScopedFileSystem scope(fs);
         UndoLastRun();
-        return boxes.requests.empty() ? std::string() : boxes.requests.back().text;
+        return boxes.requests;
+    }
+
+    // The same with its question answered Yes: the text of its last box.
+    std::string UndoSayingYes()
+    {
+        const auto boxes = Undo();
+        return boxes.empty() ? std::string() : boxes.back().text;
+    }
+
+    std::string JournalFolder() const { return state / "chronak"; }
+
+    // The folder command over folder in a child process that stops for good before the first call
+    // for which stopHere says so: the child, once it stands there, or -1 when its run ended
+    // without reaching the stop. The caller kills and reaps it.
+    pid_t RunStoppedBefore(const std::string& folder, const std::function<bool(faults::FsOp)>& stopHere)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return -1;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            fs.beforeCall = [&](faults::FsOp op, const std::string&) {
+                if (stopHere(op)) {
+                    const char byte = 1;
+                    [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+                    for (;;) {
+                        ::pause();
+                    }
+                }
+            };
+            RunCommandSayingYes(folder);
+            ::_exit(3);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool stopped = child > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!stopped && child > 0) {
+            ::waitpid(child, nullptr, 0);
+        }
+        return stopped ? child : -1;
+    }
+
+    std::vector<std::string> JournalNames() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
