@@ -33,7 +33,8 @@ inline constexpr TimeGrain kUnknownGrain = kFatGrain;
 constexpr std::int64_t NanosApart(const PreciseTime& a, const PreciseTime& b)
 {
     const std::int64_t seconds = a.seconds - b.seconds;
-    constexpr std::int64_t kFar = std::int64_t{1} << 40;
+    // Its nanoseconds still fit the type.
+    constexpr std::int64_t kFar = std::int64_t{1} << 32;
     if (seconds > kFar || seconds < -kFar) {
         return kFar * kNanosPerSecond;
     }
@@ -52,5 +53,6 @@ constexpr bool StillWritten(const PreciseTime& lastAccess, const PreciseTime& la
 static_assert(StillWritten({5, 0}, {5, 0}, {{5, 0}, {5, 0}}, kExactGrain));
 static_assert(!StillWritten({5, 0}, {5, 1}, {{5, 0}, {5, 0}}, kExactGrain));
 static_assert(StillWritten({0, 0}, {4, 0}, {{3600, 0}, {5, 0}}, kFatGrain));
+static_assert(!StillWritten({5, 0}, {std::int64_t{1} << 41, 0}, {{5, 0}, {5, 0}}, kFatGrain));
 
 }  // namespace chronak
