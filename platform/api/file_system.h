@@ -150,8 +150,10 @@ public:
     // Calendar fields to a file time without any zone adjustment.
     virtual BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) = 0;
 
-    // What a stamp of the entry would replace, and which file it is, never following a link in
-    // the last component: record's path, identity and previous (its written is left as it is).
+    // What a stamp of the entry would replace, and which file it is: record's path, identity and
+    // previous (its written is left as it is). A link in the last component is taken as the stamp
+    // takes it: as itself on Linux, for what it leads to on Windows, where the stamp's open
+    // follows it.
     // memo: what FindEntry just learnt of it, so that no second look is needed.
     virtual BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                                 FileRecord& record) = 0;

@@ -61,5 +61,6 @@ static_assert(!StillWritten({5, 0}, {5, 1}, {{5, 0}, {5, 0}}, kExactGrain));
 static_assert(StillWritten({0, 0}, {4, 0}, {{3600, 0}, {5, 0}}, kFatGrain));
 static_assert(NanosApart({INT64_MAX / 2, 999'999'999}, {INT64_MIN / 2, 0}) > 4 * kNanosPerSecond);
 static_assert(NanosApart({5 + 18'446'744'073LL, 709'551'616}, {5, 0}) > 4 * kNanosPerSecond);
+static_assert(!StillWritten({5, 0}, {std::int64_t{1} << 41, 0}, {{5, 0}, {5, 0}}, kFatGrain));
 
 }  // namespace chronak

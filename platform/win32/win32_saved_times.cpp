@@ -65,7 +65,7 @@ bool IdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved)
 bool FinalPath(HANDLE file, std::string& path)
 {
     std::wstring wide(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         const DWORD length = ::GetFinalPathNameByHandleW(file, wide.data(), static_cast<DWORD>(wide.size()),
                                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) {
@@ -75,7 +75,12 @@ bool FinalPath(HANDLE file, std::string& path)
             wide.resize(length);
             break;
         }
-        wide.resize(length + 1);
+        // Too small: the answer is the size needed. A folder renamed meanwhile may need more.
+        if (attempt == 2) {
+            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        wide.resize(length);
     }
     std::wstring_view view = wide;
     if (view.starts_with(L"\\\\?\\UNC\\")) {
@@ -116,6 +121,38 @@ RestoreOutcome Failed()
     return RestoreOutcome::Failed;  // the system's last error says why
 }
 
+// A path FinalPath gives: on a drive ("C:/...") or a share ("//server/share/..."). A journal from
+// elsewhere could name a device or a pipe ("//./...") or a path relative to the current folder.
+bool IsFinalPath(const std::string& path)
+{
+    const auto letter = static_cast<unsigned char>(path.empty() ? '\0' : path[0]);
+    if (path.size() >= 3 && ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && path[1] == ':' && path[2] == '/') {
+        return true;
+    }
+    return path.size() > 2 && path.starts_with("//") && path[2] != '.' && path[2] != '?' && path[2] != '/' &&
+           path[2] != '\\';
+}
+
+// The file a stamp of the entry changes: the stamp's open follows a link in the last component,
+// so the journal names what it leads to; a link that leads nowhere is named as itself, which the
+// stamp then cannot change. Backup semantics reach a folder too.
+HANDLE OpenWhatTheStampChanges(const std::wstring& path)
+{
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD error = ::GetLastError();
+    if (file != INVALID_HANDLE_VALUE || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)) {
+        return file;
+    }
+    const HANDLE entry = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) {
+        ::SetLastError(error);
+    }
+    return entry;
+}
+
 }  // namespace
 
 BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const EntryMemo&, FileRecord& record)
@@ -124,12 +161,10 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
     if (!SystemPath(path, wide)) {
         return FALSE;
     }
-    // The entry itself, a link included, as the stamp's lookup reports it. Asked of the file and
-    // not taken from the listing: NTFS updates a folder's entries lazily, so a listing may hold
-    // times older than the file's own, and the undo would put back the wrong ones.
-    const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Asked of the file and not taken from the listing: NTFS updates a folder's entries lazily, so
+    // a listing may hold times older than the file's own, and the undo would put back the wrong
+    // ones.
+    const HANDLE file = OpenWhatTheStampChanges(wide);
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
@@ -143,6 +178,10 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
 RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
 {
     std::wstring wide;
+    if (!IsFinalPath(record.path)) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return Failed();
+    }
     if (!SystemPath(record.path, wide)) {
         return Failed();
     }
@@ -153,40 +192,61 @@ RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return Failed();
     }
-    // The stamp's open: a read-only file or a folder is refused, and while the times change
-    // others may only read the file. The entry itself, not what a link points to.
-    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return Failed();
-    }
     struct Closer {
         HANDLE file;
         ~Closer()
         {
-            const DWORD error = ::GetLastError();
-            ::CloseHandle(file);
-            ::SetLastError(error);
+            if (file != INVALID_HANDLE_VALUE) {
+                const DWORD error = ::GetLastError();
+                ::CloseHandle(file);
+                ::SetLastError(error);
+            }
         }
-    } closer{file};
-    FileIdentity identity;
-    SavedTimes now;
-    std::string reached;
-    if (!IdentityAndTimes(file, identity, now) || !FinalPath(file, reached)) {
+    };
+    // Whether it is still the file and still has what the run wrote, first by an open that needs
+    // no write access: a file the stamp refused (its line was written, then the run ended at it)
+    // has nothing to take back and is done with, not refused again at every later undo.
+    const auto verdict = [&](HANDLE file) {
+        FileIdentity identity;
+        SavedTimes now;
+        std::string reached;
+        if (!IdentityAndTimes(file, identity, now) || !FinalPath(file, reached)) {
+            return Failed();
+        }
+        // A folder on the way turned into a link or junction leads elsewhere, even to the same file.
+        if (identity != record.identity || !SameText(reached, record.path)) {
+            return RestoreOutcome::OtherFile;
+        }
+        if (now.lastAccess == saved.lastAccess && now.lastWrite == saved.lastWrite &&
+            (!saved.creation || now.creation == saved.creation)) {
+            return RestoreOutcome::AsBefore;
+        }
+        if (!StillWritten(now.lastAccess, now.lastWrite, record.written, VolumeGrain(file))) {
+            return RestoreOutcome::ChangedSince;
+        }
+        return RestoreOutcome::Restored;
+    };
+    const Closer look{::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (look.file == INVALID_HANDLE_VALUE) {
         return Failed();
     }
-    // A folder on the way turned into a link or junction leads elsewhere, even to the same file.
-    if (identity != record.identity || !SameText(reached, record.path)) {
-        return RestoreOutcome::OtherFile;
+    if (const RestoreOutcome found = verdict(look.file); found != RestoreOutcome::Restored) {
+        return found;
     }
-    if (now.lastAccess == saved.lastAccess && now.lastWrite == saved.lastWrite &&
-        (!saved.creation || now.creation == saved.creation)) {
-        return RestoreOutcome::AsBefore;
+    // The stamp's open: a read-only file or a folder is refused, and while the times change
+    // others may only read the file. Asked again through it, since the file may have changed
+    // between the two opens.
+    const Closer file{::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (file.file == INVALID_HANDLE_VALUE) {
+        return Failed();
     }
-    if (!StillWritten(now.lastAccess, now.lastWrite, record.written, VolumeGrain(file))) {
-        return RestoreOutcome::ChangedSince;
+    if (const RestoreOutcome found = verdict(file.file); found != RestoreOutcome::Restored) {
+        return found;
     }
-    if (!::SetFileTime(file, saved.creation ? &creation : nullptr, &lastAccess, &lastWrite)) {
+    if (!::SetFileTime(file.file, saved.creation ? &creation : nullptr, &lastAccess, &lastWrite)) {
         return Failed();
     }
     return RestoreOutcome::Restored;

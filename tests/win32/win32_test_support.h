@@ -71,18 +71,57 @@ private:
 class FileHolderProcess {
 public:
     explicit FileHolderProcess(const std::string& path);
+    // A state file made at path by the program's own storage in that process, with text in it,
+    // held open as a running run holds its journal.
+    FileHolderProcess(const std::string& path, const std::string& journalText);
     ~FileHolderProcess();
     FileHolderProcess(const FileHolderProcess&) = delete;
     FileHolderProcess& operator=(const FileHolderProcess&) = delete;
 
     // Whether the other process has the file open.
     bool Holds() const { return m_holds; }
+    // Ends the other process at once, as a user or a crash would, and waits until it is gone.
+    void Kill();
 
 private:
+    void Start(const std::wstring& arguments);
+
     HANDLE m_ready = nullptr;
     HANDLE m_release = nullptr;
     PROCESS_INFORMATION m_process{};
     bool m_holds = false;
+};
+
+// The process's own %LOCALAPPDATA% (where the state folder lies) set to a folder for the object's
+// lifetime; a process started meanwhile inherits it.
+class ScopedLocalAppData {
+public:
+    explicit ScopedLocalAppData(const std::string& folder);
+    ~ScopedLocalAppData();
+    ScopedLocalAppData(const ScopedLocalAppData&) = delete;
+    ScopedLocalAppData& operator=(const ScopedLocalAppData&) = delete;
+
+private:
+    std::wstring m_old;
+    bool m_wasSet = false;
+};
+
+// A link to a folder for the object's lifetime: a junction where the system makes one; under Wine,
+// which makes none, a symbolic link of the Linux side, which Wine shows as one.
+class FolderLink {
+public:
+    FolderLink(const std::string& link, const std::string& target);
+    // Removes the link, never what it leads to.
+    ~FolderLink();
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+    // Empty when the link was made, else why not.
+    const std::string& WhyNot() const { return m_whyNot; }
+
+private:
+    std::wstring m_link;
+    std::string m_whyNot;
 };
 
 }  // namespace chronak::test

@@ -1,17 +1,23 @@
 // The journal of a run and its undo through the Win32 back-end, on real files: the folder command
-// with scripted answers stamps a tree, the undo command puts back every time to the 100 ns.
+// with scripted answers stamps a tree, the undo command puts back every time to the 100 ns on the
+// very files the run changed, and leaves every other file alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/api/file_time.h"
+#include "platform/api/state_storage.h"
+#include "platform/win32/wide_text.h"
 #include "stamp/commands.h"
+#include "stamp/journal_line.h"
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
@@ -23,6 +29,9 @@ namespace {
 
 constexpr std::int32_t kJune = 1055766615;
 constexpr std::uint64_t kOldTicks = 126000000001234567;  // 2000-04-14, not on a whole second
+constexpr char kToRetryOne[] = "\n\n1 Datei bleibt vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
+constexpr char kToRetryTwo[] =
+    "\n\n2 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
 
 std::uint64_t JuneTicks()
 {
@@ -38,36 +47,189 @@ std::string WhyCreationIsNotKept()
                                            "the creation times are not checked";
 }
 
-// %LOCALAPPDATA% for this test alone, so that its journals lie in a folder of its own.
-class ScopedLocalAppData {
-public:
-    explicit ScopedLocalAppData(const std::string& folder)
-    {
-        if (const wchar_t* old = _wgetenv(L"LOCALAPPDATA")) {
-            m_old = old;
-        }
-        _wputenv((L"LOCALAPPDATA=" + Wide(folder)).c_str());
-    }
-    ~ScopedLocalAppData() { _wputenv((L"LOCALAPPDATA=" + m_old).c_str()); }
-    ScopedLocalAppData(const ScopedLocalAppData&) = delete;
-    ScopedLocalAppData& operator=(const ScopedLocalAppData&) = delete;
+// A path as the system spells it at length (no 8.3 short names), by another call than the one
+// the journal uses.
+std::string LongPath(const std::string& path)
+{
+    wchar_t buffer[MAX_PATH * 2];
+    const DWORD length = GetLongPathNameW(Wide(path).c_str(), buffer, MAX_PATH * 2);
+    EXPECT_TRUE(length > 0 && length < MAX_PATH * 2) << path << ": " << ::GetLastError();
+    std::string text;
+    EXPECT_TRUE(win32::CorePath(buffer, text));
+    return text;
+}
 
-private:
-    std::wstring m_old;  // empty: it was not set, and "NAME=" removes it again
-};
+// Puts an unrelated file in a path's place in one step, so that it cannot get the replaced one's
+// identity back from a file system that reuses it.
+void ReplaceWithAnotherFile(const std::string& path)
+{
+    const std::string other = path + ".new";
+    WriteFile(other, "another file");
+    ASSERT_TRUE(MoveFileExW(Wide(other).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) << ::GetLastError();
+}
+
+TEST(Win32SavedTimes, TheRecordNamesTheFileAsTheSystemReachesIt)
+{
+    TempFolder dir;
+    MakeFolder(dir / "Fotos");
+    const std::string file = dir / "Fotos/Grüße.jpg";
+    WriteFile(file, "x");
+    const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
+    SetFileTicks(file, old);
+    const FileTicks written = ReadFileTicks(file);
+
+    FileRecord record;
+    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, dir / "FOTOS/./grüße.JPG", EntryMemo{}, record))
+        << GetLastError();
+    EXPECT_EQ(record.path, LongPath(dir.path()) + "/Fotos/Grüße.jpg");
+    const HANDLE handle = CreateFileW(Wide(file).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(handle, &info));
+    CloseHandle(handle);
+    EXPECT_EQ(record.identity.volume, info.dwVolumeSerialNumber);
+    EXPECT_EQ(record.identity.index, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+    EXPECT_EQ(record.previous.lastWrite.nanos, 999999900);
+    EXPECT_EQ(record.previous.lastAccess.nanos, 123456800);
+    ASSERT_TRUE(record.previous.creation);
+    EXPECT_FALSE(record.previous.creationRecord);
+    EXPECT_EQ(FileTimeTicks(FileTimeFromUnix(record.previous.creation->seconds, record.previous.creation->nanos)),
+              written.creation);
+
+    SetFileTimes(dir / "Fotos", kJune);
+    FileRecord folder;
+    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, dir / "Fotos", EntryMemo{}, folder)) << GetLastError();
+    EXPECT_EQ(folder.path, LongPath(dir.path()) + "/Fotos");
+    EXPECT_EQ(folder.previous.lastWrite.seconds, kJune);
+
+    FileRecord missing;
+    EXPECT_FALSE(FileSystem().ReadSavedTimes(nullptr, dir / "missing", EntryMemo{}, missing));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// What the undo finds on one file, from the record ReadSavedTimes made before the stamp.
+TEST(Win32SavedTimes, OnlyTheFileThatStillHasWhatTheRunWroteGetsItsTimesBack)
+{
+    TempFolder dir;
+    const std::string file = dir / "file";
+    WriteFile(file, "x");
+    const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
+    SetFileTicks(file, old);
+    FileRecord before;
+    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, before)) << GetLastError();
+    before.written = {{kJune, 0}, {kJune, 0}};
+    const std::uint64_t june = JuneTicks(), later = JuneTicks() + 10'000'000;
+
+    const struct {
+        const char* what;
+        FileTicks now;                 // the file's times when the undo comes
+        void (*change)(FileRecord&);  // what differs in the record from the one made
+        RestoreOutcome outcome;
+        bool restored;  // the file then has its old times, else those it had
+    } cases[] = {
+        {"stamped", {june, june, june}, [](FileRecord&) {}, RestoreOutcome::Restored, true},
+        {"stamped, the record's path in other letters", {june, june, june},
+         [](FileRecord& r) { r.path = r.path.substr(0, r.path.size() - 4) + "FILE"; }, RestoreOutcome::Restored, true},
+        {"its times already back", old, [](FileRecord&) {}, RestoreOutcome::AsBefore, true},
+        {"changed after the run", {later, later, later}, [](FileRecord&) {}, RestoreOutcome::ChangedSince, false},
+        {"last access changed after the run", {june, later, june}, [](FileRecord&) {}, RestoreOutcome::ChangedSince,
+         false},
+        {"another file", {june, june, june}, [](FileRecord& r) { ++r.identity.index; }, RestoreOutcome::OtherFile,
+         false},
+        {"another volume", {june, june, june}, [](FileRecord& r) { ++r.identity.volume; },
+         RestoreOutcome::OtherFile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFileTicks(file, c.now);
+        const FileTicks now = ReadFileTicks(file);
+        FileRecord record = before;
+        c.change(record);
+        EXPECT_EQ(FileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
+        const FileTicks after = ReadFileTicks(file);
+        const FileTicks& expected = c.restored ? old : now;
+        EXPECT_EQ(after.lastWrite, expected.lastWrite);
+        EXPECT_EQ(after.lastAccess, expected.lastAccess);
+        const std::string why = WhyCreationIsNotKept();
+        if (why.empty()) {
+            EXPECT_EQ(after.creation, expected.creation);
+        }
+    }
+
+    // Times a journal line can spell but no file time can hold change nothing.
+    SetFileTicks(file, {june, june, june});
+    const PreciseTime unfit[] = {{-11644473601, 0}, {1LL << 40, 0}, {kJune, 1000000000}, {kJune, -1}};
+    for (const PreciseTime& time : unfit) {
+        FileRecord foreign = before;
+        foreign.previous.lastWrite = time;
+        EXPECT_EQ(FileSystem().RestoreSavedTimes(foreign), RestoreOutcome::Failed) << time.seconds << "." << time.nanos;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(ReadFileTicks(file).lastWrite, june);
+    }
+
+    // Paths a journal line can hold but no final path is: nothing is opened.
+    for (const char* path : {"//./NUL", "//?/C:/file", "relative/file", "/file", "C:file"}) {
+        FileRecord foreign = before;
+        foreign.path = path;
+        EXPECT_EQ(FileSystem().RestoreSavedTimes(foreign), RestoreOutcome::Failed) << path;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << path;
+    }
+
+    FileRecord missing = before;
+    missing.path = dir / "missing";
+    EXPECT_EQ(FileSystem().RestoreSavedTimes(missing), RestoreOutcome::Failed);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    missing.path = dir / "no folder/file";
+    EXPECT_EQ(FileSystem().RestoreSavedTimes(missing), RestoreOutcome::Failed);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// The stamp's open follows a link to a file, so the journal names what the link leads to; Windows
+// shows this only where a user may make links (developer mode).
+TEST(Win32SavedTimes, ALinkToAFileIsRecordedAsTheFileTheStampChanges)
+{
+    const std::string wine = WineVersion();
+    if (!wine.empty()) {
+        GTEST_SKIP() << "Wine " << wine << " makes no links itself and opens what a link of the Linux side leads "
+                                           "to whatever the flags: a link cannot be told from its file here";
+    }
+    TempFolder dir;
+    const std::string target = dir / "target.txt", link = dir / "link.txt", dangling = dir / "dangling.txt";
+    WriteFile(target, "x");
+    for (const auto& [name, to] : {std::pair{link, target}, std::pair{dangling, dir / "missing.txt"}}) {
+        if (!CreateSymbolicLinkW(Wide(name).c_str(), Wide(to).c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+            GTEST_SKIP() << "no link to a file may be made here: " << ::GetLastError();
+        }
+    }
+    FileRecord viaLink, direct;
+    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, link, EntryMemo{}, viaLink)) << GetLastError();
+    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, target, EntryMemo{}, direct)) << GetLastError();
+    EXPECT_EQ(viaLink, direct);
+    EXPECT_EQ(viaLink.path, LongPath(dir.path()) + "/target.txt");
+    FileRecord nowhere;
+    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, dangling, EntryMemo{}, nowhere)) << GetLastError();
+    EXPECT_EQ(nowhere.path, LongPath(dir.path()) + "/dangling.txt");
+}
 
 class Win32UndoTest : public ::testing::Test {
 protected:
     TempFolder dir;
     TempFolder state;
-    ScopedLocalAppData localAppData{state.path()};
+    // A profile whose name is no ANSI text: every journal operation must take it in wide characters.
+    std::string local = state / "Jürgen Groß";
+    ScopedLocalAppData localAppData{local};
     RunHistory history;  // a fresh process's
     ScopedRunHistory historyScope{history};
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
     std::map<std::string, FileTicks> before;
 
-    void SetUp() override { AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow); }
+    void SetUp() override
+    {
+        MakeFolder(local);
+        AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow);
+    }
     void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
 
     // Files with distinct times that are not whole seconds, in a folder and a subfolder.
@@ -79,7 +241,7 @@ protected:
             WriteFile(path, "x");
             const auto step = static_cast<std::uint64_t>(n);
             const FileTicks old{kOldTicks - 86400'0000000 + step * 3331, kOldTicks + step * 10'0000000 + 1 + step * 7,
-                            kOldTicks - 3600'0000000 + step * 104729};
+                                kOldTicks - 3600'0000000 + step * 104729};
             SetFileTicks(path, old);
             before[path] = ReadFileTicks(path);
             ASSERT_EQ(before[path].lastWrite, old.lastWrite) << path;
@@ -104,69 +266,56 @@ protected:
         return boxes.requests;
     }
 
+    std::string JournalFolder() const { return local + "/Chronak"; }
+
     std::vector<std::string> JournalNames() const
     {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Wide(state / "Chronak"), error)) {
-            names.push_back(entry.path().filename().string());
-        }
+        auto names = StateStorage().List(JournalFolder());
+        std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // What the one journal of the state folder says, read as the program's storage reads it.
+    std::optional<JournaledRun> TheJournal() const
+    {
+        const auto names = JournalNames();
+        EXPECT_EQ(names.size(), 1u);
+        if (names.size() != 1) {
+            return std::nullopt;
+        }
+        StateFileState state = StateFileState::Failed;
+        const auto reader = StateStorage().Open(JournalFolder() + "/" + names[0], state);
+        EXPECT_EQ(state, StateFileState::Opened);
+        if (!reader) {
+            return std::nullopt;
+        }
+        std::string text(reader->Size(), '\0');
+        EXPECT_EQ(reader->ReadAt(0, text), static_cast<std::int64_t>(text.size()));
+        return ParseJournal(text);
+    }
+
+    void ExpectTimes(const std::string& path, const FileTicks& expected)
+    {
+        const FileTicks now = ReadFileTicks(path);
+        EXPECT_EQ(now.lastWrite, expected.lastWrite) << path;
+        EXPECT_EQ(now.lastAccess, expected.lastAccess) << path;
+        if (WhyCreationIsNotKept().empty()) {
+            EXPECT_EQ(now.creation, expected.creation) << path;
+        }
+    }
+
+    void ExpectStamped(const std::string& path)
+    {
+        EXPECT_EQ(ReadFileTicks(path).lastWrite, JuneTicks()) << path;
+        EXPECT_EQ(ReadFileTicks(path).lastAccess, JuneTicks()) << path;
     }
 };
 
-TEST(Win32SavedTimes, EveryTimeComesBackTo100Nanoseconds)
-{
-    TempFolder dir;
-    const std::string file = dir / "file";
-    WriteFile(file, "x");
-    const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
-    SetFileTicks(file, old);
-    const FileTicks written = ReadFileTicks(file);
-
-    IFileSystem& fs = FileSystem();
-    SavedTimes saved;
-    ASSERT_TRUE(fs.ReadSavedTimes(nullptr, file, EntryMemo{}, saved)) << GetLastError();
-    EXPECT_EQ(saved.lastWrite.nanos, 999999900);
-    EXPECT_EQ(saved.lastAccess.nanos, 123456800);
-    ASSERT_TRUE(saved.creation);
-    EXPECT_FALSE(saved.creationRecord);
-    EXPECT_EQ(FileTimeTicks(FileTimeFromUnix(saved.creation->seconds, saved.creation->nanos)), written.creation);
-
-    SetFileTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
-    ASSERT_TRUE(fs.RestoreSavedTimes(file, saved)) << GetLastError();
-    const FileTicks restored = ReadFileTicks(file);
-    EXPECT_EQ(restored.lastWrite, old.lastWrite);
-    EXPECT_EQ(restored.lastAccess, old.lastAccess);
-    const std::string why = WhyCreationIsNotKept();
-    if (why.empty()) {
-        EXPECT_EQ(restored.creation, old.creation);
-    } else {
-        std::printf("%s\n", why.c_str());
-    }
-
-    // Times a journal line can spell but no file time can hold change nothing.
-    const PreciseTime unfit[] = {{-11644473601, 0}, {1LL << 40, 0}, {kJune, 1000000000}, {kJune, -1}};
-    for (const PreciseTime& time : unfit) {
-        SavedTimes foreign = saved;
-        foreign.lastWrite = time;
-        EXPECT_FALSE(fs.RestoreSavedTimes(file, foreign)) << time.seconds << "." << time.nanos;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        EXPECT_EQ(ReadFileTicks(file).lastWrite, old.lastWrite);
-    }
-
-    SavedTimes missing;
-    EXPECT_FALSE(fs.ReadSavedTimes(nullptr, dir / "missing", EntryMemo{}, missing));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(fs.RestoreSavedTimes(dir / "missing", saved));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-}
-
-TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptOneTouchedAndOneDeleted)
+TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptThoseChangedReplacedGoneOrBusy)
 {
     const std::string root = dir / "tree";
     MakeFolder(root);
-    MakeOldTree(root, 12);
+    MakeOldTree(root, 1000);
     ASSERT_FALSE(HasFailure());
     StampFolderSayingYes(root);
     for (const auto& [path, old] : before) {
@@ -178,35 +327,127 @@ TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptOneTouchedAndOneDeleted)
 
     const std::string touched = root + "/sub/file 5.txt";
     const std::string deleted = root + "/file 8.txt";
+    const std::string replaced = root + "/sub/file 9.txt";
+    const std::string busy = root + "/file 10.txt";
     const FileTicks touchedTicks{kOldTicks + 77, kOldTicks + 77, kOldTicks + 77};
     SetFileTicks(touched, touchedTicks);
     ASSERT_TRUE(DeleteFileW(Wide(deleted).c_str())) << ::GetLastError();
-
-    const auto boxes = Undo();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].text.find("\n12 Dateien\n"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(boxes[1].text,
-              "10 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
-              "2 Dateien unverändert gelassen:\n1 seit dem Lauf geändert\n1 nicht mehr vorhanden");
-    const std::string why = WhyCreationIsNotKept();
+    // In its place a file that has the very times the run wrote: only which file it is tells.
+    ReplaceWithAnotherFile(replaced);
+    SetFileTimes(replaced, kJune);
+    ASSERT_FALSE(HasFailure());
+    {
+        FileHolderProcess writer(busy);
+        ASSERT_TRUE(writer.Holds());
+        const auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, "), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("\n1.000 Dateien\n"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[1].text,
+                  "996 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
+                  "4 Dateien unverändert gelassen:\n1 seit dem Lauf geändert\n1 nicht mehr dieselbe Datei\n"
+                  "1 nicht mehr vorhanden\n1 von einem anderen Programm geöffnet" +
+                      std::string(kToRetryTwo));
+    }
     for (const auto& [path, old] : before) {
         if (path == deleted) {
             continue;
         }
-        const FileTicks now = ReadFileTicks(path);
-        const FileTicks& expected = path == touched ? touchedTicks : old;
-        EXPECT_EQ(now.lastWrite, expected.lastWrite) << path;
-        EXPECT_EQ(now.lastAccess, expected.lastAccess) << path;
-        if (why.empty()) {
-            EXPECT_EQ(now.creation, expected.creation) << path;
+        if (path == replaced || path == busy) {
+            ExpectStamped(path);
+        } else {
+            ExpectTimes(path, path == touched ? touchedTicks : old);
         }
     }
-    if (!why.empty()) {
-        std::printf("%s\n", why.c_str());
+    if (!WhyCreationIsNotKept().empty()) {
+        std::printf("%s\n", WhyCreationIsNotKept().c_str());
     }
+    // The two that could not be reached stay in a journal of their own, in the run's place.
     const auto after = JournalNames();
-    ASSERT_EQ(after.size(), 1u);
+    ASSERT_EQ(after.size(), 2u);
     EXPECT_TRUE(after[0].ends_with(".undone")) << after[0];
+    EXPECT_TRUE(after[1].ends_with("~1.journal")) << after[1];
+
+    // Once the other program has let go, the next undo takes back what it could not before.
+    const auto again = Undo();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NE(again[0].text.find("\n2 Dateien\n"), std::string::npos) << again[0].text;
+    EXPECT_EQ(again[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.\n\n1 Datei unverändert gelassen:\n"
+                             "1 nicht mehr vorhanden" +
+                                 std::string(kToRetryOne));
+    ExpectTimes(busy, before[busy]);
+    ExpectStamped(replaced);
+}
+
+// Each line names the file by the path on which the system reached it, however the run was told
+// the folder: in other letters, or through a link.
+TEST_F(Win32UndoTest, EachJournalLineNamesTheFileByItsFinalPath)
+{
+    const std::string root = dir / "Baum";
+    MakeFolder(root);
+    MakeOldTree(root, 4);
+    ASSERT_FALSE(HasFailure());
+    const std::string link = dir / "link";
+    const FolderLink linked(link, root);
+    const std::string& whyNoLink = linked.WhyNot();
+    struct Chosen {
+        const char* how;
+        std::string folder;
+    };
+    std::vector<Chosen> chosen = {{"in other letters", dir / "BAUM"}};
+    if (whyNoLink.empty()) {
+        chosen.push_back({"through a link", link});
+    } else {
+        std::printf("no run through a link: %s\n", whyNoLink.c_str());
+    }
+    const std::string real = LongPath(dir.path()) + "/Baum";
+    for (const auto& c : chosen) {
+        SCOPED_TRACE(c.how);
+        StampFolderSayingYes(c.folder);
+        const auto run = TheJournal();
+        ASSERT_TRUE(run);
+        std::vector<std::string> paths;
+        for (const FileRecord& entry : run->entries) {
+            paths.push_back(entry.path);
+        }
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, (std::vector<std::string>{real + "/file 0.txt", real + "/file 2.txt",
+                                                   real + "/sub/file 1.txt", real + "/sub/file 3.txt"}));
+        EXPECT_EQ(Undo().size(), 2u);
+        for (const auto& [path, old] : before) {
+            ExpectTimes(path, old);
+        }
+        for (const auto& name : JournalNames()) {
+            ASSERT_TRUE(StateStorage().Remove(JournalFolder() + "/" + name));
+        }
+    }
+}
+
+// A folder on the way swapped for a link to where it went: the files are the same, but the path
+// the journal names no longer leads to them without a link.
+TEST_F(Win32UndoTest, AFolderTurnedIntoALinkLeavesItsFilesAlone)
+{
+    const std::string root = dir / "tree";
+    MakeFolder(root);
+    MakeOldTree(root, 4);
+    ASSERT_FALSE(HasFailure());
+    StampFolderSayingYes(root);
+    const std::string moved = root + "/moved";
+    ASSERT_TRUE(MoveFileW(Wide(root + "/sub").c_str(), Wide(moved).c_str())) << ::GetLastError();
+    const FolderLink linked(root + "/sub", moved);
+    if (!linked.WhyNot().empty()) {
+        GTEST_SKIP() << linked.WhyNot();
+    }
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "2 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
+                             "2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei");
+    for (const char* name : {"file 1.txt", "file 3.txt"}) {
+        ExpectStamped(moved + "/" + name);
+    }
+    for (const char* name : {"file 0.txt", "file 2.txt"}) {
+        ExpectTimes(root + "/" + name, before[root + "/" + name]);
+    }
 }
 
 // The undo opens a file as the stamp does, and Windows refuses a read-only file that open.
@@ -226,11 +467,10 @@ TEST_F(Win32UndoTest, AFileMadeReadOnlySinceTheRunIsRefusedAndStaysReadOnly)
 
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text,
-              "1 Datei hat ihre früheren Zeiten zurückerhalten.\n\n"
-              "1 Datei unverändert gelassen:\n1 Zugriff verweigert");
-    EXPECT_EQ(ReadFileTicks(locked).lastWrite, JuneTicks());
-    EXPECT_EQ(ReadFileTicks(locked).lastAccess, JuneTicks());
+    EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.\n\n"
+                             "1 Datei unverändert gelassen:\n1 Zugriff verweigert" +
+                                 std::string(kToRetryOne));
+    ExpectStamped(locked);
     EXPECT_EQ(GetFileAttributesW(Wide(locked).c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(ReadFileTicks(open).lastWrite, before[open].lastWrite);
@@ -238,9 +478,7 @@ TEST_F(Win32UndoTest, AFileMadeReadOnlySinceTheRunIsRefusedAndStaysReadOnly)
 }
 
 // A file journaled, stamped and undone here, for the Linux side to check with its own stat (a
-// test of its own that follows this one); runs only when that test names the folder. Wine cannot
-// query the volume of drive Z:, where the stamp passes a file over: the journal line and the
-// stamp are made here, the undo is the command's.
+// test of its own that follows this one); runs only when that test names the folder.
 TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
 {
     const char* folder = std::getenv("CHRONAK_FOLDER_FOR_LINUX_UNDO_CHECK");
@@ -255,7 +493,7 @@ TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
     ASSERT_FALSE(HasFailure());
     {
         RunJournal journal(history.Folder(), CTimeValue(kJune));
-        journal.AboutToChange(nullptr, file, file, EntryMemo{});
+        journal.AboutToChange(nullptr, file, EntryMemo{}, WrittenTimes{{kJune, 0}, {kJune, 0}});
         journal.Finish();
         ASSERT_TRUE(journal.Complete());
         ASSERT_EQ(journal.Entries(), 1u);
