@@ -12,7 +12,7 @@ command -v setpriv >/dev/null || { echo "setpriv is missing"; exit 77; }
 work=$(mktemp -d /tmp/chronak-wine-unprivileged-XXXXXX)
 as_nobody() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
-        env HOME="$work" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        env HOME="$work" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 \
             CHRONAK_WINE_UNPRIVILEGED=1 "$@"
 }
 cleanup() {

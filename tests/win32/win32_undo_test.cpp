@@ -494,11 +494,12 @@ TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
     {
         RunJournal journal(history.Folder(), CTimeValue(kJune));
         journal.AboutToChange(nullptr, file, EntryMemo{}, WrittenTimes{{kJune, 0}, {kJune, 0}});
+        SetFileTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
+        journal.Changed();
         journal.Finish();
         ASSERT_TRUE(journal.Complete());
         ASSERT_EQ(journal.Entries(), 1u);
     }
-    SetFileTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
