@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include "stamp/time_value.h"
+
 namespace chronak {
 
 namespace {
@@ -158,7 +160,11 @@ CDateTimePicker::CDateTimePicker(QWidget* parent, Kind kind) : m_edit(new CPicke
 {
     m_edit->setTimeSpec(Qt::UTC);
     m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_edit->setDateTimeRange(QtDateTimeFromFields(kFirstPickable), QtDateTimeFromFields(kLastPickable));
+    auto [first, last] = StorableDays();
+    first.wHour = first.wMinute = first.wSecond = 0;
+    last.wHour = 23;
+    last.wMinute = last.wSecond = 59;
+    m_edit->setDateTimeRange(QtDateTimeFromFields(first), QtDateTimeFromFields(last));
     if (kind == Kind::Date) {
         m_edit->setDisplayFormat(FourDigitYearDateFormat(QLocale()));
         m_edit->EnableCalendar();

@@ -11,6 +11,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <stdexcept>
@@ -102,15 +103,15 @@ private slots:
     void startsWithNowInBothPickersFocusOnTheFileButtonCentred()
     {
         const std::time_t now = std::time(nullptr);
-        const auto date = m_dlg->m_date.LocalFields();
-        QVERIFY(date);
-        QVERIFY(std::abs(m_dlg->m_date.GetTime() - now) <= 2);
-        QCOMPARE(m_dlg->m_time, m_dlg->m_date);
+        QVERIFY(m_dlg->m_date && m_dlg->m_time);
+        const SYSTEMTIME date = *m_dlg->m_date;
+        QVERIFY(std::abs(MakeStampMoment(m_dlg->m_date, m_dlg->m_time).GetTime() - now) <= 2);
+        QCOMPARE(std::memcmp(&*m_dlg->m_time, &date, sizeof date), 0);
         auto* datePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_DATE));
-        QCOMPARE(datePicker->date(), QDate(date->year, date->month, date->day));
+        QCOMPARE(datePicker->date(), QDate(date.wYear, date.wMonth, date.wDay));
         QVERIFY(datePicker->calendarPopup());
         auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
-        QCOMPARE(timePicker->time().hour(), date->hour);
+        QCOMPARE(timePicker->time().hour(), int(date.wHour));
         QCOMPARE(timePicker->displayFormat(), QStringLiteral("HH:mm:ss"));
         QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
 
@@ -174,7 +175,7 @@ private slots:
         SendKey(timePicker, Qt::Key_Return);
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(m_dlg->m_time.LocalFields()->hour, 7);  // OK pulls the pickers
+        QCOMPARE(m_dlg->m_time->wHour, WORD{7});  // OK pulls the pickers
 
         m_dlg->show();
         SendKey(m_dlg->GetDlgItem(IDC_DATE), Qt::Key_Escape);

@@ -197,8 +197,8 @@ private slots:
         boxes.answers = {IDYES};
         Click();
         QCOMPARE(WriteTime(file), std::int64_t{1055766615});
-        QCOMPARE(m_dlg->m_date.LocalFields()->year, 2003);
-        QCOMPARE(m_dlg->m_time.LocalFields()->year, 1999);  // the time picker keeps its own date
+        QCOMPARE(m_dlg->m_date->wYear, WORD{2003});
+        QCOMPARE(m_dlg->m_time->wYear, WORD{1999});  // the time picker keeps its own date
     }
 
     void aMomentThatCannotBeWrittenIsRefusedWithAMessage()
