@@ -1,6 +1,5 @@
 // The dialog itself: template, start-up state, keys, help, the message-box routine, failures.
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -107,11 +106,13 @@ private slots:
         const SYSTEMTIME date = *m_dlg->m_date;
         QVERIFY(std::abs(MakeStampMoment(m_dlg->m_date, m_dlg->m_time).GetTime() - now) <= 2);
         QCOMPARE(std::memcmp(&*m_dlg->m_time, &date, sizeof date), 0);
-        auto* datePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_DATE));
-        QCOMPARE(datePicker->date(), QDate(date.wYear, date.wMonth, date.wDay));
+        auto* datePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_DATE));
+        QCOMPARE(datePicker->Fields().wDay, date.wDay);
+        QCOMPARE(datePicker->Fields().wMonth, date.wMonth);
+        QCOMPARE(datePicker->Fields().wYear, date.wYear);
         QVERIFY(datePicker->calendarPopup());
-        auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
-        QCOMPARE(timePicker->time().hour(), int(date.wHour));
+        auto* timePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_TIME));
+        QCOMPARE(timePicker->Fields().wHour, date.wHour);
         QCOMPARE(timePicker->displayFormat(), QStringLiteral("HH:mm:ss"));
         QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
 
@@ -169,9 +170,9 @@ private slots:
         QCOMPARE(files.calls, 1);
         QVERIFY(m_dlg->isVisible());
 
-        auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
+        auto* timePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_TIME));
         timePicker->setFocus();
-        timePicker->setTime(QTime(7, 8, 9));
+        timePicker->SetValue(SYSTEMTIME{2010, 1, 5, 1, 7, 8, 9, 0});
         SendKey(timePicker, Qt::Key_Return);
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));

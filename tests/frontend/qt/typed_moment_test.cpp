@@ -120,6 +120,54 @@ private slots:
         QTest::addColumn<qint64>("stamped");
 
         const uint date = IDC_DATE;
+        const uint time = IDC_TIME;
+        // A whole date typed from the day, into another month than the one shown.
+        QTest::newRow("31.03. from February") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "31031999"
+                                              << "31.03.1999" << "12:00:00" << date << qint64(922874400);
+        QTest::newRow("30.04. from February") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "30042000"
+                                              << "30.04.2000" << "12:00:00" << date << qint64(957088800);
+        QTest::newRow("29.02.2000 from 1999") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "29022000"
+                                              << "29.02.2000" << "12:00:00" << date << qint64(951822000);
+        QTest::newRow("31.01. from April") << "15042000" << "120000" << QTime(12, 0) << date << 1 << "31012000"
+                                           << "31.01.2000" << "12:00:00" << date << qint64(949316400);
+        QTest::newRow("31.12. from April") << "15042000" << "120000" << QTime(12, 0) << date << 1 << "31122000"
+                                           << "31.12.2000" << "12:00:00" << date << qint64(978260400);
+        QTest::newRow("31.03. from April") << "15042000" << "120000" << QTime(12, 0) << date << 1 << "31031999"
+                                           << "31.03.1999" << "12:00:00" << date << qint64(922874400);
+        // Separators go on to the next field and stay in the picker.
+        QTest::newRow("01.01.1985") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "01.01.1985"
+                                    << "01.01.1985" << "12:00:00" << date << qint64(473425200);
+        QTest::newRow("1.2.1985") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "1.2.1985"
+                                  << "01.02.1985" << "12:00:00" << date << qint64(476103600);
+        QTest::newRow("1,2,1985") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "1,2,1985"
+                                  << "01.02.1985" << "12:00:00" << date << qint64(476103600);
+        QTest::newRow("1/2/1985") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "1/2/1985"
+                                  << "01.02.1985" << "12:00:00" << date << qint64(476103600);
+        QTest::newRow("1-2-1985") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "1-2-1985"
+                                  << "01.02.1985" << "12:00:00" << date << qint64(476103600);
+        QTest::newRow("a separator in the year") << "05021999" << "120000" << QTime(12, 0) << date << 8 << "."
+                                                 << "05.02.1999" << "12:00:00" << date << qint64(918212400);
+        QTest::newRow("14:30:15") << "05021999" << "120000" << QTime(12, 0) << time << 1 << "14:30:15"
+                                  << "05.02.1999" << "14:30:15" << time << qint64(918221415);
+        QTest::newRow("9:5:7 then Tab") << "05021999" << "120000" << QTime(12, 0) << time << 1 << "9:5:7\t"
+                                        << "05.02.1999" << "09:05:07" << uint(IDC_SELECT_FOLDER) << qint64(918201907);
+        // Two-digit years as Windows reads them; impossible years, days and hours are refused.
+        QTest::newRow("1969") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "15061969"
+                              << "15.06.1969" << "12:00:00" << date << kRefused;
+        QTest::newRow("99 then Tab") << "05022005" << "120000" << QTime(12, 0) << date << 1 << "150699\t"
+                                     << "15.06.1999" << "12:00:00" << time << qint64(929440800);
+        QTest::newRow("19 then Tab") << "05022005" << "120000" << QTime(12, 0) << date << 1 << "150619\t"
+                                     << "15.06.2019" << "12:00:00" << time << qint64(1560592800);
+        QTest::newRow("29 then Tab") << "05022005" << "120000" << QTime(12, 0) << date << 1 << "150629\t"
+                                     << "15.06.2029" << "12:00:00" << time << qint64(1876212000);
+        QTest::newRow("30 then Tab") << "05022005" << "120000" << QTime(12, 0) << date << 1 << "150630\t"
+                                     << "15.06.1930" << "12:00:00" << time << kRefused;
+        QTest::newRow("2038 after the last day") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "20012038"
+                                                 << "20.01.2038" << "12:00:00" << date << kRefused;
+        QTest::newRow("31.02.") << "05021999" << "120000" << QTime(12, 0) << date << 1 << "31022001"
+                                << "31.02.2001" << "12:00:00" << date << kRefused;
+        QTest::newRow("25:00") << "05021999" << "120000" << QTime(12, 0) << time << 1 << "250000"
+                               << "05.02.1999" << "25:00:00" << time << kRefused;
         // The range on the composed moment, with the zone's limits; the date picker's own time of
         // day plays no part.
         QTest::newRow("01.01.1970 00:30") << "01011970" << "003000" << QTime(12, 0) << date << 1 << ""
