@@ -16,7 +16,7 @@
 #define AFX_IDP_INTERNAL_FAILURE 0xF108
 #define AFX_IDP_COMMAND_FAILURE 0xF109
 #define AFX_IDP_FAILED_MEMORY_ALLOC 0xF10A
-#define IDS_NO_STAMP_MOMENT 0x0100  // the moment cannot be composed
+#define IDS_NO_STAMP_MOMENT 0x0100  // the moment cannot be stored: %1 %2 first day and time, %3 %4 last
 #define IDS_FILES_TITLE 0x0101
 #define IDS_FILES_QUESTION 0x0102
 #define IDS_NEEDS_DISPLAY 0x0103

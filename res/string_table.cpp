@@ -16,7 +16,7 @@ struct Entry {
 // Sorted by id.
 constexpr Entry kStrings[] = {
     {0x0100, "Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
-             "Bitte wählen Sie einen Zeitpunkt zwischen dem 01.01.1970 und dem 19.01.2038."},
+             "Bitte wählen Sie einen Zeitpunkt zwischen dem %1, %2 Uhr und dem %3, %4 Uhr."},
     {0x0101, "Bitte Dateien auswählen ... "},
     {0x0102, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"},
     {0x0103, "Chronak braucht eine grafische Sitzung: Bitte starten Sie es am Desktop "

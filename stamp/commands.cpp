@@ -1,5 +1,6 @@
 #include "stamp/commands.h"
 
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
@@ -69,18 +70,65 @@ PickerValues InitialPickerValues()
     return {now, now};
 }
 
+std::string MomentRangeText()
+{
+    const auto text = [](CTimeValue moment, bool day) {
+        const auto fields = moment.LocalFields();
+        char buffer[16] = "?";
+        if (fields && day) {
+            std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
+        } else if (fields) {
+            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
+        }
+        return std::string(buffer);
+    };
+    const std::string values[] = {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
+                                  text(kLastStorableMoment, true), text(kLastStorableMoment, false)};
+    const std::string_view templ = LoadResString(IDS_NO_STAMP_MOMENT);
+    std::string result;
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        if (templ[i] == '%' && i + 1 < templ.size() && templ[i + 1] >= '1' && templ[i + 1] <= '4') {
+            result += values[templ[i + 1] - '1'];
+            ++i;
+        } else {
+            result += templ[i];
+        }
+    }
+    return result;
+}
+
 bool CheckMoment(CTimeValue moment)
 {
     if (moment.GetTime() > 0) {
         return true;
     }
-    AppMessageBox(std::string(LoadResString(IDS_NO_STAMP_MOMENT)), MB_OK);
+    AppMessageBox(MomentRangeText(), MB_OK);
     return false;
 }
 
 void RunFilesCommand(CTimeValue date, CTimeValue time)
 {
-    const CTimeValue moment = MakeStampMoment(date, time);
+    RunFilesCommand(MakeStampMoment(date, time));
+}
+
+void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time)
+{
+    RunFilesCommand(MakeStampMoment(date, time));
+}
+
+void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
+{
+    RunFolderCommand(MakeStampMoment(date, time), subfolderChoice);
+}
+
+void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                      int& subfolderChoice)
+{
+    RunFolderCommand(MakeStampMoment(date, time), subfolderChoice);
+}
+
+void RunFilesCommand(CTimeValue moment)
+{
     if (!CheckMoment(moment)) {
         return;
     }
@@ -110,9 +158,8 @@ void RunFilesCommand(CTimeValue date, CTimeValue time)
     });
 }
 
-void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
+void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
 {
-    const CTimeValue moment = MakeStampMoment(date, time);
     if (!CheckMoment(moment)) {
         return;
     }

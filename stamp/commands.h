@@ -4,6 +4,8 @@
 #pragma once
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "stamp/time_value.h"
@@ -21,17 +23,27 @@ struct PickerValues {
 };
 PickerValues InitialPickerValues();
 
-// True when the moment can be written; else says so in a box. -1 has no local reading, and 0
-// stands for "no time": stamping with it would silently leave every file as it was.
+// True when the moment can be written; else says so in a box that names the first and the last
+// moment that can, as local day and time. -1 has no local reading, and 0 stands for "no time":
+// stamping with it would silently leave every file as it was.
 bool CheckMoment(CTimeValue moment);
 
+// That box's text for the zone in force.
+std::string MomentRangeText();
+
 // The file command once the pickers are read: the moment, the open-file dialog, the question,
-// then StampFile for every chosen path in turn. The file error leaves it.
+// then StampFile for every chosen path in turn. The file error leaves it. The moment is the day
+// of date and the time of day of time, composed from their values or from the pickers' fields.
+void RunFilesCommand(CTimeValue moment);
 void RunFilesCommand(CTimeValue date, CTimeValue time);
+void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time);
 
 // The folder command once the pickers are read: the moment, the folder browser, the question,
 // then a new run of StampFolder with subfolderChoice set back to 0. The file error leaves it.
+void RunFolderCommand(CTimeValue moment, int& subfolderChoice);
 void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice);
+void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                      int& subfolderChoice);
 
 // Reports a failure that escaped a command, in one box: the file error's text with the stop
 // icon, lack of memory in a system-modal box, anything else as an internal failure for a

@@ -6,6 +6,7 @@
 #include "platform/api/file_system.h"
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
+#include "ui/typed_fields.h"
 
 namespace chronak {
 
@@ -85,19 +86,27 @@ CTimeValue MakeStampMoment(CTimeValue date, CTimeValue time)
                                        clock->second, -1);
 }
 
-void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save)
+std::pair<SYSTEMTIME, SYSTEMTIME> StorableDays()
 {
-    if (save) {
-        SYSTEMTIME st;
-        if (picker.GetSystemTime(st) == GDT_VALID) {
-            timeValue = CTimeValue::FromSystemTime(st);
-        }
-        return;
+    // Both moments have a reading in every zone: they lie well inside what the system converts.
+    return {*LocalSystemTime(kFirstStorableMoment), *LocalSystemTime(kLastStorableMoment)};
+}
+
+CTimeValue MakeStampMoment(const std::optional<SYSTEMTIME>& day, const std::optional<SYSTEMTIME>& clock)
+{
+    if (!day || !clock || !IsCalendarDay(day->wYear, day->wMonth, day->wDay) ||
+        !IsTimeOfDay(clock->wHour, clock->wMinute, clock->wSecond)) {
+        return CTimeValue(CTimeValue::kInvalid);
     }
-    const auto reading = timeValue.LocalFields();
+    return CTimeValue::FromLocalFields(day->wYear, day->wMonth, day->wDay, clock->wHour, clock->wMinute,
+                                       clock->wSecond, -1);
+}
+
+std::optional<SYSTEMTIME> LocalSystemTime(CTimeValue value)
+{
+    const auto reading = value.LocalFields();
     if (!reading) {
-        picker.SetSystemTime(GDT_NONE, nullptr);
-        return;
+        return std::nullopt;
     }
     SYSTEMTIME st;
     st.wYear = static_cast<WORD>(reading->year);
@@ -108,7 +117,39 @@ void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool sav
     st.wMinute = static_cast<WORD>(reading->minute);
     st.wSecond = static_cast<WORD>(reading->second);
     st.wMilliseconds = 0;
-    picker.SetSystemTime(GDT_VALID, &st);
+    return st;
+}
+
+void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save)
+{
+    if (save) {
+        SYSTEMTIME st;
+        if (picker.GetSystemTime(st) == GDT_VALID) {
+            timeValue = CTimeValue::FromSystemTime(st);
+        }
+        return;
+    }
+    const auto st = LocalSystemTime(timeValue);
+    if (!st) {
+        picker.SetSystemTime(GDT_NONE, nullptr);
+        return;
+    }
+    picker.SetSystemTime(GDT_VALID, &*st);
+}
+
+void ExchangePickerFields(IDateTimePicker& picker, std::optional<SYSTEMTIME>& fields, bool save)
+{
+    if (save) {
+        SYSTEMTIME st;
+        const DWORD answer = picker.GetSystemTime(st);
+        if (answer == GDT_VALID) {
+            fields = st;
+        } else if (answer != GDT_NONE) {
+            fields.reset();
+        }
+        return;
+    }
+    picker.SetSystemTime(fields ? GDT_VALID : GDT_NONE, fields ? &*fields : nullptr);
 }
 
 }  // namespace chronak

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "ui/date_time_picker.h"
 #include "platform/api/local_time.h"
@@ -39,10 +40,28 @@ private:
     std::int32_t m_time = 0;
 };
 
+// The first and the last moment a stamp can carry: 0 holds no time.
+inline constexpr CTimeValue kFirstStorableMoment{1};
+inline constexpr CTimeValue kLastStorableMoment{INT32_MAX};
+
+// The local days of those two moments in the zone in force, as the pickers offer them.
+std::pair<SYSTEMTIME, SYSTEMTIME> StorableDays();
+
 // The day of date and the time of day of time, read together as local time.
 CTimeValue MakeStampMoment(CTimeValue date, CTimeValue time);
 
+// The same for the fields of two pickers: the day of one, the time of day of the other; the rest
+// of each plays no part. kInvalid where either holds none or names no day or no time of day.
+CTimeValue MakeStampMoment(const std::optional<SYSTEMTIME>& day, const std::optional<SYSTEMTIME>& clock);
+
+// The fields of a moment's local reading; none for a value without one.
+std::optional<SYSTEMTIME> LocalSystemTime(CTimeValue value);
+
 // Data exchange between a picker and a value: save = true reads the picker into the value.
 void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save);
+
+// The same for the fields a picker shows: save = true reads them, none where the picker says
+// they name no day or no time of day; a picker that holds no value leaves them as they are.
+void ExchangePickerFields(IDateTimePicker& picker, std::optional<SYSTEMTIME>& fields, bool save);
 
 }  // namespace chronak

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #else
 namespace chronak {
+inline constexpr DWORD GDT_ERROR = static_cast<DWORD>(-1);
 inline constexpr DWORD GDT_VALID = 0;
 inline constexpr DWORD GDT_NONE = 1;
 }  // namespace chronak
@@ -14,15 +15,11 @@ inline constexpr DWORD GDT_NONE = 1;
 
 namespace chronak {
 
-// What the pickers offer: every day a time value (a 32-bit count of seconds from 1970 UTC) can
-// hold, the last one to its end; a day outside would only be refused later.
-inline constexpr SYSTEMTIME kFirstPickable{1970, 1, 4, 1, 0, 0, 0, 0};
-inline constexpr SYSTEMTIME kLastPickable{2038, 1, 2, 19, 23, 59, 59, 0};
-
 class IDateTimePicker {
 public:
     virtual ~IDateTimePicker() = default;
-    // DTM_GETSYSTEMTIME: GDT_VALID with the value in st, or GDT_NONE when the picker holds none.
+    // DTM_GETSYSTEMTIME: GDT_VALID with the value in st, GDT_NONE when the picker holds none, or
+    // GDT_ERROR when what it shows names no day or no time of day (st then holds the fields).
     virtual DWORD GetSystemTime(SYSTEMTIME& st) = 0;
     // DTM_SETSYSTEMTIME: shows st for GDT_VALID; GDT_NONE clears the picker (st is ignored).
     virtual void SetSystemTime(DWORD flag, const SYSTEMTIME* st) = 0;

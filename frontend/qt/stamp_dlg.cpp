@@ -27,7 +27,7 @@ BaseUnits BaseUnitsOf(const QFont& font)
 }
 
 CStampDlg::CStampDlg(QWidget* parent)
-    : QDialog(parent), m_date(0), m_time(0), m_nSubfolderChoice(0)
+    : QDialog(parent), m_nSubfolderChoice(0)
 {
     for (const int size : {16, 32, 48, 128}) {
         m_icon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));
@@ -126,8 +126,8 @@ void CStampDlg::DoDataExchange(bool save)
     if (!m_mailLink.label()) {
         m_mailLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_MAIL_LINK)));
     }
-    ExchangePickerTime(*m_datePicker, m_date, save);
-    ExchangePickerTime(*m_timePicker, m_time, save);
+    ExchangePickerFields(*m_datePicker, m_date, save);
+    ExchangePickerFields(*m_timePicker, m_time, save);
 }
 
 bool CStampDlg::OnInitDialog()
@@ -138,8 +138,8 @@ bool CStampDlg::OnInitDialog()
     m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
     m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
     const PickerValues start = InitialPickerValues();
-    m_date = start.date;
-    m_time = start.time;
+    m_date = LocalSystemTime(start.date);
+    m_time = LocalSystemTime(start.time);
     UpdateData(false);
     GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
     return true;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "frontend/qt/hyperlink.h"
 #include "frontend/qt/pickers.h"
@@ -40,8 +41,9 @@ public:
 
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
-    CTimeValue m_date;
-    CTimeValue m_time;
+    // The fields the pickers show, none where they name no day or no time of day.
+    std::optional<SYSTEMTIME> m_date;
+    std::optional<SYSTEMTIME> m_time;
     QIcon m_icon;
     int m_nSubfolderChoice;
 

@@ -40,8 +40,8 @@ CDateTimePicker::CDateTimePicker(HWND window, Kind kind) : m_window(window)
     } else {
         ::SendMessageW(m_window, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"HH:mm:ss"));
     }
-    SYSTEMTIME range[2] = {kFirstPickable, kLastPickable};
-    ::SendMessageW(m_window, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
+    // No range: the system's picker would put a typed year outside it back without a word, where
+    // the command names the limits and stamps nothing.
 }
 
 DWORD CDateTimePicker::GetSystemTime(SYSTEMTIME& st)

@@ -13,7 +13,7 @@ class CDateTimePicker final : public IDateTimePicker {
 public:
     enum class Kind { Date, Time };
 
-    // Sets the format and the range on a picker the template made.
+    // Sets the format on a picker the template made.
     CDateTimePicker(HWND window, Kind kind);
 
     HWND window() const { return m_window; }

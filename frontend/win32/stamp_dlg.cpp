@@ -24,9 +24,7 @@ bool KeyDown(int key)
 }  // namespace
 
 CStampDlg::CStampDlg()
-    : m_date(0),
-      m_time(0),
-      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP))),
+    : m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP))),
       m_nSubfolderChoice(0)
 {
 }
@@ -162,8 +160,8 @@ void CStampDlg::DoDataExchange(bool save)
     if (m_mailLink.window() == nullptr) {
         m_mailLink.SubclassWindow(::GetDlgItem(m_hWnd, IDC_MAIL_LINK));
     }
-    ExchangePickerTime(*m_datePicker, m_date, save);
-    ExchangePickerTime(*m_timePicker, m_time, save);
+    ExchangePickerFields(*m_datePicker, m_date, save);
+    ExchangePickerFields(*m_timePicker, m_time, save);
 }
 
 bool CStampDlg::OnInitDialog()
@@ -177,8 +175,8 @@ bool CStampDlg::OnInitDialog()
     m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
     m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
     const PickerValues start = InitialPickerValues();
-    m_date = start.date;
-    m_time = start.time;
+    m_date = LocalSystemTime(start.date);
+    m_time = LocalSystemTime(start.time);
     UpdateData(false);
     // Before the template's WS_VISIBLE shows it.
     CenterWindow();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
@@ -37,8 +38,9 @@ public:
 
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
-    CTimeValue m_date;
-    CTimeValue m_time;
+    // The fields the pickers show, none where they name no day or no time of day.
+    std::optional<SYSTEMTIME> m_date;
+    std::optional<SYSTEMTIME> m_time;
     HICON m_hIcon;
     int m_nSubfolderChoice;
 

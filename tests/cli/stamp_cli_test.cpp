@@ -407,6 +407,7 @@ TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
 
 TEST(CliRun, RefusesAMomentOutOfRangeWithTheDialogsText)
 {
+    const test::ScopedTimeZone tz("Europe/Berlin");
     const test::TempDir dir;
     test::WriteFile(dir / "a", "a");
     const auto before = test::LStat(dir / "a").st_mtime;
@@ -414,7 +415,8 @@ TEST(CliRun, RefusesAMomentOutOfRangeWithTheDialogsText)
     std::string err;
     EXPECT_EQ(RunWith({"-m", "@0", dir / "a"}, out, err), kExitUsage);
     EXPECT_EQ(err, "chronak-stamp: Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
-                   "chronak-stamp: Bitte wählen Sie einen Zeitpunkt zwischen dem 01.01.1970 und dem 19.01.2038.\n");
+                   "chronak-stamp: Bitte wählen Sie einen Zeitpunkt zwischen dem 01.01.1970, 01:00:01 Uhr und dem "
+                   "19.01.2038, 04:14:07 Uhr.\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, before);
 }
 

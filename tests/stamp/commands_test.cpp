@@ -172,6 +172,84 @@ TEST_F(CommandTest, FolderCommandFailureIsOneStopBoxAndLaterFilesKeepTheirTimes)
     EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
 }
 
+// The pickers' fields as the dialogs hand them over.
+SYSTEMTIME Fields(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(year);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    st.wHour = static_cast<WORD>(hour);
+    st.wMinute = static_cast<WORD>(minute);
+    st.wSecond = static_cast<WORD>(second);
+    return st;
+}
+
+TEST_F(CommandTest, TheMomentIsTheDayOfOnePickerWithTheTimeOfTheOtherWhateverElseTheyHold)
+{
+    const std::string file = MakeFile("file");
+    files.paths = {file};
+    folders.folder = dir.path();
+    struct Case {
+        SYSTEMTIME date, time;
+        std::int64_t stamped;  // kOld: refused with the range box
+    };
+    // The date picker's own 23:59:59 on the last day lies beyond the range, the time picker's
+    // own day before it: neither counts.
+    const Case cases[] = {
+        {Fields(2038, 1, 19, 23, 59, 59), Fields(1960, 5, 5, 4, 14, 7), 2147483647},
+        {Fields(2038, 1, 19, 23, 59, 59), Fields(1960, 5, 5, 1, 0, 0), 2147472000},
+        {Fields(1970, 1, 1, 0, 0, 0), Fields(2038, 12, 31, 1, 0, 1), 1},
+        {Fields(2038, 1, 19, 0, 0, 0), Fields(2000, 1, 1, 4, 14, 8), kOld},
+        {Fields(1970, 1, 1, 12, 0, 0), Fields(2000, 1, 1, 1, 0, 0), kOld},
+        {Fields(2001, 2, 31, 12, 0, 0), Fields(2000, 1, 1, 12, 0, 0), kOld},
+        {Fields(2001, 2, 28, 12, 0, 0), Fields(2000, 1, 1, 25, 0, 0), kOld},
+        {Fields(1969, 6, 15, 12, 0, 0), Fields(2000, 1, 1, 12, 0, 0), kOld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamped);
+        for (const bool folder : {false, true}) {
+            SetTimes(file, kOld, 0, kOld, 0);
+            ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
+            int choice = 0;
+            if (folder) {
+                RunFolderCommand(c.date, c.time, choice);
+            } else {
+                RunFilesCommand(c.date, c.time);
+            }
+            EXPECT_EQ(WriteTime(file), c.stamped);
+            if (c.stamped == kOld) {
+                ASSERT_EQ(boxes.requests.size(), 1u);
+                EXPECT_EQ(boxes.requests[0].text, MomentRangeText());
+            }
+        }
+    }
+    // A picker whose fields name no day or no time hands none over.
+    ScriptedMessageBoxes boxes({}, true);
+    boxes.answers = {IDOK};
+    RunFilesCommand(std::nullopt, Fields(2000, 1, 1, 12, 0, 0));
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, MomentRangeText());
+}
+
+TEST(RangeBox, NamesTheFirstAndLastStorableSecondOfTheZoneInForce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "01.01.1970, 01:00:01 Uhr und dem 19.01.2038, 04:14:07 Uhr."},
+        {"EST5EDT,M3.2.0,M11.1.0", "31.12.1969, 19:00:01 Uhr und dem 18.01.2038, 22:14:07 Uhr."},
+        {"UTC0", "01.01.1970, 00:00:01 Uhr und dem 19.01.2038, 03:14:07 Uhr."},
+        {"<+14>-14", "01.01.1970, 14:00:01 Uhr und dem 19.01.2038, 17:14:07 Uhr."},
+        {"<+0545>-5:45", "01.01.1970, 05:45:01 Uhr und dem 19.01.2038, 08:59:07 Uhr."},
+    };
+    for (const auto& [zone, limits] : cases) {
+        ScopedTimeZone tz(zone);
+        EXPECT_EQ(MomentRangeText(), std::string("Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
+                                                 "Bitte wählen Sie einen Zeitpunkt zwischen dem ") +
+                                         limits)
+            << zone;
+    }
+}
+
 TEST(StartUp, BothPickersShowThePresentMoment)
 {
     const std::time_t before = std::time(nullptr);

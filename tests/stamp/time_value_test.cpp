@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "platform/api/file_time.h"
 #include "tests/support/test_support.h"
@@ -229,6 +232,55 @@ TEST(ExchangePickerTime, SavesOnlyAValidAnswer)
     CTimeValue kept(7);
     ExchangePickerTime(picker, kept, true);
     EXPECT_EQ(kept.GetTime(), 7);
+}
+
+TEST(ExchangePickerFields, SavesTheFieldsNoneForWhatNamesNoDayAndKeepsThemForNoValue)
+{
+    FakePicker picker;
+    picker.value = SYSTEMTIME{2038, 1, 2, 19, 23, 59, 59, 0};
+    std::optional<SYSTEMTIME> fields;
+    ExchangePickerFields(picker, fields, true);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->wDay, 19);
+    EXPECT_EQ(fields->wHour, 23);
+
+    picker.answer = GDT_NONE;
+    ExchangePickerFields(picker, fields, true);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->wYear, 2038);
+
+    picker.answer = GDT_ERROR;
+    picker.value = SYSTEMTIME{2001, 2, 0, 31, 12, 0, 0, 0};
+    ExchangePickerFields(picker, fields, true);
+    EXPECT_FALSE(fields);
+
+    ExchangePickerFields(picker, fields, false);
+    EXPECT_EQ(picker.lastFlag, GDT_NONE);
+    fields = SYSTEMTIME{2003, 6, 1, 16, 14, 30, 15, 0};
+    ExchangePickerFields(picker, fields, false);
+    EXPECT_EQ(picker.lastFlag, GDT_VALID);
+    EXPECT_EQ(picker.value.wMonth, 6);
+    EXPECT_EQ(picker.value.wSecond, 15);
+}
+
+TEST(StorableDays, AreTheLocalDaysOfTheFirstAndLastStorableSecond)
+{
+    const std::tuple<const char*, SYSTEMTIME, SYSTEMTIME> cases[] = {
+        {kEast, SYSTEMTIME{1970, 1, 4, 1, 1, 0, 1, 0}, SYSTEMTIME{2038, 1, 2, 19, 4, 14, 7, 0}},
+        {kWest, SYSTEMTIME{1969, 12, 3, 31, 19, 0, 1, 0}, SYSTEMTIME{2038, 1, 1, 18, 22, 14, 7, 0}},
+    };
+    for (const auto& [zone, first, last] : cases) {
+        test::ScopedTimeZone tz(zone);
+        const auto [firstDay, lastDay] = StorableDays();
+        for (const auto& [got, expected] : {std::pair{firstDay, first}, std::pair{lastDay, last}}) {
+            EXPECT_EQ(got.wYear, expected.wYear) << zone;
+            EXPECT_EQ(got.wMonth, expected.wMonth) << zone;
+            EXPECT_EQ(got.wDay, expected.wDay) << zone;
+            EXPECT_EQ(got.wDayOfWeek, expected.wDayOfWeek) << zone;
+            EXPECT_EQ(got.wHour, expected.wHour) << zone;
+            EXPECT_EQ(got.wSecond, expected.wSecond) << zone;
+        }
+    }
 }
 
 }  // namespace

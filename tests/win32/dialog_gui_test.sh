@@ -3,7 +3,8 @@
 #   on_virtual_display.sh sh dialog_gui_test.sh SCENARIO CHRONAK_EXE WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
 # SCENARIO: window (texts, screenshot, Esc), files (pickers, open-file dialog, question),
 # busy (a file another Wine process holds), folder (folder browser, both questions, the tree),
-# read-only (a file without write permission).
+# read-only (a file without write permission), typing (what typed into the system's pickers
+# shows and stamps, separators, Ctrl+Z and the menu inside a picker).
 # The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh). The
 # folder and read-only runs go as the unprivileged user "nobody" in a prefix of its own: a
 # folder browser steered by key strokes that ends up in a wrong folder must find nothing there
@@ -188,6 +189,78 @@ stamp_three_refused_at_b() {
     [ "$(stamps "$1/c.txt")" = "$old $old" ] || fail "c.txt, after b.txt, was touched"
 }
 
+# Key names, and "=TEXT" for text typed as it stands.
+press() {
+    for token in "$@"; do
+        case $token in
+        =*) xdotool type --delay 40 "${token#=}" ;;
+        *) xdotool key "$token" ;;
+        esac
+    done
+}
+pickers_shown() { texts 'Chronak Version 1.2' | grep '^SysDateTimePick32' | cut -d'|' -f3 | tr '\n' ' '; }
+focused() { texts 'Chronak Version 1.2' | sed -n 's/^focus|//p'; }
+# Wine's picker says 5.2.1999 where Windows says 05.02.1999: both are read without those zeros.
+without_leading_zeros() { printf '%s' "$1" | sed -E 's/\b0([0-9])\./\1./g'; }
+focus_becomes() {
+    for _ in $(seq 50); do [ "$(focused)" = "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
+# Waits for the keys sent to reach the pickers, read as "DATE TIME".
+pickers_become() {
+    for _ in $(seq 50); do
+        pickers=$(pickers_shown)
+        [ "$(without_leading_zeros "$pickers")" = "$(without_leading_zeros "$1 ")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+range_text='Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\nBitte wählen Sie einen Zeitpunkt '\
+'zwischen dem 01.01.1970, 01:00:01 Uhr und dem 19.01.2038, 04:14:07 Uhr.'
+# One row of the typing table in a dialog of its own: the keys from the file button, what the
+# pickers then show and which control has the focus, then the file command on photo.jpg, which
+# gets the moment or stays as it was after the range box.
+typing_row() {
+    name=$1 shown=$2 focus_id=$3 outcome=$4
+    shift 4
+    make_file "$work/typing/photo.jpg" photo
+    start
+    press "$@"
+    pickers_become "$shown" || fail "$name: the pickers show '$pickers', expected '$shown'"
+    [ "$(focused)" = "$focus_id" ] || fail "$name: the focus is on $(focused), expected $focus_id"
+    for _ in 1 2 3 4; do
+        [ "$(focused)" = 1001 ] && break
+        xdotool key Tab
+    done
+    xdotool key Return
+    case $outcome in
+    refused)
+        answer_box "$range_text" Return
+        [ "$(stamps "$work/typing/photo.jpg")" = "$old $old" ] || fail "$name: photo.jpg was changed"
+        ;;
+    *)
+        choose_files "$work/typing" '"photo.jpg"'
+        answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+        for _ in $(seq 100); do [ "$(stamps "$work/typing/photo.jpg")" = "$outcome $outcome" ] && break; sleep 0.1; done
+        [ "$(stamps "$work/typing/photo.jpg")" = "$outcome $outcome" ] ||
+            fail "$name: photo.jpg has '$(stamps "$work/typing/photo.jpg")', not $outcome"
+        ;;
+    esac
+    close_with_esc
+    printf '%-26s %-22s %s\n' "$name" "$pickers" "$outcome"
+}
+# Whatever the undo says first, answered so that nothing is taken back.
+refuse_undo() {
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "$1 brought no box of the undo"
+    said=$(texts Chronak | sed -n 's/^Static|65535|//p')
+    case $said in
+    'Soll der letzte Lauf rückgängig gemacht werden ?'*) answer_box "$said" n ;;
+    'Es gibt keinen Lauf, der rückgängig gemacht werden kann.') answer_box "$said" Return ;;
+    *) fail "$1 brought '$said'" ;;
+    esac
+}
+
 case $scenario in
 window)
     start
@@ -326,6 +399,53 @@ read-only)
     answer_box 'Die Hilfe konnte nicht aufgerufen werden.' Return
     close_with_esc
     echo "the read-only file ended the run with the German access-denied text; the file after it is untouched"
+    ;;
+typing)
+    # Tab reaches a picker with no field selected and Right selects the first; the system's
+    # picker then takes the digits. The day, month and year are typed so that each is a date
+    # the picker can show, in whatever order: what it refuses of a half-typed date is its own.
+    echo "keys from the file button -> the pickers show -> photo.jpg gets"
+    typing_row '16.06.2003 14:30:15' '16.06.2003 14:30:15' 1006 $moment \
+        Tab Right =16 Right =06 Right =2003 Tab Right =14 Right =30 Right =15
+    typing_row '31.03. after the month' '31.03.1999 12:00:00' 1006 922874400 \
+        Tab Right Right =03 Left =31 Right Right =1999 Tab Right =12 Right =00 Right =00
+    typing_row '1969' '15.06.1969 12:00:00' 1006 refused \
+        Tab Right =15 Right =06 Right =1969 Tab Right =12 Right =00 Right =00
+    typing_row '20.01.2038' '20.01.2038 12:00:00' 1006 refused \
+        Tab Right =20 Right =01 Right =2038 Tab Right =12 Right =00 Right =00
+    typing_row '19.01.2038 04:14:07' '19.01.2038 04:14:07' 1006 2147483647 \
+        Tab Right =19 Right =01 Right =2038 Tab Right =04 Right =14 Right =07
+    typing_row '19.01.2038 04:14:08' '19.01.2038 04:14:08' 1006 refused \
+        Tab Right =19 Right =01 Right =2038 Tab Right =04 Right =14 Right =08
+    typing_row '01.01.1970 00:30:00' '01.01.1970 00:30:00' 1006 refused \
+        Tab Right =01 Right =01 Right =1970 Tab Right =00 Right =30 Right =00
+    typing_row '01.01.1970 01:00:01' '01.01.1970 01:00:01' 1006 1 \
+        Tab Right =01 Right =01 Right =1970 Tab Right =01 Right =00 Right =01
+    # Separators stay in their picker, whatever the system's picker makes of them.
+    start
+    press Tab Right =16 Right =06 Right =2003 Tab Right =09 Right =05 Right =07 shift+Tab
+    pickers_become '16.06.2003 09:05:07' || fail "the pickers show '$pickers' before the separators"
+    # Tab after them goes on from the picker they were typed into.
+    press Right =1 =. =, =/ minus Tab
+    focus_becomes 1006 || fail "after separators in the date Tab led to $(focused), not the time"
+    press Right =8 =: =: =: shift+Tab
+    focus_becomes 1005 || fail "after ':' in the time Shift+Tab led to $(focused), not the date"
+    pickers_become '01.06.2003 08:05:07' || fail "after the separators the pickers show '$pickers'"
+    echo "separators in the pickers: the focus stayed, they show '$pickers'"
+    # Ctrl+Z right after a digit, and the menu of a right click on a picker, are the dialog's
+    # undo; the digit stays.
+    press Right =7
+    xdotool key ctrl+z
+    refuse_undo "Ctrl+Z in the date picker"
+    focus "$dialog"
+    pickers_become '07.06.2003 08:05:07' || fail "after Ctrl+Z the pickers show '$pickers'"
+    typed=$pickers
+    xdotool mousemove --window "$dialog" 60 25 click 3
+    sleep 0.5
+    xdotool key Down Return
+    refuse_undo "the date picker's context menu"
+    close_with_esc
+    echo "Ctrl+Z and the context menu in a picker offered the run's undo; the pickers kept '$typed'"
     ;;
 *)
     fail "unknown scenario $scenario"

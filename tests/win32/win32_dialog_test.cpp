@@ -20,6 +20,7 @@
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
+#include "stamp/commands.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 #include "ui/dialog_geometry.h"
@@ -358,11 +359,51 @@ TEST_F(Win32Dialog, PickersShowTheMomentTheyWereGiven)
     EXPECT_EQ(read.wHour, 14);
     EXPECT_EQ(read.wMinute, 30);
     EXPECT_EQ(read.wSecond, 15);
-    // Beyond what a time value holds the picker keeps its range.
+    // Beyond what a time value holds the picker shows what it was given: the command refuses it
+    // with the limits named, where a range would put another year in its place without a word.
     SYSTEMTIME late{2040, 1, 0, 1, 0, 0, 0, 0};
     picker.SetSystemTime(GDT_VALID, &late);
     ASSERT_EQ(picker.GetSystemTime(read), static_cast<DWORD>(GDT_VALID));
-    EXPECT_LE(read.wYear, 2038);
+    EXPECT_EQ(read.wYear, 2040);
+}
+
+TEST_F(Win32Dialog, TheCommandTakesTheDayOfTheDatePickerAndTheTimeOfTheTimePickerOnly)
+{
+    test::TempFolder dir;
+    const std::string file = dir / "photo.jpg";
+    test::WriteFile(file, "photo");
+    test::ScriptedOpenFileDialog files;
+    files.paths = {file};
+    struct Case {
+        SYSTEMTIME date, time;
+        std::int64_t stamped;  // 0: refused with the range box
+    };
+    // The date picker's own 23:59:59 on the last day, and the time picker's own day before 1970,
+    // lie outside the range: neither counts.
+    const Case cases[] = {
+        {{2038, 1, 2, 19, 23, 59, 59, 0}, {1969, 7, 0, 20, 4, 14, 7, 0}, 2147483647},
+        {{2038, 1, 2, 19, 23, 59, 59, 0}, {1969, 7, 0, 20, 1, 0, 0, 0}, 2147472000},
+        {{2038, 1, 2, 19, 0, 0, 0, 0}, {2000, 1, 6, 1, 4, 14, 8, 0}, 0},
+        {{1970, 1, 4, 1, 23, 0, 0, 0}, {2000, 1, 6, 1, 0, 30, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamped);
+        test::SetFileTimes(file, 1000000000);
+        SendMessageW(Item(IDC_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.date));
+        SendMessageW(Item(IDC_TIME), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.time));
+        m_boxes.requests.clear();
+        m_boxes.answers = {IDYES};
+        m_dialog.OnSelectFiles();
+        if (c.stamped == 0) {
+            EXPECT_EQ(test::ReadFileTimes(file).lastWrite, 1000000000);
+            ASSERT_EQ(m_boxes.requests.size(), 1u);
+            EXPECT_EQ(m_boxes.requests[0].text, MomentRangeText());
+            EXPECT_NE(m_boxes.requests[0].text.find("dem 19.01.2038, 04:14:07 Uhr."), std::string::npos)
+                << m_boxes.requests[0].text << " (a zone other than Berlin?)";
+        } else {
+            EXPECT_EQ(test::ReadFileTimes(file).lastWrite, c.stamped);
+        }
+    }
 }
 
 TEST_F(Win32Dialog, LinksAreFittedUnderlinedAndShowTheirUrlInTheTip)

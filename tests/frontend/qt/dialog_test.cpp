@@ -1,6 +1,5 @@
 // The dialog itself: template, start-up state, keys, help, the message-box routine, failures.
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -11,6 +10,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <stdexcept>
@@ -102,15 +102,17 @@ private slots:
     void startsWithNowInBothPickersFocusOnTheFileButtonCentred()
     {
         const std::time_t now = std::time(nullptr);
-        const auto date = m_dlg->m_date.LocalFields();
-        QVERIFY(date);
-        QVERIFY(std::abs(m_dlg->m_date.GetTime() - now) <= 2);
-        QCOMPARE(m_dlg->m_time, m_dlg->m_date);
-        auto* datePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_DATE));
-        QCOMPARE(datePicker->date(), QDate(date->year, date->month, date->day));
+        QVERIFY(m_dlg->m_date && m_dlg->m_time);
+        const SYSTEMTIME date = *m_dlg->m_date;
+        QVERIFY(std::abs(MakeStampMoment(m_dlg->m_date, m_dlg->m_time).GetTime() - now) <= 2);
+        QCOMPARE(std::memcmp(&*m_dlg->m_time, &date, sizeof date), 0);
+        auto* datePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_DATE));
+        QCOMPARE(datePicker->Fields().wDay, date.wDay);
+        QCOMPARE(datePicker->Fields().wMonth, date.wMonth);
+        QCOMPARE(datePicker->Fields().wYear, date.wYear);
         QVERIFY(datePicker->calendarPopup());
-        auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
-        QCOMPARE(timePicker->time().hour(), date->hour);
+        auto* timePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_TIME));
+        QCOMPARE(timePicker->Fields().wHour, date.wHour);
         QCOMPARE(timePicker->displayFormat(), QStringLiteral("HH:mm:ss"));
         QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
 
@@ -168,13 +170,13 @@ private slots:
         QCOMPARE(files.calls, 1);
         QVERIFY(m_dlg->isVisible());
 
-        auto* timePicker = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(IDC_TIME));
+        auto* timePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_TIME));
         timePicker->setFocus();
-        timePicker->setTime(QTime(7, 8, 9));
+        timePicker->SetValue(SYSTEMTIME{2010, 1, 5, 1, 7, 8, 9, 0});
         SendKey(timePicker, Qt::Key_Return);
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(m_dlg->m_time.LocalFields()->hour, 7);  // OK pulls the pickers
+        QCOMPARE(m_dlg->m_time->wHour, WORD{7});  // OK pulls the pickers
 
         m_dlg->show();
         SendKey(m_dlg->GetDlgItem(IDC_DATE), Qt::Key_Escape);

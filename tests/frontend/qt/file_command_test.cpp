@@ -1,5 +1,6 @@
 // The file command end to end on real files, with scripted dialog and message boxes.
-#include <QDateTimeEdit>
+#include <QDate>
+#include <QTime>
 #include <QPushButton>
 #include <QtTest>
 
@@ -33,9 +34,16 @@ std::int64_t WriteTime(const std::string& path)
 
 void SetPicker(CStampDlg& dlg, unsigned id, const QDate& date, const QTime& time)
 {
-    auto* edit = qobject_cast<QDateTimeEdit*>(dlg.GetDlgItem(id));
+    auto* edit = qobject_cast<CPickerEdit*>(dlg.GetDlgItem(id));
     QVERIFY(edit);
-    edit->setDateTime(QDateTime(date, time, Qt::UTC));
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(date.year());
+    st.wMonth = static_cast<WORD>(date.month());
+    st.wDay = static_cast<WORD>(date.day());
+    st.wHour = static_cast<WORD>(time.hour());
+    st.wMinute = static_cast<WORD>(time.minute());
+    st.wSecond = static_cast<WORD>(time.second());
+    edit->SetValue(st);
 }
 
 }  // namespace
@@ -197,8 +205,8 @@ private slots:
         boxes.answers = {IDYES};
         Click();
         QCOMPARE(WriteTime(file), std::int64_t{1055766615});
-        QCOMPARE(m_dlg->m_date.LocalFields()->year, 2003);
-        QCOMPARE(m_dlg->m_time.LocalFields()->year, 1999);  // the time picker keeps its own date
+        QCOMPARE(m_dlg->m_date->wYear, WORD{2003});
+        QCOMPARE(m_dlg->m_time->wYear, WORD{1999});  // the time picker keeps its own date
     }
 
     void aMomentThatCannotBeWrittenIsRefusedWithAMessage()

@@ -2,11 +2,13 @@
 // turns on the real dialog.
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -23,6 +25,28 @@ using namespace chronak;
 
 namespace {
 
+SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(year);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    st.wHour = static_cast<WORD>(hour);
+    st.wMinute = static_cast<WORD>(minute);
+    st.wSecond = static_cast<WORD>(second);
+    return st;
+}
+
+QDate DateOf(const CPickerEdit* picker)
+{
+    return QDate(picker->Fields().wYear, picker->Fields().wMonth, picker->Fields().wDay);
+}
+
+QTime TimeOf(const CPickerEdit* picker)
+{
+    return QTime(picker->Fields().wHour, picker->Fields().wMinute, picker->Fields().wSecond);
+}
+
 }  // namespace
 
 class PickerTest : public QObject {
@@ -30,8 +54,8 @@ class PickerTest : public QObject {
 
     std::unique_ptr<CStampDlg> m_dlg;
 
-    QDateTimeEdit* Picker(unsigned id) const { return qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(id)); }
-    static QLineEdit* EditOf(QDateTimeEdit* picker) { return picker->findChild<QLineEdit*>(); }
+    CPickerEdit* Picker(unsigned id) const { return qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(id)); }
+    static QLineEdit* EditOf(CPickerEdit* picker) { return picker->findChild<QLineEdit*>(); }
 
     // The dialog's control that holds the focus, whichever of its parts the toolkit gave it to.
     QWidget* FocusedControl() const
@@ -76,8 +100,8 @@ private slots:
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         QApplication::setActiveWindow(m_dlg.get());
-        Picker(IDC_DATE)->setDate(QDate(2026, 12, 14));
-        Picker(IDC_TIME)->setTime(QTime(9, 5, 7));
+        Picker(IDC_DATE)->SetValue(At(2026, 12, 14, 0, 0, 0));
+        Picker(IDC_TIME)->SetValue(At(2026, 12, 14, 9, 5, 7));
     }
 
     void cleanup()
@@ -119,7 +143,7 @@ private slots:
         Type(Qt::Key_Tab);
         QCOMPARE(FocusedControl(), Picker(IDC_DATE));
         QTest::keyClicks(QApplication::focusWidget(), digits);
-        QCOMPARE(Picker(IDC_DATE)->date(), date);
+        QCOMPARE(DateOf(Picker(IDC_DATE)), date);
         QCOMPARE(Picker(IDC_DATE)->text(), date.toString(QStringLiteral("dd.MM.yyyy")));
     }
 
@@ -138,36 +162,36 @@ private slots:
 
     void leftAndRightGoFromFieldToField()
     {
-        using S = QDateTimeEdit::Section;
+        using K = FieldKind;
         struct Case {
             unsigned id;
             int tabs;
-            std::vector<std::pair<Qt::Key, S>> steps;
+            std::vector<std::pair<Qt::Key, K>> steps;
         };
         const Case cases[] = {
             {IDC_DATE, 1,
-             {{Qt::Key_Right, S::MonthSection}, {Qt::Key_Right, S::YearSection}, {Qt::Key_Right, S::DaySection},
-              {Qt::Key_Left, S::YearSection}, {Qt::Key_Left, S::MonthSection}}},
+             {{Qt::Key_Right, K::Month}, {Qt::Key_Right, K::Year}, {Qt::Key_Right, K::Day},
+              {Qt::Key_Left, K::Year}, {Qt::Key_Left, K::Month}}},
             {IDC_TIME, 2,
-             {{Qt::Key_Right, S::MinuteSection}, {Qt::Key_Right, S::SecondSection}, {Qt::Key_Left, S::MinuteSection},
-              {Qt::Key_Left, S::HourSection}, {Qt::Key_Left, S::SecondSection}}},
+             {{Qt::Key_Right, K::Minute}, {Qt::Key_Right, K::Second}, {Qt::Key_Left, K::Minute},
+              {Qt::Key_Left, K::Hour}, {Qt::Key_Left, K::Second}}},
         };
         for (const Case& c : cases) {
-            QDateTimeEdit* picker = Picker(c.id);
+            CPickerEdit* picker = Picker(c.id);
             m_dlg->GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
             for (int i = 0; i < c.tabs; ++i) {
                 Type(Qt::Key_Tab);
             }
             QCOMPARE(FocusedControl(), picker);
-            for (const auto& [key, section] : c.steps) {
+            for (const auto& [key, kind] : c.steps) {
                 Type(key);
-                QCOMPARE(picker->currentSection(), section);
-                QCOMPARE(EditOf(picker)->selectedText(), picker->sectionText(section));
+                QVERIFY(picker->fields().Kind(picker->selectedField()) == kind);
+                QCOMPARE(EditOf(picker)->selectedText(), picker->fieldText(picker->selectedField()));
             }
         }
         // The arrow keys still turn the field at hand.
         Type(Qt::Key_Up);
-        QCOMPARE(Picker(IDC_TIME)->time(), QTime(9, 5, 8));
+        QCOMPARE(TimeOf(Picker(IDC_TIME)), QTime(9, 5, 8));
     }
 
     void aSingleClickSelectsTheFieldAndDigitsGoIntoIt_data()
@@ -189,7 +213,7 @@ private slots:
         QFETCH(int, character);
         QFETCH(QString, digits);
         QFETCH(QString, text);
-        QDateTimeEdit* picker = Picker(id);
+        CPickerEdit* picker = Picker(id);
         QLineEdit* edit = EditOf(picker);
         const QPoint at = PointAtCharacter(edit, character);
         QVERIFY(!at.isNull());
@@ -201,7 +225,7 @@ private slots:
 
     void f4AndAltDownDropTheCalendarAtThePickersRightEdge()
     {
-        auto* picker = static_cast<CPickerEdit*>(Picker(IDC_DATE));
+        CPickerEdit* picker = Picker(IDC_DATE);
         QWidget* popup = picker->calendarWidget()->window();
         const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_F4, Qt::NoModifier},
                                                                    {Qt::Key_Down, Qt::AltModifier}};
@@ -220,12 +244,71 @@ private slots:
             QTest::keyClick(picker->calendarWidget(), Qt::Key_Escape);
             QVERIFY(!popup->isVisible());
         }
-        QCOMPARE(picker->date(), QDate(2026, 12, 14));
+        QCOMPARE(DateOf(picker), QDate(2026, 12, 14));
+    }
+
+    void theCalendarOpensFromItsArrowAndGivesTheDayChosen()
+    {
+        CPickerEdit* picker = Picker(IDC_DATE);
+        QWidget* popup = picker->calendarWidget()->window();
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        option.editable = true;
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow =
+            picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+        QVERIFY(!arrow.isEmpty());
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow.center());
+        QVERIFY(popup->isVisible());
+        QVERIFY(picker->calendarWidget()->isAncestorOf(QApplication::focusWidget()));
+        Type(Qt::Key_Right);
+        Type(Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(picker->text(), QStringLiteral("15.12.2026"));
+        QCOMPARE(FocusedControl(), picker);
+    }
+
+    void theArrowsBesideTheTimeStepTheSelectedField()
+    {
+        CPickerEdit* picker = Picker(IDC_TIME);
+        QStyleOptionSpinBox option;
+        option.initFrom(picker);
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const auto arrow = [&](QStyle::SubControl part) {
+            return picker->style()->subControlRect(QStyle::CC_SpinBox, &option, part, picker).center();
+        };
+        QTest::mouseClick(EditOf(picker), Qt::LeftButton, {}, PointAtCharacter(EditOf(picker), 4));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxUp));
+        QCOMPARE(picker->text(), QStringLiteral("09:06:07"));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxDown));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow(QStyle::SC_SpinBoxDown));
+        QCOMPARE(picker->text(), QStringLiteral("09:04:07"));
+    }
+
+    void aDayTheShownMonthLacksStaysAsTypedUntilTheMonthComes()
+    {
+        CPickerEdit* picker = Picker(IDC_DATE);
+        picker->SetValue(At(2026, 2, 5, 0, 0, 0));
+        QTest::mouseClick(EditOf(picker), Qt::LeftButton, {}, PointAtCharacter(EditOf(picker), 1));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31"));
+        QCOMPARE(picker->text(), QStringLiteral("31.02.2026"));
+        QCOMPARE(EditOf(picker)->selectedText(), QStringLiteral("02"));
+        m_dlg->grab().save(ScreenshotFolder() + "/picker-day-typed.png");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0"));
+        QCOMPARE(picker->text(), QStringLiteral("31.0.2026"));
+        QCOMPARE(EditOf(picker)->selectedText(), QStringLiteral("0"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        QCOMPARE(picker->text(), QStringLiteral("31.03.2026"));
+        QCOMPARE(EditOf(picker)->selectedText(), QStringLiteral("2026"));
     }
 
     void theWheelTurnsAPickerOnlyWhileItHasTheFocus()
     {
-        QDateTimeEdit* picker = Picker(IDC_TIME);
+        CPickerEdit* picker = Picker(IDC_TIME);
         QLineEdit* edit = EditOf(picker);
         const auto turn = [&] {
             const QPoint at = edit->mapTo(picker, PointAtCharacter(edit, 1));
@@ -235,11 +318,11 @@ private slots:
             QApplication::sendEvent(picker, &wheel);
         };
         turn();
-        QCOMPARE(picker->time(), QTime(9, 5, 7));
+        QCOMPARE(TimeOf(picker), QTime(9, 5, 7));
         QCOMPARE(FocusedControl(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
         picker->setFocus(Qt::TabFocusReason);
         turn();
-        QCOMPARE(picker->time(), QTime(10, 5, 7));
+        QCOMPARE(TimeOf(picker), QTime(10, 5, 7));
     }
 
     void theFocusMarkShowsFromTheStart()

@@ -62,8 +62,12 @@ private slots:
         AfxGetApp().m_mainWindow = &dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        auto* datePicker = qobject_cast<QDateTimeEdit*>(dlg.GetDlgItem(IDC_DATE));
-        datePicker->setDate(QDate(2003, 6, 16));
+        auto* datePicker = qobject_cast<CPickerEdit*>(dlg.GetDlgItem(IDC_DATE));
+        SYSTEMTIME day = datePicker->Fields();
+        day.wYear = 2003;
+        day.wMonth = 6;
+        day.wDay = 16;
+        datePicker->SetValue(day);
         constexpr std::int64_t kEndOf2003 = 1072915200;  // the files were made today
 
         // Time moves on by 1 ms per report however fast this machine is: the window comes up

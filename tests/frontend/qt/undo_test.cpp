@@ -1,10 +1,10 @@
 // The undo through the real dialog: Ctrl+Z and the context menu, on real files.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,9 +100,9 @@ class UndoDialogTest : public QObject {
     void SetMoment()
     {
         for (const unsigned id : {IDC_DATE, IDC_TIME}) {
-            auto* edit = qobject_cast<QDateTimeEdit*>(m_dlg->GetDlgItem(id));
+            auto* edit = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(id));
             QVERIFY(edit);
-            edit->setDateTime(QDateTime(QDate(2003, 6, 16), QTime(14, 30, 15), Qt::UTC));
+            edit->SetValue(SYSTEMTIME{2003, 6, 1, 16, 14, 30, 15, 0});
         }
     }
 
@@ -284,6 +284,54 @@ private slots:
         QCOMPARE(boxes.requests.size(), std::size_t{2});
         QCOMPARE(test::LStat(file).st_mtim.tv_nsec, 6L);
         QCOMPARE(test::LStat(file).st_mtim.tv_sec, kOld);
+    }
+
+    // Where the focus stands right after typing a day or a time: Ctrl+Z offers the last run and
+    // leaves what was typed as it is; a right click there opens the dialog's menu, not a text menu.
+    void ctrlZAndTheContextMenuInAPickerReachTheRunsUndo()
+    {
+        test::TempDir dir;
+        const std::string file = dir / "a";
+        test::WriteFile(file, "x");
+        test::SetTimes(file, kOld, 5, kOld, 6);
+        {
+            test::ScriptedOpenFileDialog files;
+            files.paths = {file};
+            test::ScriptedMessageBoxes boxes({IDYES}, true);
+            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
+        }
+        for (const unsigned id : {IDC_DATE, IDC_TIME}) {
+            QApplication::setActiveWindow(m_dlg.get());
+            QLineEdit* edit = m_dlg->GetDlgItem(id)->findChild<QLineEdit*>();
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+            const QString typed = edit->text();
+            {
+                test::ScriptedMessageBoxes boxes({IDNO}, true);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(boxes.requests.size(), std::size_t{1});
+                QVERIFY(boxes.requests[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr") != std::string::npos);
+            }
+            QCOMPARE(edit->text(), typed);
+
+            QStringList entries;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                for (const QAction* action : menu->actions()) {
+                    entries << action->text();
+                }
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            test::ScriptedMessageBoxes boxes({IDNO}, true);
+            const QPoint at(3, edit->height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &event);
+            QCOMPARE(entries, QStringList{QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z")});
+            QCOMPARE(boxes.requests.size(), std::size_t{1});
+        }
+        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
     }
 
     void nothingToUndoIsSaid()
