@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/scripted_ui.h"
+#include "tests/support/system_time.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
@@ -172,18 +173,6 @@ TEST_F(CommandTest, FolderCommandFailureIsOneStopBoxAndLaterFilesKeepTheirTimes)
     EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
 }
 
-// The pickers' fields as the dialogs hand them over.
-SYSTEMTIME Fields(int year, int month, int day, int hour, int minute, int second)
-{
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
-    return st;
-}
 
 TEST_F(CommandTest, TheMomentIsTheDayOfOnePickerWithTheTimeOfTheOtherWhateverElseTheyHold)
 {
@@ -197,14 +186,14 @@ TEST_F(CommandTest, TheMomentIsTheDayOfOnePickerWithTheTimeOfTheOtherWhateverEls
     // The date picker's own 23:59:59 on the last day lies beyond the range, the time picker's
     // own day before it: neither counts.
     const Case cases[] = {
-        {Fields(2038, 1, 19, 23, 59, 59), Fields(1960, 5, 5, 4, 14, 7), 2147483647},
-        {Fields(2038, 1, 19, 23, 59, 59), Fields(1960, 5, 5, 1, 0, 0), 2147472000},
-        {Fields(1970, 1, 1, 0, 0, 0), Fields(2038, 12, 31, 1, 0, 1), 1},
-        {Fields(2038, 1, 19, 0, 0, 0), Fields(2000, 1, 1, 4, 14, 8), kOld},
-        {Fields(1970, 1, 1, 12, 0, 0), Fields(2000, 1, 1, 1, 0, 0), kOld},
-        {Fields(2001, 2, 31, 12, 0, 0), Fields(2000, 1, 1, 12, 0, 0), kOld},
-        {Fields(2001, 2, 28, 12, 0, 0), Fields(2000, 1, 1, 25, 0, 0), kOld},
-        {Fields(1969, 6, 15, 12, 0, 0), Fields(2000, 1, 1, 12, 0, 0), kOld},
+        {SystemTimeAt(2038, 1, 19, 23, 59, 59), SystemTimeAt(1960, 5, 5, 4, 14, 7), 2147483647},
+        {SystemTimeAt(2038, 1, 19, 23, 59, 59), SystemTimeAt(1960, 5, 5, 1, 0, 0), 2147472000},
+        {SystemTimeAt(1970, 1, 1, 0, 0, 0), SystemTimeAt(2038, 12, 31, 1, 0, 1), 1},
+        {SystemTimeAt(2038, 1, 19, 0, 0, 0), SystemTimeAt(2000, 1, 1, 4, 14, 8), kOld},
+        {SystemTimeAt(1970, 1, 1, 12, 0, 0), SystemTimeAt(2000, 1, 1, 1, 0, 0), kOld},
+        {SystemTimeAt(2001, 2, 31, 12, 0, 0), SystemTimeAt(2000, 1, 1, 12, 0, 0), kOld},
+        {SystemTimeAt(2001, 2, 28, 12, 0, 0), SystemTimeAt(2000, 1, 1, 25, 0, 0), kOld},
+        {SystemTimeAt(1969, 6, 15, 12, 0, 0), SystemTimeAt(2000, 1, 1, 12, 0, 0), kOld},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stamped);
@@ -227,7 +216,7 @@ TEST_F(CommandTest, TheMomentIsTheDayOfOnePickerWithTheTimeOfTheOtherWhateverEls
     // A picker whose fields name no day or no time hands none over.
     ScriptedMessageBoxes boxes({}, true);
     boxes.answers = {IDOK};
-    RunFilesCommand(std::nullopt, Fields(2000, 1, 1, 12, 0, 0));
+    RunFilesCommand(std::nullopt, SystemTimeAt(2000, 1, 1, 12, 0, 0));
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].text, MomentRangeText());
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+#include "tests/support/system_time.h"
+
 namespace chronak {
 namespace {
 
@@ -53,17 +55,6 @@ std::string Describe(const std::optional<SYSTEMTIME>& value)
     return text;
 }
 
-SYSTEMTIME At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
-{
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
-    return st;
-}
 
 struct Case {
     const char* name;
@@ -102,65 +93,65 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, TypedFieldsTest,
     ::testing::Values(
         // The date is checked once it is whole, never cut to the month shown while it is typed.
-        Case{"MarchFromFebruary", kDate, At(1999, 2, 5), "31031999", "31.03.1999", 2, "1999-03-31 12:00:00"},
-        Case{"DayBeyondTheShownMonth", kDate, At(1999, 2, 5), "31", "31.02.1999", 1, "none"},
-        Case{"JanuaryFromApril", kDate, At(2000, 4, 15), "31012000", "31.01.2000", 2, "2000-01-31 12:00:00"},
-        Case{"LeapDayFromAnotherYear", kDate, At(1999, 2, 5), "29022000", "29.02.2000", 2, "2000-02-29 12:00:00"},
-        Case{"NoSuchDay", kDate, At(1999, 2, 5), "31022001", "31.02.2001", 2, "none"},
-        Case{"DayZero", kDate, At(1999, 2, 5), "00", "00.02.1999", 1, "none"},
-        Case{"AYearOutsideTheRangeStaysAsTyped", kDate, At(1999, 2, 5), "15061969", "15.06.1969", 2,
+        Case{"MarchFromFebruary", kDate, test::SystemTimeAt(1999, 2, 5), "31031999", "31.03.1999", 2, "1999-03-31 12:00:00"},
+        Case{"DayBeyondTheShownMonth", kDate, test::SystemTimeAt(1999, 2, 5), "31", "31.02.1999", 1, "none"},
+        Case{"JanuaryFromApril", kDate, test::SystemTimeAt(2000, 4, 15), "31012000", "31.01.2000", 2, "2000-01-31 12:00:00"},
+        Case{"LeapDayFromAnotherYear", kDate, test::SystemTimeAt(1999, 2, 5), "29022000", "29.02.2000", 2, "2000-02-29 12:00:00"},
+        Case{"NoSuchDay", kDate, test::SystemTimeAt(1999, 2, 5), "31022001", "31.02.2001", 2, "none"},
+        Case{"DayZero", kDate, test::SystemTimeAt(1999, 2, 5), "00", "00.02.1999", 1, "none"},
+        Case{"AYearOutsideTheRangeStaysAsTyped", kDate, test::SystemTimeAt(1999, 2, 5), "15061969", "15.06.1969", 2,
              "1969-06-15 12:00:00"},
-        Case{"ADigitAfterAFullYearStartsIt", kDate, At(1999, 2, 5), "050219992", "05.02.2", 2, "2002-02-05 12:00:00"},
+        Case{"ADigitAfterAFullYearStartsIt", kDate, test::SystemTimeAt(1999, 2, 5), "050219992", "05.02.2", 2, "2002-02-05 12:00:00"},
         // Separators move on within the picker; after a full field they are the move it made.
-        Case{"DotsAfterFullFields", kDate, At(1999, 2, 5), "01.01.1985", "01.01.1985", 2, "1985-01-01 12:00:00"},
-        Case{"DotsAfterSingleDigits", kDate, At(1999, 2, 5), "1.2.1985", "01.02.1985", 2, "1985-02-01 12:00:00"},
-        Case{"CommaSlashDash", kDate, At(1999, 2, 5), "1,2/1985", "01.02.1985", 2, "1985-02-01 12:00:00"},
-        Case{"Dashes", kDate, At(1999, 2, 5), "1-2-1985", "01.02.1985", 2, "1985-02-01 12:00:00"},
-        Case{"SeparatorsWithoutDigits", kDate, At(1999, 2, 5), "...", "05.02.1999", 2, "1999-02-05 12:00:00"},
-        Case{"SeparatorInTheLastFieldDoesNothing", kDate, At(1999, 2, 5), ">>19.", "05.02.19", 2,
+        Case{"DotsAfterFullFields", kDate, test::SystemTimeAt(1999, 2, 5), "01.01.1985", "01.01.1985", 2, "1985-01-01 12:00:00"},
+        Case{"DotsAfterSingleDigits", kDate, test::SystemTimeAt(1999, 2, 5), "1.2.1985", "01.02.1985", 2, "1985-02-01 12:00:00"},
+        Case{"CommaSlashDash", kDate, test::SystemTimeAt(1999, 2, 5), "1,2/1985", "01.02.1985", 2, "1985-02-01 12:00:00"},
+        Case{"Dashes", kDate, test::SystemTimeAt(1999, 2, 5), "1-2-1985", "01.02.1985", 2, "1985-02-01 12:00:00"},
+        Case{"SeparatorsWithoutDigits", kDate, test::SystemTimeAt(1999, 2, 5), "...", "05.02.1999", 2, "1999-02-05 12:00:00"},
+        Case{"SeparatorInTheLastFieldDoesNothing", kDate, test::SystemTimeAt(1999, 2, 5), ">>19.", "05.02.19", 2,
              "2019-02-05 12:00:00"},
-        Case{"TimeSeparatorInADate", kDate, At(1999, 2, 5), "1:", "1.02.1999", 0, "1999-02-01 12:00:00"},
+        Case{"TimeSeparatorInADate", kDate, test::SystemTimeAt(1999, 2, 5), "1:", "1.02.1999", 0, "1999-02-01 12:00:00"},
         // One or two digits of a year are read as Windows reads them; three or four are the year.
-        Case{"NinetyNine", kDate, At(2005, 2, 5), "150699|", "15.06.1999", 2, "1999-06-15 12:00:00"},
-        Case{"Nineteen", kDate, At(2005, 2, 5), "150619|", "15.06.2019", 2, "2019-06-15 12:00:00"},
-        Case{"TwentyNine", kDate, At(2005, 2, 5), "150629|", "15.06.2029", 2, "2029-06-15 12:00:00"},
-        Case{"Thirty", kDate, At(2005, 2, 5), "150630|", "15.06.1930", 2, "1930-06-15 12:00:00"},
-        Case{"OneDigit", kDate, At(2005, 2, 5), "15065<", "15.06.2005", 1, "2005-06-15 12:00:00"},
-        Case{"ThreeDigitsWhileTyped", kDate, At(2005, 2, 5), "1506199", "15.06.199", 2, "0199-06-15 12:00:00"},
-        Case{"ThreeDigits", kDate, At(2005, 2, 5), "1506199|", "15.06.0199", 2, "0199-06-15 12:00:00"},
-        Case{"FourDigitsOfTheYear99", kDate, At(2005, 2, 5), "15060099", "15.06.0099", 2, "0099-06-15 12:00:00"},
+        Case{"NinetyNine", kDate, test::SystemTimeAt(2005, 2, 5), "150699|", "15.06.1999", 2, "1999-06-15 12:00:00"},
+        Case{"Nineteen", kDate, test::SystemTimeAt(2005, 2, 5), "150619|", "15.06.2019", 2, "2019-06-15 12:00:00"},
+        Case{"TwentyNine", kDate, test::SystemTimeAt(2005, 2, 5), "150629|", "15.06.2029", 2, "2029-06-15 12:00:00"},
+        Case{"Thirty", kDate, test::SystemTimeAt(2005, 2, 5), "150630|", "15.06.1930", 2, "1930-06-15 12:00:00"},
+        Case{"OneDigit", kDate, test::SystemTimeAt(2005, 2, 5), "15065<", "15.06.2005", 1, "2005-06-15 12:00:00"},
+        Case{"ThreeDigitsWhileTyped", kDate, test::SystemTimeAt(2005, 2, 5), "1506199", "15.06.199", 2, "0199-06-15 12:00:00"},
+        Case{"ThreeDigits", kDate, test::SystemTimeAt(2005, 2, 5), "1506199|", "15.06.0199", 2, "0199-06-15 12:00:00"},
+        Case{"FourDigitsOfTheYear99", kDate, test::SystemTimeAt(2005, 2, 5), "15060099", "15.06.0099", 2, "0099-06-15 12:00:00"},
         // Left, Right, Backspace and the arrows.
-        Case{"LeftFromTheDayIsTheYear", kDate, At(1999, 2, 5), "<", "05.02.1999", 2, "1999-02-05 12:00:00"},
-        Case{"RightEndsTheTyping", kDate, At(1999, 2, 5), "3>", "03.02.1999", 1, "1999-02-03 12:00:00"},
-        Case{"BackspaceTakesADigitBack", kDate, At(1999, 2, 5), "3~1", "1.02.1999", 0, "1999-02-01 12:00:00"},
-        Case{"TheMonthStepsWithoutCuttingTheDay", kDate, At(2001, 1, 31), ">^", "31.02.2001", 1, "none"},
-        Case{"AndStepsOnToAMonthThatHasIt", kDate, At(2001, 1, 31), ">^^", "31.03.2001", 1, "2001-03-31 12:00:00"},
-        Case{"TheDayGoesRoundItsMonth", kDate, At(2001, 2, 28), "^", "01.02.2001", 0, "2001-02-01 12:00:00"},
-        Case{"AndBack", kDate, At(2001, 2, 1), "v", "28.02.2001", 0, "2001-02-28 12:00:00"},
-        Case{"ATypedDayBeyondStepsFromTheStart", kDate, At(2001, 2, 1), "35<^", "01.02.2001", 0, "2001-02-01 12:00:00"},
-        Case{"TheYearStopsAtTheRange", kDate, At(2038, 1, 19), "<^", "19.01.2038", 2, "2038-01-19 12:00:00"},
-        Case{"ATypedYearStepsIntoTheRange", kDate, At(2000, 1, 19), "<1960v", "19.01.1970", 2, "1970-01-19 12:00:00"},
+        Case{"LeftFromTheDayIsTheYear", kDate, test::SystemTimeAt(1999, 2, 5), "<", "05.02.1999", 2, "1999-02-05 12:00:00"},
+        Case{"RightEndsTheTyping", kDate, test::SystemTimeAt(1999, 2, 5), "3>", "03.02.1999", 1, "1999-02-03 12:00:00"},
+        Case{"BackspaceTakesADigitBack", kDate, test::SystemTimeAt(1999, 2, 5), "3~1", "1.02.1999", 0, "1999-02-01 12:00:00"},
+        Case{"TheMonthStepsWithoutCuttingTheDay", kDate, test::SystemTimeAt(2001, 1, 31), ">^", "31.02.2001", 1, "none"},
+        Case{"AndStepsOnToAMonthThatHasIt", kDate, test::SystemTimeAt(2001, 1, 31), ">^^", "31.03.2001", 1, "2001-03-31 12:00:00"},
+        Case{"TheDayGoesRoundItsMonth", kDate, test::SystemTimeAt(2001, 2, 28), "^", "01.02.2001", 0, "2001-02-01 12:00:00"},
+        Case{"AndBack", kDate, test::SystemTimeAt(2001, 2, 1), "v", "28.02.2001", 0, "2001-02-28 12:00:00"},
+        Case{"ATypedDayBeyondStepsFromTheStart", kDate, test::SystemTimeAt(2001, 2, 1), "35<^", "01.02.2001", 0, "2001-02-01 12:00:00"},
+        Case{"TheYearStopsAtTheRange", kDate, test::SystemTimeAt(2038, 1, 19), "<^", "19.01.2038", 2, "2038-01-19 12:00:00"},
+        Case{"ATypedYearStepsIntoTheRange", kDate, test::SystemTimeAt(2000, 1, 19), "<1960v", "19.01.1970", 2, "1970-01-19 12:00:00"},
         // The time of day.
-        Case{"Time", kTime, At(1999, 2, 5), "14:30:15", "14:30:15", 2, "1999-02-05 14:30:15"},
-        Case{"TimeSingleDigits", kTime, At(1999, 2, 5), "9:5:7|", "09:05:07", 2, "1999-02-05 09:05:07"},
-        Case{"NoSuchHour", kTime, At(1999, 2, 5), "250000", "25:00:00", 2, "none"},
-        Case{"DotInATime", kTime, At(1999, 2, 5), "9.", "9:00:00", 0, "1999-02-05 09:00:00"},
-        Case{"HoursGoRound", kTime, At(1999, 2, 5, 23, 59, 59), "^>>^", "00:59:00", 2, "1999-02-05 00:59:00"},
+        Case{"Time", kTime, test::SystemTimeAt(1999, 2, 5), "14:30:15", "14:30:15", 2, "1999-02-05 14:30:15"},
+        Case{"TimeSingleDigits", kTime, test::SystemTimeAt(1999, 2, 5), "9:5:7|", "09:05:07", 2, "1999-02-05 09:05:07"},
+        Case{"NoSuchHour", kTime, test::SystemTimeAt(1999, 2, 5), "250000", "25:00:00", 2, "none"},
+        Case{"DotInATime", kTime, test::SystemTimeAt(1999, 2, 5), "9.", "9:00:00", 0, "1999-02-05 09:00:00"},
+        Case{"HoursGoRound", kTime, test::SystemTimeAt(1999, 2, 5, 23, 59, 59), "^>>^", "00:59:00", 2, "1999-02-05 00:59:00"},
         // Other pictures of the date.
-        Case{"AmericanDate", "M/d/yyyy", At(1999, 2, 5), "3/31/1999", "3/31/1999", 2, "1999-03-31 12:00:00"},
-        Case{"IsoDate", "yyyy-MM-dd", At(1999, 2, 5), "1985-1-2|", "1985-01-02", 2, "1985-01-02 12:00:00"},
-        Case{"QuotedText", "dd.MM.yyyy 'г.'", At(1999, 2, 5), "1", "1.02.1999 г.", 0, "1999-02-01 12:00:00"}),
+        Case{"AmericanDate", "M/d/yyyy", test::SystemTimeAt(1999, 2, 5), "3/31/1999", "3/31/1999", 2, "1999-03-31 12:00:00"},
+        Case{"IsoDate", "yyyy-MM-dd", test::SystemTimeAt(1999, 2, 5), "1985-1-2|", "1985-01-02", 2, "1985-01-02 12:00:00"},
+        Case{"QuotedText", "dd.MM.yyyy 'г.'", test::SystemTimeAt(1999, 2, 5), "1", "1.02.1999 г.", 0, "1999-02-01 12:00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TypedFields, KeepThePartThePickerDoesNotShow)
 {
     TypedFields date("dd.MM.yyyy");
-    date.Set(At(2038, 1, 18, 23, 59, 59));
+    date.Set(test::SystemTimeAt(2038, 1, 18, 23, 59, 59));
     Press(date, "19012038");
     EXPECT_EQ(Describe(date.Value()), "2038-01-19 23:59:59");
     EXPECT_EQ(date.Value()->wDayOfWeek, 2);  // a Tuesday
     TypedFields time("HH:mm:ss");
-    time.Set(At(1999, 12, 24, 1, 2, 3));
+    time.Set(test::SystemTimeAt(1999, 12, 24, 1, 2, 3));
     Press(time, "041407");
     EXPECT_EQ(Describe(time.Value()), "1999-12-24 04:14:07");
 }
@@ -168,7 +159,7 @@ TEST(TypedFields, KeepThePartThePickerDoesNotShow)
 TEST(TypedFields, PiecesNameTheirFields)
 {
     TypedFields fields("'am' d.M.yyyy");
-    fields.Set(At(2003, 6, 16));
+    fields.Set(test::SystemTimeAt(2003, 6, 16));
     const auto pieces = fields.Pieces();
     ASSERT_EQ(pieces.size(), 6u);
     const std::pair<std::string, int> expected[] = {{"am ", -1}, {"16", 0}, {".", -1},
@@ -186,7 +177,7 @@ TEST(TypedFields, PiecesNameTheirFields)
 TEST(TypedFields, APictureWithoutFieldsTakesNoKeys)
 {
     TypedFields none("'Uhr'");
-    none.Set(At(2003, 6, 16));
+    none.Set(test::SystemTimeAt(2003, 6, 16));
     Press(none, "12<>^v~|.");
     EXPECT_EQ(Text(none), "Uhr");
     EXPECT_EQ(none.FieldCount(), 0);

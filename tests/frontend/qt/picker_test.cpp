@@ -17,6 +17,7 @@
 #include "frontend/qt/pickers.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/support/system_time.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "ui/stamp_app.h"
@@ -25,17 +26,6 @@ using namespace chronak;
 
 namespace {
 
-SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second)
-{
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
-    return st;
-}
 
 QDate DateOf(const CPickerEdit* picker)
 {
@@ -100,8 +90,8 @@ private slots:
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         QApplication::setActiveWindow(m_dlg.get());
-        Picker(IDC_DATE)->SetValue(At(2026, 12, 14, 0, 0, 0));
-        Picker(IDC_TIME)->SetValue(At(2026, 12, 14, 9, 5, 7));
+        Picker(IDC_DATE)->SetValue(test::SystemTimeAt(2026, 12, 14, 0, 0, 0));
+        Picker(IDC_TIME)->SetValue(test::SystemTimeAt(2026, 12, 14, 9, 5, 7));
     }
 
     void cleanup()
@@ -292,7 +282,7 @@ private slots:
     void aDayTheShownMonthLacksStaysAsTypedUntilTheMonthComes()
     {
         CPickerEdit* picker = Picker(IDC_DATE);
-        picker->SetValue(At(2026, 2, 5, 0, 0, 0));
+        picker->SetValue(test::SystemTimeAt(2026, 2, 5, 0, 0, 0));
         QTest::mouseClick(EditOf(picker), Qt::LeftButton, {}, PointAtCharacter(EditOf(picker), 1));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31"));
         QCOMPARE(picker->text(), QStringLiteral("31.02.2026"));
