@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -107,6 +108,13 @@ TracedChild::TracedChild(const std::function<int()>& body)
         return;
     }
     if (m_pid == 0) {
+        // LeakSanitizer cannot work in a traced process and fails it at its end: a sanitized
+        // program started here is left unsought for leaks.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string options = sanitizer != nullptr && *sanitizer != '\0'
+                                        ? std::string(sanitizer) + ":detect_leaks=0"
+                                        : std::string("detect_leaks=0");
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             ::_exit(126);
         }
