@@ -314,7 +314,8 @@ std::optional<RunHistory::Journal> RunHistory::LastRun()
         if (it->ends_with(kSetAside) || it->ends_with(kUnreadable)) {
             continue;
         }
-        Journal journal{*it};
+        Journal journal;
+        journal.file = *it;
         // A run that missed a change cannot be taken back: its lines are not worth reading.
         if (it->ends_with(kIncomplete)) {
             journal.state = Journal::State::Incomplete;
