@@ -69,8 +69,19 @@ bool RealFolderPath(HANDLE folder, const EntryRef& at, std::string& path);
 // The grain of the file system an entry's folder lies on; asked once per listing.
 TimeGrain FolderGrain(HANDLE folder, int fileFd);
 
-// Before a read lease is taken: a writer's open while it is held must not end this process.
-void IgnoreLeaseBreakSignal();
+// Write access is refused for a folder and for a read-only entry, root or not: by the stamp and
+// by the undo alike.
+bool RefusedForTimes(mode_t mode);
+
+// The read lease is granted only while no one has the file open for writing, and while it is
+// held a writer's open waits: "others may only read it" until the descriptor is closed. The
+// lease-break signal is ignored first, so that a writer's open cannot end this process. 0 when
+// held, else the errno of the refusal.
+int TakeReadLease(int fd);
+// The code a refused lease stands for: a writer has the file open (ERROR_SHARING_VIOLATION), or
+// the user does not own it and could not set its times either (ERROR_ACCESS_DENIED); 0 for any
+// other error, by which a file system says it keeps no leases.
+DWORD LeaseRefusal(int error);
 
 // A path that reaches the entry in that very folder, for the calls without a form relative to a
 // folder descriptor (the extended-attribute calls): the listing's descriptor under /proc.

@@ -17,10 +17,12 @@
 
 namespace chronak {
 
+namespace {
+
 // The kernel tells a lease holder by SIGIO that another process wants to write; the default
 // action of SIGIO ends the process. The writer simply waits until the handle is closed, so the
 // notice is not needed. A handler someone else installed is left alone.
-void posix::IgnoreLeaseBreakSignal()
+void IgnoreLeaseBreakSignal()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -35,17 +37,9 @@ void posix::IgnoreLeaseBreakSignal()
     });
 }
 
-namespace {
-
 HANDLE NewHandle(posix::Handle handle)
 {
     return new posix::Handle(std::move(handle));
-}
-
-// Write access is refused for a folder and for a read-only entry, root or not.
-bool RefusedForTimes(mode_t mode)
-{
-    return S_ISDIR(mode) || (!S_ISLNK(mode) && (mode & 0222) == 0);
 }
 
 // A link, FIFO, socket or device is never opened; it is stamped through its name in its folder.
@@ -99,6 +93,22 @@ bool KeptWriteTime(const posix::Handle& file, const timespec& wanted)
 
 }  // namespace
 
+bool posix::RefusedForTimes(mode_t mode)
+{
+    return S_ISDIR(mode) || (!S_ISLNK(mode) && (mode & 0222) == 0);
+}
+
+int posix::TakeReadLease(int fd)
+{
+    IgnoreLeaseBreakSignal();
+    return fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+}
+
+DWORD posix::LeaseRefusal(int error)
+{
+    return error == EAGAIN ? ERROR_SHARING_VIOLATION : error == EACCES ? ERROR_ACCESS_DENIED : 0;
+}
+
 HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo)
 {
     posix::EntryRef at;
@@ -120,7 +130,7 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         facts = {folder, path, status.st_dev, status.st_ino, status.st_mode, {}, status.st_atim, status.st_mtim};
     }
     const mode_t mode = facts.mode;
-    if (RefusedForTimes(mode)) {
+    if (posix::RefusedForTimes(mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -128,7 +138,6 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         return NewEntryHandle(at);
     }
 
-    posix::IgnoreLeaseBreakSignal();
     const int fd = openat(at.folderFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // Turned into a link since its type was read: stamp it as what it is now.
@@ -138,14 +147,10 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         SetLastErrorFromErrno();
         return INVALID_HANDLE_VALUE;
     }
-    // The read lease is granted only while no one has the file open for writing, and while it
-    // is held a writer's open waits: "others may only read it" until the handle is closed.
-    if (fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
-        const int error = errno;
-        if (error == EAGAIN || error == EACCES) {
+    if (const int error = posix::TakeReadLease(fd); error != 0) {
+        if (const DWORD refusal = posix::LeaseRefusal(error); refusal != 0) {
             close(fd);
-            // Not the owner: that user could not set the times either.
-            SetLastError(error == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+            SetLastError(refusal);
             return INVALID_HANDLE_VALUE;
         }
         // A lease is refused with EINVAL for anything but a regular file: if the entry is no

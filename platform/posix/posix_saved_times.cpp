@@ -299,13 +299,12 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     }
     // What the stamp refuses, the undo refuses: a read-only entry (root or not), and a file that
     // another process has open for writing (the read lease).
-    if (!S_ISLNK(status.st_mode) && (status.st_mode & 0222) == 0) {
+    if (posix::RefusedForTimes(status.st_mode)) {
         return FailedWith(ERROR_ACCESS_DENIED);
     }
     if (file.get() >= 0) {
-        posix::IgnoreLeaseBreakSignal();
-        if (fcntl(file.get(), F_SETLEASE, F_RDLCK) != 0 && (errno == EAGAIN || errno == EACCES)) {
-            return FailedWith(errno == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+        if (const DWORD refusal = posix::LeaseRefusal(posix::TakeReadLease(file.get())); refusal != 0) {
+            return FailedWith(refusal);
         }
         // A writer may have closed the file just before the lease: what it left is what counts.
         if (fstat(file.get(), &status) != 0 || !ReadRecord(file.get(), recordNow)) {
