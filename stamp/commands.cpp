@@ -32,12 +32,6 @@ bool IsUsableFolder(const std::optional<std::string>& folder)
            folder->find('\0') == std::string::npos;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // Runs the stamping of a command under a progress of its own, journaled. A cancelled run ends
 // like a failed one, with one box, shown once the progress window is gone; a run whose journal
 // could not be kept says so when it ends, however it ends.

@@ -74,6 +74,12 @@ std::string VolumeRoot(const std::string& fullPath)
     return first == std::string::npos ? fullPath : fullPath.substr(0, first + 1);
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder)
 {
     IFileSystem& fs = FileSystem();

@@ -36,4 +36,8 @@ bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullp
 // The root of the volume an absolute path lies on: "//server/share/" or the first separator.
 std::string VolumeRoot(const std::string& fullPath);
 
+// The folder a path lies in, as the progress window names it: "/" for an entry of the root,
+// nothing for a bare name.
+std::string FolderOf(const std::string& path);
+
 }  // namespace chronak

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/api/win_errors.h"
+#include "stamp/file_status.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
@@ -40,13 +41,6 @@ void CountFailure(UndoTally& tally, std::uint64_t line)
     default: ++tally.unreachable; break;
     }
     tally.toRetry.push_back(line);
-}
-
-// The folder a path lies in, for the progress window.
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 }  // namespace
