@@ -82,6 +82,24 @@ std::string RemainderPath(const std::string& file)
     return stem + "~" + std::to_string(count) + std::string(kRecorded);
 }
 
+// A header its run was killed before it had written: nothing, or the beginning of a header, with
+// nothing but the zeros of the run's window after it. No change was made after it.
+bool TornHeader(std::string_view text)
+{
+    constexpr std::string_view kBeginning = "chronak-journal 2 started ";
+    constexpr std::size_t kLongestHeader = 80;
+    const std::size_t zeros = std::min(text.find('\0'), text.size());
+    if (text.find_first_not_of('\0', zeros) != std::string_view::npos) {
+        return false;
+    }
+    const std::string_view written = text.substr(0, zeros);
+    if (written.size() <= kBeginning.size()) {
+        return kBeginning.starts_with(written);
+    }
+    return written.starts_with(kBeginning) && written.size() < kLongestHeader &&
+           written.find_first_not_of("0123456789 moent", kBeginning.size()) == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string NewJournalPath(const std::string& folder, std::chrono::system_clock::time_point began, int attempt)
@@ -117,12 +135,7 @@ bool JournalReader::ReadHeader()
     text.resize(static_cast<std::size_t>(read));
     const auto newline = text.find('\n');
     if (newline == std::string::npos) {
-        // Killed before the header reached the system, or zeros left by a killed run's window:
-        // no change was made after it. Anything longer is no header at all.
-        m_headerTorn = text.size() < 128 && text.find_first_not_of(std::string_view("\0", 1)) == std::string::npos
-                           ? true
-                           : text.size() < 128 && std::string_view(JournalHeaderLine({}))
-                                                      .starts_with(std::string_view(text).substr(0, 16));
+        m_headerTorn = TornHeader(text);
         return false;
     }
     m_header = ParseJournalHeader(std::string_view(text).substr(0, newline));

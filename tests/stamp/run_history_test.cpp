@@ -127,6 +127,34 @@ TEST_F(RunHistoryTest, AJournalTheUndoCannotReadIsNamedAndTheRunBeforeIsOfferedO
     }
 }
 
+// Killed before its header reached the system, a run leaves nothing, zeros of its window, or the
+// header's beginning before them: it changed nothing, and the run before it is the last.
+TEST_F(RunHistoryTest, AJournalKilledBeforeItsHeaderIsPassedOverForTheRunBefore)
+{
+    MakeFiles(1);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    const std::string zeros(1 << 20, '\0');
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"nothing", ""},
+        {"the zeros of a whole window", zeros},
+        {"the header's beginning and zeros", "chronak-journal 2 started 17683" + zeros},
+    };
+    const std::string newest = JournalFolder() + "/run-29991231T235959.000000000Z.journal";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(newest, c.text, 0600);
+        const auto boxes = Undo({IDNO});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Soll der letzte Lauf"), std::string::npos) << boxes[0].text;
+    }
+    // Anything else without a newline is named, not passed over.
+    WriteFile(newest, "chronak-journal 2 started 17683xyz" + zeros, 0600);
+    EXPECT_EQ(Undo({}).at(0).text, UnreadableJournalText(newest));
+}
+
 TEST_F(RunHistoryTest, ARunThatChangedNothingLeavesNoJournalAndTheRunBeforeStaysTheLast)
 {
     MakeFiles(1);
