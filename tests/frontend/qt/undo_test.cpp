@@ -106,6 +106,15 @@ class UndoDialogTest : public QObject {
         }
     }
 
+    // The file chosen through the files button and the question answered Ja, as a person stamps it.
+    void StampThroughTheFilesButton(const std::string& file)
+    {
+        test::ScriptedOpenFileDialog files;
+        files.paths = {file};
+        test::ScriptedMessageBoxes boxes({IDYES}, true);
+        QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
+    }
+
 private slots:
     void init()
     {
@@ -141,12 +150,7 @@ private slots:
         test::WriteFile(file, "x");
         test::SetTimes(file, kOld, 123456789, kOld - 3600, 987654321);
         const Times before = TimesOf(file);
-        {
-            test::ScriptedOpenFileDialog files;
-            files.paths = {file};
-            test::ScriptedMessageBoxes boxes({IDYES}, true);
-            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
-        }
+        StampThroughTheFilesButton(file);
         QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
 
         EnterOnEveryBox person;
@@ -262,12 +266,7 @@ private slots:
         const std::string file = dir / "a";
         test::WriteFile(file, "x");
         test::SetTimes(file, kOld, 5, kOld, 6);
-        {
-            test::ScriptedOpenFileDialog files;
-            files.paths = {file};
-            test::ScriptedMessageBoxes boxes({IDYES}, true);
-            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
-        }
+        StampThroughTheFilesButton(file);
         QString entry;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -294,12 +293,7 @@ private slots:
         const std::string file = dir / "a";
         test::WriteFile(file, "x");
         test::SetTimes(file, kOld, 5, kOld, 6);
-        {
-            test::ScriptedOpenFileDialog files;
-            files.paths = {file};
-            test::ScriptedMessageBoxes boxes({IDYES}, true);
-            QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FILES), Qt::LeftButton);
-        }
+        StampThroughTheFilesButton(file);
         for (const unsigned id : {IDC_DATE, IDC_TIME}) {
             QApplication::setActiveWindow(m_dlg.get());
             QLineEdit* edit = m_dlg->GetDlgItem(id)->findChild<QLineEdit*>();
