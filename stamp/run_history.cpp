@@ -335,7 +335,7 @@ std::optional<RunHistory::Journal> RunHistory::LastRun()
             return journal;
         }
         StateFileState opened = StateFileState::Failed;
-        const auto reader = JournalReader::Open(*it, opened);
+        const std::shared_ptr<JournalReader> reader = JournalReader::Open(*it, opened);
         if (!reader) {
             if (opened == StateFileState::Missing) {
                 continue;  // pruned or taken by another process meanwhile
@@ -364,6 +364,8 @@ std::optional<RunHistory::Journal> RunHistory::LastRun()
         });
         if (!read) {
             journal.state = Journal::State::Unreadable;
+        } else {
+            journal.reader = reader;
         }
         return journal;
     }

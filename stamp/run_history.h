@@ -76,6 +76,8 @@ public:
         JournalHeader header;
         std::uint64_t lines = 0;  // the files the run reached, one line each
         std::uint64_t files = 0;  // of those, the files it changed
+        // Readable: the journal still open as it was checked and counted, for taking the run back
+        std::shared_ptr<JournalReader> reader;
     };
 
     // The folder where journals lie, made where missing; empty when there is none.

@@ -167,15 +167,10 @@ void UndoLastRun()
     if (AppMessageBox(UndoQuestion(*last), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
-    StateFileState opened = StateFileState::Failed;
-    const auto reader = JournalReader::Open(last->file, opened);
-    if (!reader || reader->Header() != last->header) {
-        AppMessageBox(opened == StateFileState::InUse ? std::string(kRunStillGoing) : UnreadableJournalText(last->file),
-                      MB_OK | MB_ICONSTOP);
-        return;
-    }
-    const UndoTally tally = RestoreRun(*reader, last->lines);
-    history.Done(*last, *reader, tally.cutShort ? tally.notReachedBefore : 0, tally.toRetry);
+    // The journal the question was asked of, still open: no other file taken for it meanwhile.
+    JournalReader& reader = *last->reader;
+    const UndoTally tally = RestoreRun(reader, last->lines);
+    history.Done(*last, reader, tally.cutShort ? tally.notReachedBefore : 0, tally.toRetry);
     AppMessageBox(UndoReport(tally), MB_OK | MB_ICONINFORMATION);
 }
 
