@@ -99,6 +99,10 @@ enum class RestoreOutcome {
 // Linux.
 DWORD PathLimit();
 
+// A path as the system's own windows and boxes write it: the program keeps '/' inside, Windows
+// users read a backslash. Every path a window or box shows passes through here.
+std::string ShownPath(const std::string& path);
+
 // Lets the process open as many files as the system grants it at most: a walk holds the listing
 // of every folder above the one it is in. Called once at a program's start.
 void RaiseOpenFileLimit();

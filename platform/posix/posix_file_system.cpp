@@ -280,6 +280,11 @@ DWORD PathLimit()
     return PATH_MAX;
 }
 
+std::string ShownPath(const std::string& path)
+{
+    return path;
+}
+
 void RaiseOpenFileLimit()
 {
     // The soft limit is often far below the hard one (1024 against 524288); a tree deeper than

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_file_system.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/api/file_time.h"
@@ -193,6 +194,13 @@ BOOL Win32FileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& f
 DWORD PathLimit()
 {
     return MAX_PATH;
+}
+
+std::string ShownPath(const std::string& path)
+{
+    std::string shown = path;
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
 }
 
 void RaiseOpenFileLimit()
