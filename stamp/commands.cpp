@@ -33,8 +33,9 @@ bool IsUsableFolder(const std::optional<std::string>& folder)
 }
 
 // Runs the stamping of a command under a progress of its own, journaled. A cancelled run ends
-// like a failed one, with one box, shown once the progress window is gone; a run whose journal
-// could not be kept says so when it ends, however it ends.
+// like a failed one, with one box, shown once the progress window is gone, and so does a run that
+// could not reach every folder or file; a run whose journal could not be kept says so when it
+// ends, however it ends.
 template <typename Stamp>
 void StampWithProgress(CTimeValue moment, Stamp&& stamp)
 {
@@ -44,16 +45,24 @@ void StampWithProgress(CTimeValue moment, Stamp&& stamp)
             AppMessageBox(kRunNotRecordedNow, MB_OK | MB_ICONEXCLAMATION);
         }
     };
+    std::uint64_t stamped = 0;
+    UnreachedTally unreached;
     try {
         RunProgress progress;
         stamp(progress);
+        stamped = progress.FilesStamped();
+        unreached = progress.Unreached();
     } catch (const RunCancelled& cancelled) {
-        AppMessageBox(CancelledRunText(cancelled.filesStamped), MB_OK | MB_ICONINFORMATION);
+        AppMessageBox(CancelledRunText(cancelled.filesStamped, cancelled.unreached), MB_OK | MB_ICONINFORMATION);
     } catch (...) {
         tellIfUnrecorded();
         throw;
     }
     tellIfUnrecorded();
+    // Shown once the progress window is gone, as the box of a cancelled run.
+    if (unreached.Any()) {
+        AppMessageBox(UnreachedRunText(stamped, unreached), MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 }  // namespace
@@ -143,11 +152,7 @@ void RunFilesCommand(CTimeValue moment)
             if (std::exchange(first, false)) {
                 progress.FolderEntered(FolderOf(path));
             }
-            if (StampFile(path, moment)) {
-                progress.FileStamped();
-            } else {
-                progress.FilePassedOver();
-            }
+            TellOutcome(progress, path, StampFile(path, moment));
         }
     });
 }

@@ -158,11 +158,16 @@ void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE f
     }
 }
 
-bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
+bool IsGoneError(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+}
+
+StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
 {
     FileStatus status;
     if (!ReadFileStatus(path, status, folder)) {
-        return false;
+        return IsGoneError(GetLastError()) ? StampOutcome::Gone : StampOutcome::Unreached;
     }
     status.m_ctime = moment;
     status.m_mtime = moment;
@@ -171,7 +176,7 @@ bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
     ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{written, written});
     WriteFileStatus(path, status, folder);
     ChangeJournal().Changed();
-    return true;
+    return StampOutcome::Stamped;
 }
 
 }  // namespace chronak

@@ -28,10 +28,20 @@ bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder =
 // Writes the record's times, and where they changed its attributes; raises CFileException.
 void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder = nullptr);
 
-// Gives one file the moment as creation, last-write and last-access time; true when it did. A
-// file whose status cannot be read (one that is gone, say) is passed over: false. A failure to
-// write raises CFileException.
-bool StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr);
+// What became of one file a run reached.
+enum class StampOutcome {
+    Stamped,
+    Gone,       // no longer there: passed over without a word
+    Unreached,  // there, perhaps, but its status could not be read (path too long, no access to a
+                // folder on the way, volume not ready): passed over, and the run says so at its end
+};
+
+// Gives one file the moment as creation, last-write and last-access time. A file whose status
+// cannot be read is passed over. A failure to write raises CFileException.
+StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr);
+
+// Whether a failed lookup's last error says the entry is simply not there (any more).
+bool IsGoneError(DWORD error);
 
 // The root of the volume an absolute path lies on: "//server/share/" or the first separator.
 std::string VolumeRoot(const std::string& fullPath);

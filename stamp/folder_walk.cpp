@@ -21,18 +21,26 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
     const std::string pattern = path + "/*.*";
     CFileFind finder;
     if (!finder.FindFile(pattern, parent)) {
-        // Out of descriptors the folder is not unreadable: passing it over would leave its files
-        // unstamped without a word.
-        if (GetLastError() == ERROR_TOO_MANY_OPEN_FILES) {
+        // Out of descriptors the folder is not unreadable: the run cannot go on.
+        const DWORD error = GetLastError();
+        if (error == ERROR_TOO_MANY_OPEN_FILES) {
             RaiseFileError(ERROR_TOO_MANY_OPEN_FILES);
+        }
+        // One that vanished since it was listed has nothing left to stamp; any other the user
+        // must hear of, or its files would stay as they were without a word.
+        if (!IsGoneError(error)) {
+            progress.FolderUnreached(path);
         }
         return;
     }
     progress.FolderEntered(path);
     bool more = true;
+    bool listingBroke = false;
     while (more) {
         // Advance first: the entry in hand is handled even when it turns out to be the last.
         more = finder.FindNextFile() != FALSE;
+        // A listing that broke off left its later entries unseen: the folder was not reached whole.
+        listingBroke = listingBroke || (!more && !IsGoneError(GetLastError()));
         if (finder.IsDots()) {
             continue;
         }
@@ -49,16 +57,25 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
                 StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice, progress);
             }
         } else {
-            if (StampFile(finder.GetFilePath(), moment, finder.GetContext())) {
-                progress.FileStamped();
-            } else {
-                progress.FilePassedOver();
-            }
+            TellOutcome(progress, finder.GetFilePath(),
+                        StampFile(finder.GetFilePath(), moment, finder.GetContext()));
         }
+    }
+    if (listingBroke) {
+        progress.FolderUnreached(path);
     }
 }
 
 }  // namespace
+
+void TellOutcome(RunProgress& progress, const std::string& path, StampOutcome outcome)
+{
+    switch (outcome) {
+    case StampOutcome::Stamped: progress.FileStamped(); break;
+    case StampOutcome::Gone: progress.FilePassedOver(); break;
+    case StampOutcome::Unreached: progress.FileUnreached(path); break;
+    }
+}
 
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
 {

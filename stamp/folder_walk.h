@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "stamp/file_status.h"
 #include "stamp/time_value.h"
 #include "ui/progress.h"
 
@@ -15,11 +16,15 @@ inline constexpr char kSubfolderQuestion[] =
 // Stamps every file of the folder and, once the question at its first subfolder was answered
 // Yes, of every folder below it, depth-first in listing order. subfolderChoice is the run's
 // decision: 0 not asked yet, -1 subfolders left out, 1 included. A folder that cannot be
-// listed is passed over, unless the process has too many files open: that ends the run with the
-// file error, as does a failure of StampFile, leaving through every level.
+// listed is passed over and counted as unreached (one gone since it was listed, silently), unless
+// the process has too many files open: that ends the run with the file error, as does a failure
+// of StampFile, leaving through every level.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice);
 // The same, telling progress of every folder entered and file stamped or passed over (a file gone
 // since the listing counts as no stamped file); RunCancelled leaves it after the file in hand.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress);
+
+// Tells progress what became of one file.
+void TellOutcome(RunProgress& progress, const std::string& path, StampOutcome outcome);
 
 }  // namespace chronak

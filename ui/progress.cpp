@@ -1,5 +1,7 @@
 #include "ui/progress.h"
 
+#include "platform/api/file_system.h"
+
 namespace chronak {
 
 namespace {
@@ -20,6 +22,11 @@ public:
 std::string Files(std::uint64_t count)
 {
     return GermanNumber(count) + (count == 1 ? " Datei" : " Dateien");
+}
+
+std::string Folders(std::uint64_t count)
+{
+    return GermanNumber(count) + (count == 1 ? " Verzeichnis" : " Verzeichnisse");
 }
 
 }  // namespace
@@ -65,6 +72,26 @@ void RunProgress::FilePassedOver()
     Poll();
 }
 
+void RunProgress::FolderUnreached(const std::string& path)
+{
+    if (!m_unreached.Any()) {
+        m_unreached.first = path;
+    }
+    ++m_unreached.folders;
+    m_window.Unreached(path);
+    Poll();
+}
+
+void RunProgress::FileUnreached(const std::string& path)
+{
+    if (!m_unreached.Any()) {
+        m_unreached.first = path;
+    }
+    ++m_unreached.files;
+    m_window.Unreached(path);
+    Poll();
+}
+
 void RunProgress::QuestionAnswered()
 {
     if (!m_open) {
@@ -86,7 +113,7 @@ void RunProgress::Poll()
     }
     m_window.Update(m_filesStamped, m_folder);
     if (m_window.CancelRequested()) {
-        throw RunCancelled{m_filesStamped};
+        throw RunCancelled{m_filesStamped, m_unreached};
     }
 }
 
@@ -112,13 +139,45 @@ std::string ProgressCountText(ProgressKind kind, std::uint64_t files)
     return StampedSoFarText(files);
 }
 
-std::string CancelledRunText(std::uint64_t filesStamped)
+std::string CancelledRunText(std::uint64_t filesStamped, const UnreachedTally& unreached)
+{
+    std::string text = filesStamped == 0 ? std::string("Abgebrochen: Keine Datei wurde gestempelt.")
+                                         : "Abgebrochen: " + Files(filesStamped) +
+                                               (filesStamped == 1 ? " wurde" : " wurden") +
+                                               " gestempelt, alle übrigen blieben unverändert.";
+    if (unreached.Any()) {
+        text += "\n" + UnreachedCountText(unreached) + ", als erstes:\n" + ShownPath(unreached.first);
+    }
+    return text;
+}
+
+std::string StampedCountText(std::uint64_t filesStamped)
 {
     if (filesStamped == 0) {
-        return "Abgebrochen: Keine Datei wurde gestempelt.";
+        return "Keine Datei wurde gestempelt.";
     }
-    return "Abgebrochen: " + Files(filesStamped) + (filesStamped == 1 ? " wurde" : " wurden") +
-           " gestempelt, alle übrigen blieben unverändert.";
+    return Files(filesStamped) + (filesStamped == 1 ? " wurde" : " wurden") + " gestempelt.";
+}
+
+std::string UnreachedCountText(const UnreachedTally& unreached)
+{
+    std::string what;
+    if (unreached.folders != 0) {
+        what = Folders(unreached.folders);
+    }
+    if (unreached.files != 0) {
+        what += (what.empty() ? "" : " und ") + Files(unreached.files);
+    }
+    const bool one = unreached.folders + unreached.files == 1;
+    return (one ? "Nicht erreichbar war " : "Nicht erreichbar waren ") + what;
+}
+
+std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached)
+{
+    const bool one = unreached.folders + unreached.files == 1;
+    return StampedCountText(filesStamped) + "\n" + UnreachedCountText(unreached) +
+           (one ? ":\n" : ", als erstes:\n") + ShownPath(unreached.first) +
+           "\nSie blieben unverändert (kein Zugriff oder Pfad zu lang).";
 }
 
 }  // namespace chronak

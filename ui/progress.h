@@ -23,6 +23,9 @@ public:
     // Shows the window above the main dialog, which takes no input until Close.
     virtual void Open(ProgressKind kind) = 0;
     virtual void Update(std::uint64_t filesStamped, const std::string& folder) = 0;
+    // Told at once of every folder or file the run could not reach; a window that only counts
+    // leaves it to the run's closing box.
+    virtual void Unreached(const std::string&) {}
     // Lets every window of the program repaint and answers whether "Abbrechen" was pressed.
     virtual bool CancelRequested() = 0;
     virtual void Close() = 0;
@@ -49,9 +52,21 @@ inline IRunClock& RunClock()
     return ScopedRunClock::Current();
 }
 
+// What a run could not reach: folders it could not list and files whose status it could not
+// read (path too long, no access to a folder on the way). A file gone since it was chosen or
+// listed is not among them: that one is passed over without a word.
+struct UnreachedTally {
+    std::uint64_t folders = 0;
+    std::uint64_t files = 0;
+    std::string first;  // the path of the first one
+
+    bool Any() const { return folders + files != 0; }
+};
+
 // Thrown out of a run when "Abbrechen" was pressed; the file in hand was finished first.
 struct RunCancelled {
     std::uint64_t filesStamped;
+    UnreachedTally unreached;
 };
 
 // One run of a command, from its first file to its end; closes a window it opened.
@@ -74,11 +89,15 @@ public:
     // A file the run reached but passed over (gone, unreadable): not counted, yet the window is
     // redrawn and "Abbrechen" answered as after a stamped one.
     void FilePassedOver();
+    // Passed over as well, but counted: the run ends with a box that names them.
+    void FolderUnreached(const std::string& path);
+    void FileUnreached(const std::string& path);
 
     // Time spent on a question is the user's, not the run's.
     void QuestionAnswered();
 
     std::uint64_t FilesStamped() const { return m_filesStamped; }
+    const UnreachedTally& Unreached() const { return m_unreached; }
 
 private:
     void Poll();
@@ -90,6 +109,7 @@ private:
     std::chrono::steady_clock::time_point m_nextUpdate;
     bool m_open = false;
     std::uint64_t m_filesStamped = 0;
+    UnreachedTally m_unreached;
     std::string m_folder;
 };
 
@@ -99,6 +119,12 @@ std::string GermanNumber(std::uint64_t number);
 std::string StampedSoFarText(std::uint64_t filesStamped);
 // The window's count line for a run of the kind.
 std::string ProgressCountText(ProgressKind kind, std::uint64_t files);
-std::string CancelledRunText(std::uint64_t filesStamped);
+std::string CancelledRunText(std::uint64_t filesStamped, const UnreachedTally& unreached = {});
+// "1 Datei wurde gestempelt.", "Keine Datei wurde gestempelt."
+std::string StampedCountText(std::uint64_t filesStamped);
+// "Nicht erreichbar waren 2 Verzeichnisse und 1 Datei"
+std::string UnreachedCountText(const UnreachedTally& unreached);
+// The closing box of a run that could not reach everything: the counts and the first path.
+std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached);
 
 }  // namespace chronak

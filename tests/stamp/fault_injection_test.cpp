@@ -15,6 +15,7 @@
 
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
+#include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "tests/stamp/walk_fixture.h"
 
@@ -64,6 +65,7 @@ protected:
     int messages = 0;
     int cause = -1;
     std::string message;
+    std::string unreachedTold;
 
     // A fresh tree; m is made read-only between the halves of its stamping, so that its
     // attributes are written back and every operation is reached.
@@ -90,11 +92,13 @@ protected:
                 ::chmod(path.c_str(), 0444);
             }
         };
-        if (const auto failure = RunCommandSayingYes(root).failure) {
+        const auto outcome = RunCommandSayingYes(root);
+        if (outcome.failure) {
             ++messages;
-            cause = failure->m_cause;
-            failure->GetErrorMessage(message);
+            cause = outcome.failure->m_cause;
+            outcome.failure->GetErrorMessage(message);
         }
+        unreachedTold = outcome.unreachedTold;
         fs.beforeCall = nullptr;
     }
 
@@ -120,6 +124,23 @@ protected:
         return {};
     }
 
+    // The folders whose listings are open at calls[index], innermost last, each with how often
+    // it was advanced.
+    std::vector<std::pair<std::string, std::size_t>> OpenListingsAt(std::size_t index) const
+    {
+        std::vector<std::pair<std::string, std::size_t>> open;
+        for (std::size_t i = 0; i <= index; ++i) {
+            if (calls[i].op == FsOp::FindFirst) {
+                open.emplace_back(calls[i].path.substr(0, calls[i].path.size() - 4), 0);
+            } else if (calls[i].op == FsOp::FindClose) {
+                open.pop_back();
+            } else if (calls[i].op == FsOp::FindNext) {
+                ++open.back().second;
+            }
+        }
+        return open;
+    }
+
     // The files that a pass-over failure at calls[index] leaves out.
     std::set<std::string> PassedOver(FsOp op, std::size_t index, const std::string& root) const
     {
@@ -129,16 +150,7 @@ protected:
         }
         if (op == FsOp::FindNext) {
             // The listing that was advanced, and how often: its later entries are left out.
-            std::vector<std::pair<std::string, std::size_t>> open;
-            for (std::size_t i = 0; i <= index; ++i) {
-                if (calls[i].op == FsOp::FindFirst) {
-                    open.emplace_back(calls[i].path.substr(0, calls[i].path.size() - 4), 0);
-                } else if (calls[i].op == FsOp::FindClose) {
-                    open.pop_back();
-                } else if (calls[i].op == FsOp::FindNext) {
-                    ++open.back().second;
-                }
-            }
+            const auto open = OpenListingsAt(index);
             std::set<std::string> left;
             const auto names = RawListing(open.back().first);
             for (std::size_t k = open.back().second; k < names.size(); ++k) {
@@ -158,6 +170,19 @@ protected:
             path.resize(path.size() - 4);
         }
         return Below(path, root);
+    }
+
+    // The folder or file the closing box names for a pass-over failure at calls[index].
+    std::string UnreachedAt(FsOp op, std::size_t index) const
+    {
+        std::string path = op == FsOp::QueryVolume ? LastBefore(FsOp::FullPathName, index) : calls[index].path;
+        if (op == FsOp::FindNext) {
+            path = OpenListingsAt(index).back().first;
+        }
+        if (path.ends_with("/*.*")) {
+            path.resize(path.size() - 4);
+        }
+        return path;
     }
 
     // The tree's files at or below path.
@@ -248,6 +273,18 @@ TEST_F(FaultInjectionTest, EachOperationFailingAtAnyCallEndsOrPassesOverAsItShou
             } else {
                 EXPECT_EQ(messages, 0);
                 const std::set<std::string> left = PassedOver(op, failed, root);
+                // What was left out is named in the closing box, unless it was simply not there:
+                // a listing whose absolute form cannot be made is unreached whatever the cause.
+                const bool pattern = calls[failed].path.ends_with("/*.*");
+                // A listing that broke off cannot know whether anything was left.
+                const bool told = op == FsOp::FindNext
+                                      ? !IsGoneError(code)
+                                      : !left.empty() && (!IsGoneError(code) || (op == FsOp::FullPathName && pattern));
+                EXPECT_EQ(!unreachedTold.empty(), told) << unreachedTold;
+                if (told) {
+                    EXPECT_NE(unreachedTold.find(":\n" + UnreachedAt(op, failed) + "\n"), std::string::npos)
+                        << unreachedTold;
+                }
                 for (const char* name : kFiles) {
                     const std::string file = root + "/" + name;
                     EXPECT_EQ(IsStamped(file), !left.count(file)) << name;

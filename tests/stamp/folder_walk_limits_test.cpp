@@ -24,34 +24,76 @@ namespace {
 
 using faults::FsOp;
 
-TEST_F(WalkTest, AFolderThatCannotBeListedIsPassedOverSilently)
+// A folder the walk cannot list, or whose listing breaks off, is passed over and named in the
+// run's closing box; one that vanished since its parent was listed is passed over in silence.
+TEST_F(WalkTest, AFolderThatCannotBeListedIsNamedAtTheEndUnlessItIsGone)
 {
-    MakeTree({"a", "bad/", "bad/x", "good/", "good/y", "z"});
-    fs.beforeCall = [this](FsOp op, const std::string& path) {
-        if (op == FsOp::FindFirst && path == dir / "bad/*.*") {
-            fs.FailAt(FsOp::FindFirst, 1, ERROR_ACCESS_DENIED);
-        }
+    struct Case {
+        const char* what;
+        FsOp op;
+        DWORD code;
+        bool told;
     };
-    ScriptedMessageBoxes answers({IDYES}, true);
-    int choice = 0;
-    Walk(dir.path(), answers, choice);
-    EXPECT_TRUE(IsUntouched(dir / "bad/x"));
-    for (const char* name : {"a", "good/y", "z"}) {
-        EXPECT_TRUE(IsStamped(dir / name)) << name;
+    const Case cases[] = {
+        {"access denied", FsOp::FindFirst, ERROR_ACCESS_DENIED, true},
+        {"a read error", FsOp::FindFirst, ERROR_CRC, true},
+        {"the listing breaks off", FsOp::FindNext, ERROR_CRC, true},
+        {"gone since it was listed", FsOp::FindFirst, ERROR_FILE_NOT_FOUND, false},
+        {"no longer a folder", FsOp::FindFirst, ERROR_PATH_NOT_FOUND, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tree;
+        for (const char* folder : {"bad", "good"}) {
+            ASSERT_EQ(::mkdir((tree / folder).c_str(), 0755), 0);
+        }
+        for (const char* name : {"a", "bad/x", "good/y", "z"}) {
+            WriteFile(tree / name, "x");
+            SetTimes(tree / name, kOld, 0, kOld, 0);
+        }
+        fs.beforeCall = [&](FsOp op, const std::string& path) {
+            if (op == FsOp::FindFirst && path == tree / "bad/*.*") {
+                // FindNext's first call on this listing reads the entry after the first.
+                fs.FailAt(c.op, 1, c.code);
+            }
+        };
+        const auto outcome = RunCommandSayingYes(tree.path());
+        fs.beforeCall = nullptr;
+        fs.Clear();
+        EXPECT_FALSE(outcome.failure);
+        if (c.told) {
+            // Whatever of the broken listing was read before it broke is stamped and counted.
+            const std::string stamped = c.op == FsOp::FindFirst ? "3 Dateien" : "";
+            EXPECT_EQ(outcome.unreachedTold.rfind(stamped, 0), 0u) << outcome.unreachedTold;
+            EXPECT_TRUE(outcome.unreachedTold.ends_with(
+                " wurden gestempelt.\nNicht erreichbar war 1 Verzeichnis:\n" + tree / "bad" +
+                "\nSie blieben unverändert (kein Zugriff oder Pfad zu lang)."))
+                << outcome.unreachedTold;
+        } else {
+            EXPECT_EQ(outcome.unreachedTold, "");
+        }
+        if (c.op == FsOp::FindFirst) {
+            EXPECT_TRUE(IsUntouched(tree / "bad/x"));
+        }
+        for (const char* name : {"a", "good/y", "z"}) {
+            EXPECT_TRUE(IsStamped(tree / name)) << name;
+        }
     }
 }
 
-TEST_F(WalkTest, AFolderWithoutReadPermissionIsPassedOverSilently)
+TEST_F(WalkTest, AFolderWithoutReadPermissionIsNamedAtTheEnd)
 {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder; the unprivileged run covers this";
     }
     MakeTree({"a", "closed/", "closed/x", "z"});
     ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
-    ScriptedMessageBoxes answers({IDYES}, true);
-    int choice = 0;
-    Walk(dir.path(), answers, choice);
+    const auto outcome = RunCommandSayingYes(dir.path());
     ASSERT_EQ(::chmod((dir / "closed").c_str(), 0755), 0);
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_NE(outcome.unreachedTold.find("Nicht erreichbar war 1 Verzeichnis:\n" + dir / "closed" + "\n"),
+              std::string::npos)
+        << outcome.unreachedTold;
     EXPECT_TRUE(IsUntouched(dir / "closed/x"));
     EXPECT_TRUE(IsStamped(dir / "a"));
     EXPECT_TRUE(IsStamped(dir / "z"));
@@ -290,8 +332,9 @@ TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
                 ASSERT_EQ(::symlink((outside / "x").c_str(), (tree / "x").c_str()), 0);
             }
         };
-        const auto [failure, questions, unrecordedTold] = RunCommandSayingYes(tree / spelling);
+        const auto [failure, questions, unrecordedTold, unreachedTold] = RunCommandSayingYes(tree / spelling);
         EXPECT_FALSE(unrecordedTold);
+        EXPECT_EQ(unreachedTold, "");
         EXPECT_FALSE(failure);
         EXPECT_EQ(questions, 2u);
         EXPECT_TRUE(swapped);

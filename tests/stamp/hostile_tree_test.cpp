@@ -179,15 +179,17 @@ protected:
         int messages = 0;
         int cause = -1;
         std::string failedAt;  // the file being stamped when the run ended
+        std::string unreachedTold;
     };
 
     // The folder command after the browser chose folder, answering Yes to both questions.
     Outcome RunCommand(const std::string& folder)
     {
         Outcome outcome;
-        const auto [failure, questions, unrecordedTold] = RunCommandSayingYes(folder);
+        const auto [failure, questions, unrecordedTold, unreachedTold] = RunCommandSayingYes(folder);
         EXPECT_FALSE(unrecordedTold);
         EXPECT_EQ(questions, 2u);
+        outcome.unreachedTold = unreachedTold;
         if (failure) {
             ++outcome.messages;
             outcome.cause = failure->m_cause;
@@ -315,6 +317,15 @@ TEST_F(HostileTreeTest, TheWalkEndsInsideTheChosenFolderAndStampsWhatStayedPut)
         EXPECT_EQ(deep.WriteTime(DeepCorner::fits()), kMoment);
     }
     EXPECT_EQ(deep.WriteTime(DeepCorner::tooLong()), kOld);
+    // Neither the closed folder nor the file beyond the path limit was passed over in silence.
+    if (outcome.messages == 0) {
+        EXPECT_NE(outcome.unreachedTold.find("Nicht erreichbar waren 1 Verzeichnis und 1 Datei, als erstes:\n"),
+                  std::string::npos)
+            << outcome.unreachedTold;
+        EXPECT_TRUE(outcome.unreachedTold.find(chosen + "/closed\n") != std::string::npos ||
+                    outcome.unreachedTold.find(deep.fitsPath() + "d\n") != std::string::npos)
+            << outcome.unreachedTold;
+    }
     EXPECT_FALSE(handled(deep.fitsPath() + "d"));
 }
 

@@ -117,8 +117,9 @@ TEST_P(NothingLostTest, AWholeRunChangesTimesAndNothingElse)
     Snapshot(dir.path(), before);
     ASSERT_FALSE(HasFatalFailure());
 
-    const auto [failure, questions, unrecordedTold] = RunCommandSayingYes(dir.path());
+    const auto [failure, questions, unrecordedTold, unreachedTold] = RunCommandSayingYes(dir.path());
     EXPECT_FALSE(unrecordedTold);
+    EXPECT_EQ(unreachedTold, "");
     EXPECT_EQ(questions, 2u);
     EXPECT_EQ(failure.has_value(), withReadOnly);
     if (failure) {

@@ -89,6 +89,7 @@ protected:
         std::optional<CFileException> failure;  // the file error that ended the run
         std::size_t questions = 0;              // boxes put, the confirmation included
         bool unrecordedTold = false;            // the run ended saying it could not be recorded
+        std::string unreachedTold;              // the closing box of a run that did not reach all
     };
 
     // The folder command on a chosen folder through the seam, answering Yes to both questions.
@@ -105,13 +106,20 @@ protected:
                 outcome.unrecordedTold = true;
                 answers.answers.push_front(IDOK);
             }
+            if (request.text.find("Nicht erreichbar") != std::string::npos) {
+                EXPECT_TRUE(outcome.unreachedTold.empty()) << "told twice";
+                EXPECT_EQ(request.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+                outcome.unreachedTold = request.text;
+                answers.answers.push_front(IDOK);
+            }
         };
         try {
             RunFolderCommand(moment, moment, choice);
         } catch (const CFileException& e) {
             outcome.failure = e;
         }
-        outcome.questions = answers.requests.size() - (outcome.unrecordedTold ? 1 : 0);
+        outcome.questions =
+            answers.requests.size() - (outcome.unrecordedTold ? 1 : 0) - (outcome.unreachedTold.empty() ? 0 : 1);
         return outcome;
     }
 
