@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/api/file_system.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/system_time.h"
 #include "tests/support/test_support.h"
@@ -70,6 +74,49 @@ TEST_F(CommandTest, FilesCommandAsksOnceThenStampsEveryChosenFileAndPassesOverAM
         EXPECT_EQ(LStat(path).st_atim.tv_sec, kJune) << path;
     }
     EXPECT_EQ(WriteTime(other), kOld);
+}
+
+// A chosen file whose path is one byte too long to be reached is not passed over in silence as
+// a missing one is: the run ends with one box that counts it and names it.
+TEST_F(CommandTest, AChosenFileTheRunCannotReachIsNamedInTheClosingBox)
+{
+    // A folder whose path leaves room for a three-letter name and the terminator, no more.
+    std::string folder = dir.path();
+    const std::size_t target = PathLimit() - 5;
+    while (folder.size() < target) {
+        folder += '/' + std::string(std::min<std::size_t>(target - folder.size() - 1, 255), 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const char* name : {"abc", "abcd"}) {
+        const int file = ::openat(fd, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        const timespec old[2] = {{kOld, 0}, {kOld, 0}};
+        ::futimens(file, old);
+        ::close(file);
+    }
+    files.paths = {folder + "/abc", folder + "/xyz", folder + "/abcd"};  // xyz: missing
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    boxes.whileShown = [&](const MessageBoxRequest& request) {
+        if (request.text.find("Nicht erreichbar") != std::string::npos) {
+            boxes.answers.push_front(IDOK);
+        }
+    };
+    RunFilesCommand(JuneDate(), JuneTime());
+
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, "1 Datei wurde gestempelt.\nNicht erreichbar war 1 Datei:\n" + folder +
+                                          "/abcd\nSie blieben unverändert (kein Zugriff oder Pfad zu lang).");
+    EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONEXCLAMATION);
+    struct stat st {};
+    ASSERT_EQ(::fstatat(fd, "abc", &st, 0), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, kJune);
+    ASSERT_EQ(::fstatat(fd, "abcd", &st, 0), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, kOld);
+    ::unlinkat(fd, "abc", 0);
+    ::unlinkat(fd, "abcd", 0);
+    ::close(fd);
 }
 
 TEST_F(CommandTest, TheFirstFailingFileEndsTheRunAndNothingAfterItIsTouched)

@@ -271,6 +271,55 @@ TEST(RunProgressTest, CountsInGermanNumbersAndGrammar)
     EXPECT_EQ(StampedSoFarText(12345), "Bisher gestempelt: 12.345 Dateien");
     EXPECT_EQ(CancelledRunText(0), "Abgebrochen: Keine Datei wurde gestempelt.");
     EXPECT_EQ(CancelledRunText(1234), "Abgebrochen: 1.234 Dateien wurden gestempelt, alle übrigen blieben unverändert.");
+
+    const struct {
+        std::uint64_t stamped;
+        UnreachedTally unreached;
+        const char* closingBox;
+    } runs[] = {
+        {0, {1, 0, "/a"}, "Keine Datei wurde gestempelt.\nNicht erreichbar war 1 Verzeichnis:\n/a\n"},
+        {1, {0, 1, "/b"}, "1 Datei wurde gestempelt.\nNicht erreichbar war 1 Datei:\n/b\n"},
+        {2038, {1, 0, "/c"}, "2.038 Dateien wurden gestempelt.\nNicht erreichbar war 1 Verzeichnis:\n/c\n"},
+        {5, {2, 1200, "/d"},
+         "5 Dateien wurden gestempelt.\nNicht erreichbar waren 2 Verzeichnisse und 1.200 Dateien, als erstes:\n/d\n"},
+        {5, {0, 3, "/e"}, "5 Dateien wurden gestempelt.\nNicht erreichbar waren 3 Dateien, als erstes:\n/e\n"},
+    };
+    for (const auto& run : runs) {
+        EXPECT_EQ(UnreachedRunText(run.stamped, run.unreached),
+                  std::string(run.closingBox) + "Sie blieben unverändert (kein Zugriff oder Pfad zu lang).");
+    }
+    EXPECT_EQ(CancelledRunText(3, {1, 1, "/f"}),
+              "Abgebrochen: 3 Dateien wurden gestempelt, alle übrigen blieben unverändert.\n"
+              "Nicht erreichbar waren 1 Verzeichnis und 1 Datei, als erstes:\n/f");
+}
+
+// What a run could not reach is kept with its first path, told to the window as it happens, and
+// travels with "Abbrechen" to the box that ends the run.
+TEST(RunProgressTest, KeepsWhatItCouldNotReachAndHandsItOnWhenCancelled)
+{
+    ScriptedProgressWindow window;
+    SteppingClock clock(milliseconds(0));
+    RunProgress progress(window, clock);
+    progress.FolderEntered("/x");
+    progress.FolderUnreached("/x/closed");
+    progress.FileStamped();
+    progress.FileUnreached("/x/long");
+    progress.FilePassedOver();
+    EXPECT_EQ(progress.FilesStamped(), 1u);
+    EXPECT_EQ(progress.Unreached().folders, 1u);
+    EXPECT_EQ(progress.Unreached().files, 1u);
+    EXPECT_EQ(progress.Unreached().first, "/x/closed");
+    EXPECT_EQ(window.unreached, (std::vector<std::string>{"/x/closed", "/x/long"}));
+    clock.now += milliseconds(600);
+    window.cancelAfterFiles = 1;
+    try {
+        progress.FileUnreached("/x/other");
+        ADD_FAILURE() << "Abbrechen was not honoured";
+    } catch (const RunCancelled& cancelled) {
+        EXPECT_EQ(cancelled.filesStamped, 1u);
+        EXPECT_EQ(cancelled.unreached.files, 2u);
+        EXPECT_EQ(cancelled.unreached.first, "/x/closed");
+    }
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ public:
         const bool pressed = m_shownBy != nullptr && m_shownBy->CancelRequested();
         return pressed || (cancelAfterFiles && !updates.empty() && updates.back().first >= *cancelAfterFiles);
     }
+    void Unreached(const std::string& path) override { unreached.push_back(path); }
     void Close() override
     {
         ++closes;
@@ -192,6 +193,7 @@ public:
     int closes = 0;
     ProgressKind kind = ProgressKind::Stamping;
     std::vector<std::pair<std::uint64_t, std::string>> updates;
+    std::vector<std::string> unreached;
 
 private:
     IProgressWindow* m_shownBy;
