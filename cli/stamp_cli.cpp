@@ -84,6 +84,26 @@ private:
     ProgressKind m_kind = ProgressKind::Stamping;
 };
 
+// What a stamping run shows without a window: its count is the progress line's, drawn as files
+// are closed; every folder or file it cannot reach is named on standard error at once.
+class UnreachedOnStandardError final : public IProgressWindow {
+public:
+    UnreachedOnStandardError(std::ostream& err, ProgressLine& line) : m_err(err), m_line(line) {}
+    void Open(ProgressKind) override {}
+    void Update(std::uint64_t, const std::string&) override {}
+    void Unreached(const std::string& path) override
+    {
+        m_line.Erase();
+        m_err << kProgramName << ": nicht erreichbar: " << EscapedPath(path) << '\n';
+    }
+    bool CancelRequested() override { return false; }
+    void Close() override {}
+
+private:
+    std::ostream& m_err;
+    ProgressLine& m_line;
+};
+
 // The platform's file operations, passed through unchanged; learns which entry each call is
 // about, and reports a file once its times were set and its handle closed.
 class ObservedFileSystem final : public IFileSystem {
@@ -270,6 +290,8 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 options.yes = true;
             } else if (argument == "--verbose") {
                 options.verbose = true;
+            } else if (argument == "--null") {
+                options.nullSeparated = true;
             } else {
                 fail("unbekannte Option „" + argument + "“");
             }
@@ -284,6 +306,8 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 options.yes = true;
             } else if (option == 'v') {
                 options.verbose = true;
+            } else if (option == '0') {
+                options.nullSeparated = true;
             } else if (option == 'h') {
                 options.help = true;
             } else if (option == 'm') {
@@ -364,10 +388,34 @@ std::optional<CTimeValue> ParseMoment(std::string_view text)
     return MakeStampMoment(date, time);
 }
 
+std::string EscapedPath(std::string_view path)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            escaped += "\\\\";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            escaped += "\\x";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xf];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::string UsageText()
 {
     return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-v] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           " [-r] [-y] [-v [-0]] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
            "       " + kProgramName + " --undo\n"
            "Weitere Hinweise mit: " +
            kProgramName + " --help\n";
@@ -376,7 +424,7 @@ std::string UsageText()
 std::string HelpText()
 {
     return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-v] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           " [-r] [-y] [-v [-0]] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
            "       " + kProgramName + " --undo\n"
            "\n"
            "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
@@ -387,17 +435,21 @@ std::string HelpText()
            "  -m @SEKUNDEN             Zeitpunkt als Sekunden seit 01.01.1970 00:00:00 UTC\n"
            "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
            "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
-           "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben\n"
+           "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben; Steuerzeichen\n"
+           "                           und \\ im Namen als \\n, \\t, \\xHH, \\\\ geschrieben\n"
+           "  -0, --null               mit -v: jeden Pfad unverändert mit NUL statt Zeilenende\n"
            "      --undo               den letzten Lauf (auch des Dialogs) rückgängig machen\n"
            "  -h, --help               diese Hilfe anzeigen\n"
            "      --version            die Version anzeigen\n"
            "\n"
            "Speicherbar sind Zeitpunkte vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC.\n"
            "Die erste Datei, die sich nicht stempeln lässt, beendet den Lauf; spätere bleiben\n"
-           "unberührt. Eine Datei, die es nicht gibt, wird übergangen.\n"
+           "unberührt. Eine Datei, die es nicht gibt, wird übergangen. Ein Verzeichnis oder eine\n"
+           "Datei, die nicht erreichbar ist (kein Zugriff, Pfad zu lang), wird genannt und gezählt.\n"
            "\n"
-           "Rückgabewerte: 0 Erfolg, 1 eine Datei ließ sich nicht stempeln, 2 falscher Aufruf oder\n"
-           "ein Zeitpunkt, der sich nicht speichern lässt.\n"
+           "Rückgabewerte: 0 Erfolg, 1 eine Datei ließ sich nicht stempeln, etwas war nicht\n"
+           "erreichbar, die Ausgabe wurde nicht mehr gelesen oder --undo hatte nichts zurückzunehmen,\n"
+           "2 falscher Aufruf oder ein Zeitpunkt, der sich nicht speichern lässt.\n"
            "\n"
            "Mehr dazu: man " +
            kProgramName + "\n";
@@ -425,7 +477,7 @@ void ProgressLine::Count()
     }
     m_lastDraw = now;
     m_shown = true;
-    m_err << '\r' << kProgramName << ": " << m_files << (m_files == 1 ? " Datei" : " Dateien")
+    m_err << '\r' << kProgramName << ": " << GermanNumber(m_files) << (m_files == 1 ? " Datei" : " Dateien")
           << " gestempelt ...\x1b[K" << std::flush;
 }
 
@@ -472,7 +524,9 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         ProgressLineWindow window(progress);
         const ScopedProgressWindow windowScope(window);
         try {
-            UndoLastRun();
+            if (UndoLastRun() != UndoResult::TakenBack) {
+                return kExitFileError;
+            }
         } catch (...) {
             ReportCommandFailure(std::current_exception(), false);
             return kExitFileError;
@@ -495,18 +549,32 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         return kExitUsage;
     }
 
+    // One run, as one command of the dialog: what it cannot reach is named as it happens and
+    // counted at its end; a reader of -v that went away stops it after the file in hand.
+    UnreachedOnStandardError unreachedWindow(err, progress);
+    RunProgress run(unreachedWindow);
+    bool outputLost = false;
     ObservedFileSystem fileSystem([&](const std::string& path) {
-        if (options.verbose) {
+        if (options.verbose && !outputLost) {
             progress.Erase();
-            out << path << '\n';
+            if (options.nullSeparated) {
+                out << path << '\0';
+            } else {
+                out << EscapedPath(path) << '\n';
+            }
+            // Written at once, so that a reader gone is known before the next file is touched.
+            if (!out.flush()) {
+                outputLost = true;
+                run.StopAtNextReport();
+            }
         }
         progress.Count();
     });
     const ScopedFileSystem fileSystemScope(fileSystem);
     // Journaled as the dialog's runs are, so either program can take it back.
-    RecordedRun run(*moment);
+    RecordedRun journal(*moment);
     const auto tellIfUnrecorded = [&] {
-        if (!run.End()) {
+        if (!journal.End()) {
             progress.Erase();
             WriteLines(err, kRunNotRecordedNow);
         }
@@ -519,25 +587,35 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
             if (isFolder) {
                 // The folder command's walk, with the answer to its question given in advance.
                 int subfolderChoice = options.recursive ? 1 : -1;
-                StampFolder(path, *moment, subfolderChoice);
+                StampFolder(path, *moment, subfolderChoice, run);
             } else {
                 // The file command's step for one chosen file.
-                StampFile(path, *moment);
+                TellOutcome(run, path, StampFile(path, *moment));
             }
         }
+    } catch (const RunCancelled& stopped) {
+        progress.Erase();
+        WriteLines(err, "Die Ausgabe wird nicht mehr gelesen: " + StampedCountText(stopped.filesStamped) +
+                            " Die übrigen blieben unverändert.");
+        tellIfUnrecorded();
+        return kExitFileError;
     } catch (...) {
         out.flush();
         progress.Erase();
         const std::string entry = fileSystem.LastEntry();
         ReportCommandFailure(std::current_exception(), false);
         if (!entry.empty()) {
-            err << kProgramName << ": Datei: " << entry << '\n';
+            err << kProgramName << ": Datei: " << EscapedPath(entry) << '\n';
         }
         tellIfUnrecorded();
         return kExitFileError;
     }
     progress.Erase();
     tellIfUnrecorded();
+    if (run.Unreached().Any()) {
+        WriteLines(err, StampedCountText(run.FilesStamped()) + "\n" + UnreachedCountText(run.Unreached()) + ".");
+        return kExitFileError;
+    }
     return kExitSuccess;
 }
 

@@ -27,6 +27,7 @@ struct Options {
     bool recursive = false;  // -r: subfolders included (the dialog's "Ja")
     bool yes = false;        // -y: accepted for scripts; nothing is ever asked
     bool verbose = false;    // -v: one line per stamped file on standard output
+    bool nullSeparated = false;  // -0: the paths of -v each ended by a NUL instead of a newline
     bool help = false;
     bool version = false;
     bool undo = false;       // --undo: take back the last run of either program
@@ -47,6 +48,11 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments);
 // neither form or names no calendar day and time; a moment outside the storable range comes back
 // as a value that CheckMoment refuses.
 std::optional<CTimeValue> ParseMoment(std::string_view text);
+
+// A path as one line of text: a backslash and every control byte are written as C escapes
+// ("\\", "\n", "\t", "\x1b"), so that a name with a newline cannot pass for two; every other
+// byte stays as it is.
+std::string EscapedPath(std::string_view path);
 
 // The short usage text (German) and the --help text (German).
 std::string UsageText();

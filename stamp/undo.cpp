@@ -136,7 +136,7 @@ std::string UndoReport(const UndoTally& tally)
     return text;
 }
 
-void UndoLastRun()
+UndoResult UndoLastRun()
 {
     RunHistory& history = History();
     if (history.TakeUnrecordedRun()) {
@@ -145,33 +145,36 @@ void UndoLastRun()
             history.SetAside(*last);
         }
         AppMessageBox(kRunNotRecorded, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return UndoResult::NotPossible;
     }
     const auto last = history.LastRun();
     if (!last) {
         AppMessageBox(kNothingToUndo, MB_OK | MB_ICONINFORMATION);
-        return;
+        return UndoResult::NothingToUndo;
     }
     switch (last->state) {
     case RunHistory::Journal::State::Readable: break;
     case RunHistory::Journal::State::Incomplete:
         history.SetAside(*last);
         AppMessageBox(kRunNotRecorded, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    case RunHistory::Journal::State::Running: AppMessageBox(kRunStillGoing, MB_OK | MB_ICONEXCLAMATION); return;
+        return UndoResult::NotPossible;
+    case RunHistory::Journal::State::Running:
+        AppMessageBox(kRunStillGoing, MB_OK | MB_ICONEXCLAMATION);
+        return UndoResult::NotPossible;
     case RunHistory::Journal::State::Unreadable:
         history.SetAsideAsUnreadable(*last);
         AppMessageBox(UnreadableJournalText(last->file), MB_OK | MB_ICONSTOP);
-        return;
+        return UndoResult::NotPossible;
     }
     if (AppMessageBox(UndoQuestion(*last), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        return;
+        return UndoResult::Declined;
     }
     // The journal the question was asked of, still open: no other file taken for it meanwhile.
     JournalReader& reader = *last->reader;
     const UndoTally tally = RestoreRun(reader, last->lines);
     history.Done(*last, reader, tally.cutShort ? tally.notReachedBefore : 0, tally.toRetry);
     AppMessageBox(UndoReport(tally), MB_OK | MB_ICONINFORMATION);
+    return UndoResult::TakenBack;
 }
 
 }  // namespace chronak

@@ -53,10 +53,18 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines);
 std::string UndoQuestion(const RunHistory::Journal& journal);
 std::string UndoReport(const UndoTally& tally);
 
+// How the command ended.
+enum class UndoResult {
+    TakenBack,    // the run was restored as far as its files allowed; the report says how far
+    Declined,     // the question was answered No
+    NothingToUndo,
+    NotPossible,  // not recorded whole, still going, or its journal unreadable: a box said which
+};
+
 // The command: the question (Ja by default), the restoring, the report. A run whose journal
 // missed a change is only reported as one that cannot be taken back, as is a journal that
 // cannot be read. Files that could not be reached stay for the next call; every other file is
 // done with, and once none is left the next call offers the run before.
-void UndoLastRun();
+UndoResult UndoLastRun();
 
 }  // namespace chronak

@@ -102,6 +102,9 @@ void RunProgress::QuestionAnswered()
 
 void RunProgress::Poll()
 {
+    if (m_stopRequested) {
+        throw RunCancelled{m_filesStamped, m_unreached};
+    }
     const auto now = m_clock.Now();
     if (now < m_nextUpdate) {
         return;

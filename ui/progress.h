@@ -96,6 +96,10 @@ public:
     // Time spent on a question is the user's, not the run's.
     void QuestionAnswered();
 
+    // Ends the run as "Abbrechen" does, at the next report and whatever the clock says: the file
+    // in hand is finished first. For a caller that can no longer tell what the run does.
+    void StopAtNextReport() { m_stopRequested = true; }
+
     std::uint64_t FilesStamped() const { return m_filesStamped; }
     const UnreachedTally& Unreached() const { return m_unreached; }
 
@@ -108,6 +112,7 @@ private:
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_nextUpdate;
     bool m_open = false;
+    bool m_stopRequested = false;
     std::uint64_t m_filesStamped = 0;
     UnreachedTally m_unreached;
     std::string m_folder;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/unreachable_tree.h"
+#include "ui/progress.h"
 
 namespace chronak::test {
 namespace {
@@ -97,6 +100,49 @@ TEST_F(WalkTest, AFolderWithoutReadPermissionIsNamedAtTheEnd)
     EXPECT_TRUE(IsUntouched(dir / "closed/x"));
     EXPECT_TRUE(IsStamped(dir / "a"));
     EXPECT_TRUE(IsStamped(dir / "z"));
+}
+
+// A folder the user may not list, a file one byte past the path limit and a chain of 10,000
+// folders, far deeper than any path can name: the run stamps everything else and ends with one
+// box that counts all three places; none of their files is touched.
+TEST_F(WalkTest, ATreeWithUnreachablePlacesEndsWithOneBoxThatCountsThem)
+{
+    // The walk holds a listing open per level, some 2,000 down the chain.
+    RaiseOpenFileLimit();
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < 2200) {
+        GTEST_SKIP() << "only " << limit.rlim_cur << " descriptors may be open here";
+    }
+    const UnreachableTree tree(dir.path(), kOld);
+    if (::geteuid() == 0) {
+        // Root lists every folder: the refusal is injected, the unprivileged run meets a real one.
+        fs.beforeCall = [&](FsOp op, const std::string& path) {
+            if (op == FsOp::FindFirst && path == tree.closedFolder() + "/*.*") {
+                fs.FailAt(FsOp::FindFirst, 1, ERROR_ACCESS_DENIED);
+            }
+        };
+    } else {
+        tree.CloseFolder();
+    }
+    const auto outcome = RunCommandSayingYes(dir.path());
+    fs.beforeCall = nullptr;
+    EXPECT_FALSE(outcome.failure);
+    const std::uint64_t stamped = tree.reachable().size() + tree.chainFilesReachable();
+    const std::string counts = GermanNumber(stamped) +
+                               " Dateien wurden gestempelt.\nNicht erreichbar waren 2 Verzeichnisse und 1 Datei, "
+                               "als erstes:\n";
+    EXPECT_EQ(outcome.unreachedTold.rfind(counts, 0), 0u) << outcome.unreachedTold;
+    const std::string first = outcome.unreachedTold.substr(std::min(counts.size(), outcome.unreachedTold.size()));
+    EXPECT_TRUE(first.starts_with(tree.closedFolder() + "\n") || first.starts_with(tree.tooLongFile() + "\n") ||
+                first.starts_with(tree.firstChainFolderBeyondLimit() + "\n"))
+        << first;
+    for (const auto& path : tree.reachable()) {
+        EXPECT_TRUE(IsStamped(path)) << path;
+    }
+    for (const std::int64_t time : tree.UnreachableWriteTimes()) {
+        EXPECT_EQ(time, kOld);
+    }
 }
 
 // The walk holds a listing open for every level above the one it is in. Out of descriptors, a
