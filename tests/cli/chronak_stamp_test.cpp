@@ -21,6 +21,8 @@
 #include "platform/api/file_time.h"
 #include "platform/posix/dos_attrib.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unreachable_tree.h"
+#include "ui/progress.h"
 
 extern char** environ;
 
@@ -38,8 +40,9 @@ struct Outcome {
 
 // Runs chronak-stamp with the arguments; the environment is this process's without any display,
 // with the given variables set on top.
+// launcher: a program and its arguments that start chronak-stamp (setpriv, prlimit).
 Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& extra = {},
-              const std::string& errorDevice = {})
+              const std::string& errorDevice = {}, const std::vector<std::string>& launcher = {})
 {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -65,7 +68,8 @@ Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::str
     }
     envp.push_back(nullptr);
 
-    std::vector<std::string> argvText{CHRONAK_STAMP_EXECUTABLE};
+    std::vector<std::string> argvText = launcher;
+    argvText.push_back(CHRONAK_STAMP_EXECUTABLE);
     argvText.insert(argvText.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& text : argvText) {
@@ -86,7 +90,7 @@ Outcome Stamp(const std::vector<std::string>& arguments, const std::map<std::str
         posix_spawn_file_actions_addopen(&actions, 2, errorDevice.c_str(), O_WRONLY | O_NOCTTY, 0);
     }
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     Outcome outcome;
     if (rc != 0) {
@@ -186,8 +190,9 @@ TEST(ChronakStamp, UndoTakesBackTheLastRunToTheNanosecond)
     OldFile(dir / "a");
     OldFile(dir / "b");
     test::SetTimes(dir / "b", kOld + 7, 123456789, kOld + 9, 987654321);
-    EXPECT_EQ(Stamp({"--undo"}, environment).out,
-              "chronak-stamp: Es gibt keinen Lauf, der rückgängig gemacht werden kann.\n");
+    const Outcome nothing = Stamp({"--undo"}, environment);
+    EXPECT_EQ(nothing.out, "chronak-stamp: Es gibt keinen Lauf, der rückgängig gemacht werden kann.\n");
+    EXPECT_EQ(nothing.code, 1);
 
     ASSERT_EQ(Stamp({"-m", "@1055766615", dir / "a", dir / "b"}, environment).code, 0);
     ExpectStamped(dir / "b");
@@ -279,6 +284,132 @@ TEST(ChronakStamp, AMissingFileIsPassedOver)
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.err, "");
     ExpectStamped(dir / "there");
+}
+
+// The same tree as the dialog meets it: chronak-stamp names each place it cannot reach on
+// standard error, counts them at the end and exits 1; everything else is stamped.
+TEST(ChronakStamp, ATreeWithUnreachablePlacesIsNamedPlaceByPlaceAndExitsOne)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    const test::UnreachableTree tree(dir.path(), kOld);
+    std::vector<std::string> launcher;
+    if (::geteuid() == 0) {
+        // Root lists every folder: the run is made as a user who may not.
+        if (::access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "setpriv is missing: no way to run as an unprivileged user";
+        }
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(state.path().c_str(), 0777), 0);
+        tree.GiveTo(65534, 65534);
+        launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    tree.CloseFolder();
+    const Outcome outcome =
+        Stamp({"-r", "-m", "@1055766615", dir.path()}, {{"XDG_STATE_HOME", state.path()}}, {}, launcher);
+    EXPECT_EQ(outcome.code, 1) << outcome.err;
+    for (const std::string& place : {tree.closedFolder(), tree.tooLongFile(), tree.firstChainFolderBeyondLimit()}) {
+        EXPECT_NE(outcome.err.find("chronak-stamp: nicht erreichbar: " + place + "\n"), std::string::npos)
+            << place.size() << "\n" << outcome.err.substr(0, 300);
+    }
+    const std::uint64_t stamped = tree.reachable().size() + tree.chainFilesReachable();
+    EXPECT_TRUE(outcome.err.ends_with("chronak-stamp: " + GermanNumber(stamped) +
+                                      " Dateien wurden gestempelt.\n"
+                                      "chronak-stamp: Nicht erreichbar waren 2 Verzeichnisse und 1 Datei.\n"))
+        << outcome.err.substr(outcome.err.size() > 300 ? outcome.err.size() - 300 : 0);
+    for (const auto& path : tree.reachable()) {
+        EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment) << path;
+    }
+    for (const std::int64_t time : tree.UnreachableWriteTimes()) {
+        EXPECT_EQ(time, kOld);
+    }
+}
+
+// A soft open-file limit far below the depth of the tree is raised to the hard one, as the dialog
+// does, instead of ending the run.
+TEST(ChronakStamp, ATreeDeeperThanTheSoftOpenFileLimitIsStampedWhole)
+{
+    if (::access("/usr/bin/prlimit", X_OK) != 0) {
+        GTEST_SKIP() << "prlimit is missing: no way to start with a low soft limit";
+    }
+    const test::TempDir dir;
+    const test::TempDir state;
+    std::string level = dir.path();
+    std::vector<std::string> files;
+    for (int depth = 0; depth < 300; ++depth) {
+        level += "/d";
+        ASSERT_EQ(::mkdir(level.c_str(), 0755), 0);
+        files.push_back(level + "/f");
+        OldFile(files.back());
+    }
+    const Outcome outcome = Stamp({"-r", "-m", "@1055766615", dir.path()}, {{"XDG_STATE_HOME", state.path()}}, {},
+                                  {"/usr/bin/prlimit", "--nofile=64:4096"});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    for (const auto& file : files) {
+        EXPECT_EQ(test::LStat(file).st_mtim.tv_sec, kMoment) << file;
+    }
+}
+
+// A reader of -v that goes away (head -1) ends the run after the file in hand, with exit 1 and a
+// word on standard error; every file has all of the moment or none of it.
+TEST(ChronakStamp, AReaderOfVerboseThatGoesAwayStopsTheRunAfterTheFileInHand)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    // More names than a pipe holds, so that the run must meet the closed end.
+    std::vector<std::string> files;
+    for (int i = 0; i < 3000; ++i) {
+        files.push_back(dir / ("a-name-long-enough-to-fill-the-pipe-quickly-" + std::to_string(i)));
+        OldFile(files.back());
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string errPath = state / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argvText{CHRONAK_STAMP_EXECUTABLE, "-v", "-m", "@1055766615", dir.path()};
+    std::vector<char*> argv;
+    for (auto& text : argvText) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const std::string stateVariable = "XDG_STATE_HOME=" + state.path();
+    char* envp[] = {const_cast<char*>(stateVariable.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    // Like head -1: one line, then the reading end is closed.
+    std::string firstLine;
+    char byte = 0;
+    while (::read(pipeEnds[0], &byte, 1) == 1 && byte != '\n') {
+        firstLine += byte;
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = test::ReadFile(errPath);
+    EXPECT_NE(err.find("chronak-stamp: Die Ausgabe wird nicht mehr gelesen: "), std::string::npos) << err;
+    EXPECT_NE(std::find(files.begin(), files.end(), firstLine), files.end()) << firstLine;
+    std::size_t stamped = 0;
+    for (const auto& file : files) {
+        const struct stat st = test::LStat(file);
+        const bool all = st.st_mtim.tv_sec == kMoment && st.st_atim.tv_sec == kMoment;
+        EXPECT_TRUE(all || (st.st_mtim.tv_sec == kOld && st.st_atim.tv_sec == kOld)) << file;
+        stamped += all ? 1 : 0;
+    }
+    EXPECT_GE(stamped, 1u);
+    EXPECT_LT(stamped, files.size());
+    EXPECT_NE(err.find(GermanNumber(stamped) + (stamped == 1 ? " Datei wurde" : " Dateien wurden") + " gestempelt."),
+              std::string::npos)
+        << err;
 }
 
 TEST(ChronakStamp, ABadMomentTouchesNothing)

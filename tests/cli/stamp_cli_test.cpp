@@ -266,6 +266,19 @@ TEST(CliProgress, NeverAppearsWithoutATerminal)
     EXPECT_EQ(progress.Files(), 100u);
 }
 
+TEST(CliProgress, CountsInGermanNumbers)
+{
+    FakeClock clock;
+    std::ostringstream err;
+    ProgressLine progress(err, true, clock.Function());
+    for (int i = 0; i < 12344; ++i) {
+        progress.Count();
+    }
+    clock.now += std::chrono::seconds(2);
+    progress.Count();
+    EXPECT_EQ(err.str(), "\rchronak-stamp: 12.345 Dateien gestempelt ...\x1b[K");
+}
+
 int RunWith(const std::vector<std::string>& arguments, std::string& out, std::string& err)
 {
     std::ostringstream outStream;
@@ -292,6 +305,85 @@ TEST(CliRun, StampsSilentlyAndNamesEachFileWhenVerbose)
               kExitSuccess);
     EXPECT_EQ(out, dir / "a" + "\n" + dir / "b" + "\n");
     EXPECT_EQ(err, "");
+}
+
+TEST(CliRun, VerboseWritesEachNameOnOneLineOrNulSeparatedWithMinusZero)
+{
+    const test::TempDir dir;
+    const std::vector<std::string> names = {"new\nline", "back\\slash", "tab\tbell\a", "plain \xc3\xbc \xff"};
+    std::vector<std::string> paths;
+    for (const auto& name : names) {
+        paths.push_back(dir / name);
+        test::WriteFile(paths.back(), "x");
+    }
+    std::vector<std::string> arguments = {"-v", "-m", "@" + std::to_string(kMoment)};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunWith(arguments, out, err), kExitSuccess) << err;
+    EXPECT_EQ(out, dir / "new\\nline\n" + dir / "back\\\\slash\n" + dir / "tab\\tbell\\x07\n" +
+                       dir / "plain \xc3\xbc \xff\n");
+
+    arguments.insert(arguments.begin(), "-0");
+    ASSERT_EQ(RunWith(arguments, out, err), kExitSuccess) << err;
+    std::string expected;
+    for (const auto& path : paths) {
+        expected += path + '\0';
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(EscapedPath(std::string("\x01\x1f\x7f\x20~", 5)), "\\x01\\x1f\\x7f ~");
+}
+
+// A stream whose reader went away after the first line, as a pipe to head -1 is.
+class ReaderGoneAfterOneLine final : public std::streambuf {
+public:
+    std::string written;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (m_gone || c == traits_type::eof()) {
+            return traits_type::eof();
+        }
+        written += traits_type::to_char_type(c);
+        return c;
+    }
+    int sync() override
+    {
+        if (m_gone) {
+            return -1;
+        }
+        m_gone = written.find('\n') != std::string::npos;
+        return 0;
+    }
+
+private:
+    bool m_gone = false;
+};
+
+TEST(CliRun, AReaderThatIsGoneStopsTheRunAfterTheFileInHand)
+{
+    const test::TempDir dir;
+    std::vector<std::string> arguments = {"-v", "-m", "@" + std::to_string(kMoment)};
+    for (const char* name : {"a", "b", "c", "d"}) {
+        test::WriteFile(dir / name, "x");
+        test::SetTimes(dir / name, 1000000000, 0, 1000000000, 0);
+        arguments.push_back(dir / name);
+    }
+    ReaderGoneAfterOneLine reader;
+    std::ostream out(&reader);
+    std::ostringstream err;
+    EXPECT_EQ(cli::Run(arguments, {out, err, false}), kExitFileError);
+    EXPECT_EQ(reader.written, dir / "a" + "\n");
+    EXPECT_EQ(err.str(), "chronak-stamp: Die Ausgabe wird nicht mehr gelesen: 2 Dateien wurden gestempelt. Die "
+                         "übrigen blieben unverändert.\n");
+    // b was in hand when the write failed: it is finished, the rest untouched.
+    for (const char* name : {"a", "b"}) {
+        EXPECT_EQ(test::LStat(dir / name).st_mtime, kMoment) << name;
+    }
+    for (const char* name : {"c", "d"}) {
+        EXPECT_EQ(test::LStat(dir / name).st_mtime, 1000000000) << name;
+    }
 }
 
 TEST(CliRun, ReportsTheFileErrorInTheDialogsWords)
