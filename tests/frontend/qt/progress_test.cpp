@@ -21,6 +21,9 @@
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unreachable_tree.h"
+#include "platform/api/file_system.h"
+#include "ui/progress.h"
 #include "ui/stamp_app.h"
 
 using namespace chronak;
@@ -110,6 +113,39 @@ private slots:
         QCOMPARE(boxes.requests.size(), size_t{3});
         QCOMPARE(boxes.requests[2].text, CancelledRunText(pressedAt));
         QCOMPARE(real.cancelButton(), nullptr);
+        AfxGetApp().m_mainWindow = nullptr;
+    }
+
+    // The dialog's folder command over a tree with a folder that may not be listed, a file past
+    // the path limit and a 10,000-deep chain: one closing box after the run counts all three.
+    void aRunThatCouldNotReachEverythingEndsWithOneBoxThatCountsIt()
+    {
+        RaiseOpenFileLimit();
+        test::TempDir dir;
+        const test::UnreachableTree tree(dir.path(), 1000000000);
+        const bool root = geteuid() == 0;
+        if (!root) {
+            tree.CloseFolder();
+        }
+        CStampDlg dlg;
+        dlg.Create();
+        AfxGetApp().m_mainWindow = &dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        test::ScriptedFolderBrowser folders;
+        folders.folder = dir.path();
+        test::ScriptedMessageBoxes boxes({IDYES, IDYES, IDOK});
+        // Root lists every folder, the closed one too: then only the long path and the chain are
+        // out of reach.
+        QTest::mouseClick(dlg.GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
+        QCOMPARE(boxes.requests.size(), size_t{3});
+        const std::uint64_t stamped = tree.reachable().size() + tree.chainFilesReachable() + (root ? 1 : 0);
+        const std::string counts = root ? "1 Verzeichnis und 1 Datei" : "2 Verzeichnisse und 1 Datei";
+        QVERIFY2(boxes.requests[2].text.starts_with(GermanNumber(stamped) + " Dateien wurden gestempelt.\n"
+                                                    "Nicht erreichbar waren " + counts + ", als erstes:\n"),
+                 boxes.requests[2].text.c_str());
+        QCOMPARE(boxes.requests[2].type, MB_OK | MB_ICONEXCLAMATION);
+        QCOMPARE(boxes.requests[2].owner, static_cast<HWND>(&dlg));
         AfxGetApp().m_mainWindow = nullptr;
     }
 };
