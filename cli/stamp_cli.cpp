@@ -582,15 +582,15 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     try {
         for (const std::string& path : options.paths) {
             FindData entry;
-            const bool isFolder = FileSystem().FindEntry(nullptr, path, entry) &&
-                                  (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (isFolder) {
+            const bool found = FileSystem().FindEntry(nullptr, path, entry) != FALSE;
+            if (found && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 // The folder command's walk, with the answer to its question given in advance.
                 int subfolderChoice = options.recursive ? 1 : -1;
                 StampFolder(path, *moment, subfolderChoice, run);
             } else {
-                // The file command's step for one chosen file.
-                TellOutcome(run, path, StampFile(path, *moment));
+                // The file command's step for one chosen file, on the status just read; one not
+                // found is looked for once more, so that its outcome says why.
+                TellOutcome(run, path, StampFile(path, *moment, nullptr, found ? &entry : nullptr));
             }
         }
     } catch (const RunCancelled& stopped) {

@@ -80,7 +80,7 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder)
+bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder, const FindData* found)
 {
     IFileSystem& fs = FileSystem();
     if (fs.FullPathName(path, status.m_fullName) == 0) {
@@ -91,11 +91,15 @@ bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder)
         status.m_fullName.clear();
         return false;
     }
-    FindData entry;
-    if (!fs.FindEntry(folder, path, entry)) {
-        return false;
+    FindData looked;
+    if (found == nullptr) {
+        if (!fs.FindEntry(folder, path, looked)) {
+            return false;
+        }
+        found = &looked;
     }
-    status.m_entryMemo = std::move(entry.memo);
+    const FindData& entry = *found;
+    status.m_entryMemo = entry.memo;
     status.m_attribute = static_cast<BYTE>(entry.dwFileAttributes & kLowSevenBits);
     status.m_size = static_cast<std::int32_t>(entry.nFileSizeLow);
     status.m_ctime = FromFileTime(entry.ftCreationTime);
@@ -163,10 +167,10 @@ bool IsGoneError(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
 }
 
-StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder)
+StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder, const FindData* found)
 {
     FileStatus status;
-    if (!ReadFileStatus(path, status, folder)) {
+    if (!ReadFileStatus(path, status, folder, found)) {
         return IsGoneError(GetLastError()) ? StampOutcome::Gone : StampOutcome::Unreached;
     }
     status.m_ctime = moment;

@@ -22,8 +22,12 @@ struct FileStatus {
 // folder: the open listing of the folder the path lies in (a find handle), or nullptr for none;
 // given one, it must stay open until the call returns.
 
+// found: what FindEntry just found at the same path in the same folder, taken for the entry's
+// status instead of a look of its own; nullptr for none.
+
 // False when the status cannot be read (the file is then passed over).
-bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder = nullptr);
+bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder = nullptr,
+                    const FindData* found = nullptr);
 
 // Writes the record's times, and where they changed its attributes; raises CFileException.
 void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder = nullptr);
@@ -38,7 +42,8 @@ enum class StampOutcome {
 
 // Gives one file the moment as creation, last-write and last-access time. A file whose status
 // cannot be read is passed over. A failure to write raises CFileException.
-StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr);
+StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr,
+                       const FindData* found = nullptr);
 
 // Whether a failed lookup's last error says the entry is simply not there (any more).
 bool IsGoneError(DWORD error);

@@ -135,7 +135,8 @@ public:
     virtual BOOL FindClose(HANDLE find) = 0;
 
     // memo: what is known of the entry so far; it is brought up to date with what the call read
-    // or changed.
+    // or changed. GetAttributes may answer from a memo the back-end wrote for the same entry
+    // (FindEntry's, say) without asking the system again.
     virtual DWORD GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo) = 0;
     virtual BOOL SetAttributes(HANDLE folder, const std::string& path, DWORD attributes,
                                EntryMemo& memo) = 0;

@@ -217,6 +217,12 @@ DWORD PosixFileSystem::GetAttributes(HANDLE folder, const std::string& path, Ent
         memo = {};
         return INVALID_FILE_ATTRIBUTES;
     }
+    // The look just taken at this entry answers: a second status of the same name would cost a
+    // call per file and close no window, since the open that follows can meet a change made after
+    // it all the same and takes the entry as what it is then.
+    if (const posix::EntryFacts* known = posix::FactsFor(memo, folder, path)) {
+        return AttributesFromMode(known->mode, LastComponent(path));
+    }
     struct stat status {};
     if (fstatat(at.folderFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         SetLastErrorFromErrno();

@@ -79,8 +79,16 @@ BOOL FaultyFileSystem::FindClose(HANDLE find)
 
 DWORD FaultyFileSystem::GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo)
 {
-    return Fails(FsOp::GetAttributes, path) ? INVALID_FILE_ATTRIBUTES
-                                                 : m_inner.GetAttributes(folder, path, memo);
+    const bool hooked = static_cast<bool>(beforeCall);
+    if (Fails(FsOp::GetAttributes, path)) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    // A hook acts as another program between the halves of a stamp: what the back-end learnt of
+    // the entry before it may no longer hold, so the entry is looked at afresh.
+    if (hooked) {
+        memo = {};
+    }
+    return m_inner.GetAttributes(folder, path, memo);
 }
 
 BOOL FaultyFileSystem::SetAttributes(HANDLE folder, const std::string& path, DWORD attributes, EntryMemo& memo)

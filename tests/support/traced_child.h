@@ -36,6 +36,8 @@ public:
 
     // Lets the child run until it stands at the call; false when it ends before.
     bool RunTo(const FileCall& call);
+    // Which of the call's numbers it stands at.
+    long CallNumber() const { return m_number; }
     // SIGKILL where it stands: a call it is about to make is not made. Waits for its end.
     void Kill();
     // Lets the child run to its end: its exit code, or 128 + the signal that ended it.

@@ -1,0 +1,213 @@
+// The system calls the real chronak-stamp makes on one file of a run, traced call by call: how
+// often it looks at the file, whether it reads the times back, and what it does with an entry that
+// another program replaces while the run stands right before the open.
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/mounted_image.h"
+#include "tests/support/test_support.h"
+#include "tests/support/traced_child.h"
+
+namespace chronak::test {
+namespace {
+
+constexpr std::int64_t kOld = 1000000000;
+constexpr std::int32_t kMoment = 1055766615;        // 2003-06-16
+constexpr std::int32_t kBefore1980 = 157766400;    // 1975-01-01: no FAT medium holds it
+
+// Every call that reads an entry's status, by name or by descriptor.
+const std::vector<long> kStatusCalls = {SYS_statx, SYS_newfstatat, SYS_fstat, SYS_lstat, SYS_stat};
+
+std::string StampProgram()
+{
+    return ::access(CHRONAK_STAMP_EXECUTABLE, X_OK) == 0 ? CHRONAK_STAMP_EXECUTABLE : "";
+}
+
+// chronak-stamp with the arguments given, in a traced child, its output in a file.
+std::function<int()> Starting(const std::vector<std::string>& args, const std::string& output)
+{
+    return [args, output] {
+        std::vector<char*> argv;
+        const std::string program = StampProgram();
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::execv(program.c_str(), argv.data());
+        return 127;
+    };
+}
+
+std::vector<long> With(std::vector<long> calls, long more)
+{
+    calls.push_back(more);
+    return calls;
+}
+
+bool HoldsEveryMoment(const std::string& folder)
+{
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    const auto type = static_cast<std::uint32_t>(info.f_type);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC || type == TMPFS_MAGIC;
+}
+
+class StampCallsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TempDir state;
+    ScopedEnvironment environment;
+
+    void SetUp() override
+    {
+        if (StampProgram().empty()) {
+            GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
+        }
+        // The runs are journaled, as a user's are.
+        environment.Set("XDG_STATE_HOME", state.path());
+    }
+
+    std::string MakeFile(const std::string& path)
+    {
+        WriteFile(path, "x");
+        SetTimes(path, kOld, 0, kOld, 0);
+        return path;
+    }
+};
+
+TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChangeWhatIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // the target's folder is dir/T, the target dir/T/b
+        bool wholeFolder;               // else the target alone is stamped
+    };
+    const std::string folder = dir / "T";
+    const std::string target = folder + "/b";
+    const std::string moment = "@" + std::to_string(kMoment);
+    const Case cases[] = {
+        {"in a walk", {"-r", "-m", moment, folder}, true},
+        {"as a file argument", {"-m", moment, target}, false},
+    };
+    const bool exact = HoldsEveryMoment(dir.path());
+    if (!exact) {
+        std::printf("%s may store another moment than the one written: its read-back is not checked\n",
+                    dir.path().c_str());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        for (const char* name : {"a", "b", "c"}) {
+            MakeFile(folder + "/" + name);
+        }
+        const std::string output = dir / "output";
+        TracedChild child(Starting(c.args, output));
+        if (!child.started()) {
+            GTEST_SKIP() << child.reason();
+        }
+        ASSERT_TRUE(child.RunTo({kStatusCalls, target})) << "the file was never looked at";
+        ASSERT_TRUE(child.RunTo({With(kStatusCalls, SYS_utimensat), target})) << "its times were never written";
+        EXPECT_EQ(child.CallNumber(), SYS_utimensat) << "a second look at the file before its times were written";
+        if (exact) {
+            EXPECT_FALSE(child.RunTo({kStatusCalls, target})) << "the times read back where the medium holds them";
+        }
+        EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+        for (const char* name : {"a", "b", "c"}) {
+            const bool stamped = c.wholeFolder || folder + "/" + name == target;
+            EXPECT_EQ(LStat(folder + "/" + name).st_mtim.tv_sec, stamped ? kMoment : kOld) << name;
+        }
+        ASSERT_EQ(RunProcess({StampProgram(), "--undo"}, output), 0) << ReadFile(output);
+        EXPECT_EQ(LStat(target).st_mtim.tv_sec, kOld) << "the journal kept what the one look saw";
+        std::filesystem::remove_all(folder);
+    }
+}
+
+TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowOrRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> replace;
+        bool stamped;  // else the run ends with access denied and the entry keeps its times
+    };
+    TempDir outside;
+    const std::string precious = MakeFile(outside / "precious");
+    const Case cases[] = {
+        {"a link to a file outside", [&](const std::string& p) { ASSERT_EQ(::symlink(precious.c_str(), p.c_str()), 0); },
+         true},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, false},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, true},
+    };
+    const std::string moment = "@" + std::to_string(kMoment);
+    for (const bool inWalk : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inWalk ? " in a walk" : " as a file argument"));
+            const std::string folder = dir / "T";
+            ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+            const std::string entry = MakeFile(folder + "/entry");
+            const std::string output = dir / "output";
+            TracedChild child(Starting(inWalk ? std::vector<std::string>{"-m", moment, folder}
+                                              : std::vector<std::string>{"-m", moment, entry},
+                                       output));
+            if (!child.started()) {
+                GTEST_SKIP() << child.reason();
+            }
+            ASSERT_TRUE(child.RunTo({{SYS_openat}, entry})) << "the file was never opened";
+            ASSERT_EQ(::unlink(entry.c_str()), 0);
+            c.replace(entry);
+            SetTimes(entry, kOld, 0, kOld, 0);
+            const int exitCode = child.Finish();
+            EXPECT_EQ(exitCode, c.stamped ? 0 : 1) << ReadFile(output);
+            EXPECT_EQ(LStat(entry).st_mtim.tv_sec, c.stamped ? kMoment : kOld);
+            if (!c.stamped) {
+                EXPECT_NE(ReadFile(output).find("wurde verwehrt"), std::string::npos) << ReadFile(output);
+            }
+            EXPECT_EQ(LStat(precious).st_mtim.tv_sec, kOld);
+            std::filesystem::remove_all(folder);
+        }
+    }
+}
+
+TEST_F(StampCallsTest, AMomentAFatMediumCannotHoldIsStillReadBackAndRefused)
+{
+    const MountedImage fat(MountedImage::Fat());
+    if (!fat.mounted()) {
+        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    }
+    const std::string file = fat / "a.jpg";
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    SetTimes(file, kOld, 0, kOld, 0);
+    const std::string output = dir / "output";
+    TracedChild child(Starting({"-m", "@" + std::to_string(kBefore1980), file}, output));
+    if (!child.started()) {
+        GTEST_SKIP() << child.reason();
+    }
+    ASSERT_TRUE(child.RunTo({{SYS_utimensat}, file, true}));
+    EXPECT_TRUE(child.RunTo({kStatusCalls, file})) << "no read-back on FAT";
+    EXPECT_EQ(child.Finish(), 1) << ReadFile(output);
+    EXPECT_EQ(LStat(file).st_mtim.tv_sec, kOld);
+}
+
+}  // namespace
+}  // namespace chronak::test
