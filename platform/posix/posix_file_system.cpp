@@ -23,11 +23,15 @@ namespace chronak {
 
 namespace {
 
+// The kernel's unique mount id (Linux 6.8), which no later mount takes over; older kernels leave
+// the bit out of the answer.
+constexpr unsigned kStatxUniqueMountId = 0x4000U;
+
 // Its address marks the memos this back-end wrote.
 constexpr char kMemoIssuer = 0;
 
-// The memo after a fresh look at the entry: the attribute value read before still stands only if
-// the look found the same entry.
+// The memo after a fresh look at the entry: the attribute value and the mount read before still
+// stand only if the look found the same entry.
 EntryMemo Refreshed(const EntryMemo& memo, HANDLE folder, const std::string& path, const struct stat& status)
 {
     posix::EntryFacts facts{folder, path, status.st_dev, status.st_ino, status.st_mode, {},
@@ -35,6 +39,7 @@ EntryMemo Refreshed(const EntryMemo& memo, HANDLE folder, const std::string& pat
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
     if (known != nullptr && known->device == status.st_dev && known->inode == status.st_ino) {
         facts.dosAttrib = known->dosAttrib;
+        facts.mount = known->mount;
     }
     return posix::MemoOf(std::move(facts));
 }
@@ -174,7 +179,7 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
     }
     struct statx status {};
     if (statx(at.folderFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+              STATX_BASIC_STATS | STATX_BTIME | kStatxUniqueMountId, &status) != 0) {
         SetLastErrorFromErrno();
         return FALSE;
     }
@@ -191,6 +196,9 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
                             {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec}};
     // Kept for ReadSavedTimes, which a journal calls right after: it costs no second look.
     facts.timesKnown = true;
+    if (status.stx_mask & kStatxUniqueMountId) {
+        facts.mount = status.stx_mnt_id;
+    }
     // The creation time a Samba share shows comes first; Samba keeps user attributes only on
     // files and folders.
     bool fromDosAttrib = false;

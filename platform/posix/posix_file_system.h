@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/api/file_system.h"
+#include "platform/posix/posix_medium.h"
 
 namespace chronak {
 
@@ -27,6 +28,10 @@ public:
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                         FileRecord& record) override;
     RestoreOutcome RestoreSavedTimes(const FileRecord& record) override;
+
+private:
+    // Whether a medium may store another moment than the one written is asked once per mount.
+    posix::MountGrains m_mountGrains;
 };
 
 // The attribute word of an entry from its mode and its name.

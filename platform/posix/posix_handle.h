@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <ctime>
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -99,6 +100,7 @@ struct EntryFacts {
     timespec lastAccess{};
     timespec lastWrite{};
     bool timesKnown = false;  // FindEntry's: the two times above, to the nanosecond
+    std::uint64_t mount = 0;  // FindEntry's: the unique id of the mount it lies on; 0 unknown
 };
 
 EntryMemo MemoOf(EntryFacts facts);

@@ -3,6 +3,7 @@
 #include <sys/vfs.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace chronak::posix {
 
@@ -30,13 +31,12 @@ constexpr KnownType kKnownTypes[] = {
     {0x2011BAB0, kExFatGrain},      // exfat
 };
 
-}  // namespace
-
-TimeGrain GrainOfFileSystem(int fd)
+// The grain by the type fstatfs tells; nothing when it cannot be asked.
+std::optional<TimeGrain> AskedGrain(int fd)
 {
     struct statfs info {};
     if (fstatfs(fd, &info) != 0) {
-        return kUnknownGrain;
+        return std::nullopt;
     }
     const auto magic = static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type));
     for (const KnownType& known : kKnownTypes) {
@@ -45,6 +45,30 @@ TimeGrain GrainOfFileSystem(int fd)
         }
     }
     return kUnknownGrain;
+}
+
+}  // namespace
+
+TimeGrain GrainOfFileSystem(int fd)
+{
+    return AskedGrain(fd).value_or(kUnknownGrain);
+}
+
+TimeGrain MountGrains::Of(std::uint64_t mount, int fd)
+{
+    const std::lock_guard<std::mutex> lock(m_guard);
+    for (const auto& [known, grain] : m_known) {
+        if (known == mount) {
+            return grain;
+        }
+    }
+    // One that cannot be asked now is asked again at its next file.
+    const std::optional<TimeGrain> grain = AskedGrain(fd);
+    if (!grain) {
+        return kUnknownGrain;
+    }
+    m_known.emplace_back(mount, *grain);
+    return *grain;
 }
 
 }  // namespace chronak::posix

@@ -167,7 +167,9 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         }
     }
     // Where the medium holds every moment, what was written is what it keeps: reading it back would
-    // only take a time another program set meanwhile for the medium's doing.
+    // only take a time another program set meanwhile for the medium's doing. Without the mount's
+    // name the folder's listing keeps the answer.
+    const TimeGrain grain = facts.mount != 0 ? m_mountGrains.Of(facts.mount, fd) : posix::FolderGrain(folder, fd);
     return NewHandle({.kind = posix::Handle::Kind::File,
                       .fd = fd,
                       .dosAttrib = std::move(facts.dosAttrib),
@@ -175,7 +177,7 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
                       .inode = facts.inode,
                       .lastAccess = facts.lastAccess,
                       .lastWrite = facts.lastWrite,
-                      .readBack = posix::FolderGrain(folder, fd).mayChangeWhatIsWritten});
+                      .readBack = grain.mayChangeWhatIsWritten});
 }
 
 BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,

@@ -140,6 +140,39 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
     }
 }
 
+TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
+{
+    const std::string folder = dir / "T";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::vector<std::string> files;
+    for (const char* sub : {"x", "y", "z"}) {
+        ASSERT_EQ(::mkdir((folder + "/" + sub).c_str(), 0755), 0);
+        files.push_back(MakeFile(folder + "/" + sub + "/f"));
+    }
+    for (const char* name : {"a", "b"}) {
+        files.push_back(MakeFile(folder + "/" + name));
+    }
+    const std::string moment = "@" + std::to_string(kMoment);
+    std::vector<std::string> asArguments = {"-m", moment};
+    asArguments.insert(asArguments.end(), files.begin(), files.end());
+    for (const auto& args : {std::vector<std::string>{"-r", "-m", moment, folder}, asArguments}) {
+        SCOPED_TRACE(args.front() == "-r" ? "in a walk over four folders" : "five file arguments");
+        for (const std::string& file : files) {
+            SetTimes(file, kOld, 0, kOld, 0);
+        }
+        const std::string output = dir / "output";
+        TracedChild child(Starting(args, output));
+        if (!child.started()) {
+            GTEST_SKIP() << child.reason();
+        }
+        EXPECT_EQ(child.CountCallsToEnd({SYS_fstatfs, SYS_statfs}), 1);
+        EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+        for (const std::string& file : files) {
+            EXPECT_EQ(LStat(file).st_mtim.tv_sec, kMoment) << file;
+        }
+    }
+}
+
 TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowOrRefused)
 {
     struct Case {

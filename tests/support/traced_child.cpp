@@ -222,6 +222,18 @@ bool TracedChild::RunTo(const FileCall& call)
     return false;
 }
 
+int TracedChild::CountCallsToEnd(const std::vector<long>& numbers)
+{
+    int count = 0;
+    while (started() && Step()) {
+        if (WSTOPSIG(m_status) == (SIGTRAP | 0x80) && m_inCall &&
+            std::find(numbers.begin(), numbers.end(), m_number) != numbers.end()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void TracedChild::Kill()
 {
     if (m_pid <= 0 || m_ended) {

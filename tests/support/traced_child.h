@@ -38,6 +38,8 @@ public:
     bool RunTo(const FileCall& call);
     // Which of the call's numbers it stands at.
     long CallNumber() const { return m_number; }
+    // Lets the child run to its end: how many calls with one of the numbers it made, on any file.
+    int CountCallsToEnd(const std::vector<long>& numbers);
     // SIGKILL where it stands: a call it is about to make is not made. Waits for its end.
     void Kill();
     // Lets the child run to its end: its exit code, or 128 + the signal that ended it.
