@@ -96,16 +96,19 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
     if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
         return FALSE;
     }
-    std::string folderPath;
-    if (!posix::RealFolderPath(folder, at, folderPath)) {
+    // Into the record's own storage: a journal reads one record for every file of a run.
+    if (!posix::RealFolderPath(folder, at, record.path)) {
         return FALSE;
     }
-    const std::string name = LastComponent(at.name);
-    record.path = std::move(folderPath);
     if (record.path.back() != '/') {
         record.path += '/';
     }
-    record.path += name;
+    const std::string_view name = at.name;
+    if (name.find('/') == std::string_view::npos) {
+        record.path += name;
+    } else {
+        record.path += LastComponent(at.name);
+    }
     SavedTimes& saved = record.previous;
     saved.creation.reset();  // Linux keeps it inside the creation record
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);

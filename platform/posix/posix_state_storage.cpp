@@ -40,7 +40,8 @@ bool MakeFolders(const std::string& path)
 // update per line, which cost the walk a tenth. The file grows a window at a time, its blocks
 // taken at once (a full disk is told then, never by a fault in a later copy); what a killed run
 // leaves after its last line is zeros, which no reader takes for a line. Closing cuts the file
-// to what was appended.
+// to what was appended. The pages ahead of the lines are made writable a batch at a time: a
+// fault per page cost the walk more than the lines themselves.
 class PosixAppendOnlyFile final : public IAppendOnlyFile {
 public:
     explicit PosixAppendOnlyFile(int fd) : m_fd(fd) {}
@@ -64,6 +65,9 @@ public:
                 return false;
             }
             const std::size_t part = std::min(bytes.size(), kWindow - m_used);
+            if (m_used + part > m_ready) {
+                MakeReady();
+            }
             std::memcpy(m_window + m_used, bytes.data(), part);
             m_used += part;
             bytes.remove_prefix(part);
@@ -72,7 +76,16 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWindow = std::size_t{1} << 20;
+    static constexpr std::size_t kWindow = std::size_t{4} << 20;
+    static constexpr std::size_t kReadyStep = std::size_t{256} << 10;
+
+    // Where the kernel cannot, the copies fault the pages in one by one as before.
+    void MakeReady()
+    {
+        const std::size_t step = std::min(kReadyStep, kWindow - m_ready);
+        madvise(m_window + m_ready, step, MADV_POPULATE_WRITE);
+        m_ready += step;
+    }
 
     bool NextWindow()
     {
@@ -93,6 +106,7 @@ private:
         m_window = static_cast<char*>(window);
         m_windowStart = start;
         m_used = 0;
+        m_ready = 0;
         return true;
     }
 
@@ -100,6 +114,7 @@ private:
     char* m_window = nullptr;
     off_t m_windowStart = 0;  // where the window lies in the file
     std::size_t m_used = 0;   // bytes of the window appended
+    std::size_t m_ready = 0;  // bytes of the window made writable
 };
 
 class PosixStateFileReader final : public IStateFileReader {
