@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -94,6 +97,62 @@ void FloorWalk(const std::string& path, std::int64_t moment)
         }
     }
     closedir(dir);
+}
+
+namespace {
+
+void SevenCallsIn(int folder, const std::string& path, const timespec (&times)[2])
+{
+    DIR* dir = fdopendir(folder);
+    if (dir == nullptr) {
+        close(folder);
+        return;
+    }
+    // A creation record as Samba (and the walk) writes it: version 4 with a creation time.
+    static const unsigned char record[32] = {0, 0, 4, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xa5, 0xc5, 0x09, 0x03, 0x34, 0xc3, 0x01};
+    char read[256];
+    while (const dirent* ent = readdir(dir)) {
+        const char* name = ent->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        if (ent->d_type == DT_DIR) {
+            const int sub = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                SevenCallsIn(sub, path + "/" + name, times);
+            }
+            continue;
+        }
+        struct statx status {};
+        if (statx(dirfd(dir), name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0 ||
+            !S_ISREG(status.stx_mode)) {
+            continue;
+        }
+        lgetxattr((path + "/" + name).c_str(), "user.DOSATTRIB", read, sizeof read);
+        const int fd = openat(dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        fcntl(fd, F_SETLEASE, F_RDLCK);
+        fsetxattr(fd, "user.DOSATTRIB", record, sizeof record, 0);
+        futimens(fd, times);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+void SevenCallWalk(const std::string& path, std::int64_t moment)
+{
+    // A writer's open breaks the lease with SIGIO, which would end the process.
+    signal(SIGIO, SIG_IGN);
+    const timespec times[2] = {{static_cast<time_t>(moment), 0}, {static_cast<time_t>(moment), 0}};
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        SevenCallsIn(folder, path, times);
+    }
 }
 
 bool ChronakWalk(const std::string& path, std::int64_t moment)

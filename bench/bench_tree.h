@@ -13,8 +13,13 @@ void RemoveTree(const std::string& path);
 // Whether the first and the last file of such a tree carry the moment as last-write time.
 bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::int64_t moment);
 
-// The floor: a walk that only lists and calls utimensat once per file.
+// A walk that only lists and calls utimensat once per file.
 void FloorWalk(const std::string& path, std::int64_t moment);
+
+// The floor of the stamp's meaning: a bare walk that makes the seven calls a stamp needs per file
+// (status, creation record read, open, read lease, creation record write, times, close) and
+// nothing else.
+void SevenCallWalk(const std::string& path, std::int64_t moment);
 
 // Chronak's folder command on the path, with Yes to both questions; false on a file error.
 bool ChronakWalk(const std::string& path, std::int64_t moment);

@@ -1,12 +1,14 @@
-// Stamps a tree of 100,000 empty files in 1,000 folders (and one of 10,000) three ways, side by
-// side and in rounds: Chronak's walk, find -exec touch, and the floor, a walk that does nothing
-// but one utimensat per file. Each stamping runs in a child process of its own, so its wall time
-// and its peak RSS are its own. Prints median times as ratios to the floor, peak RSS, and with
-// strace installed the system calls per file. The walk runs twice: without a journal (its state
-// folder cannot be made) and with one, in a state folder beside the tree.
+// Stamps trees of empty files, 100 in each folder (20,000 files; 100,000 and 1,000,000 when
+// asked), several ways side by side and in rounds: Chronak's walk without and with its journal,
+// the floor of what a stamp means (a bare walk making the seven calls a stamp needs per file),
+// find -exec touch, and a walk that makes one utimensat per file and nothing else. Each stamping
+// runs in a child process of its own, so its wall time, CPU time and peak RSS are its own. Prints
+// medians as ratios to the seven-call floor, the journal's cost, and with strace installed the
+// system calls per file of each way on the smallest tree. The walk without a journal has a state
+// folder that cannot be made; the one with keeps its journal in a state folder beside the tree.
 //
-//   walk_bench [--rounds N] [--dir FOLDER]
-//   walk_bench --run walk|journal|floor FOLDER SECONDS     (one stamping, used by the parent)
+//   walk_bench [--rounds N] [--dir FOLDER] [--100k] [--1m]
+//   walk_bench --run walk|journal|seven|utimensat FOLDER SECONDS   (one stamping, for the parent)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -170,8 +172,11 @@ std::map<std::string, long> CountSyscalls(const std::vector<std::string>& comman
 int RunOnce(const std::string& way, const std::string& path, std::int64_t moment)
 {
     int status = 2;
-    if (way == "floor") {
+    if (way == "utimensat") {
         FloorWalk(path, moment);
+        status = 0;
+    } else if (way == "seven") {
+        SevenCallWalk(path, moment);
         status = 0;
     } else if (way == "walk" || way == "journal") {
         // Below a device no folder can be made: the walk then keeps no journal.
@@ -200,11 +205,20 @@ int main(int argc, char** argv)
     int rounds = 5;
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp ? tmp : "/tmp";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0) {
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--dir") == 0) {
-            base = argv[i + 1];
+    bool hundredThousand = false;
+    bool million = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
+            base = argv[++i];
+        } else if (std::strcmp(argv[i], "--100k") == 0) {
+            hundredThousand = true;
+        } else if (std::strcmp(argv[i], "--1m") == 0) {
+            million = true;
+        } else {
+            std::fprintf(stderr, "usage: walk_bench [--rounds N] [--dir FOLDER] [--100k] [--1m]\n");
+            return 2;
         }
     }
     std::string work = base + "/chronak-bench-XXXXXX";
@@ -212,7 +226,13 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
-    std::vector<Tree> trees = {{"10k", work + "/10k", 100, 100}, {"100k", work + "/100k", 1000, 100}};
+    std::vector<Tree> trees = {{"20k", work + "/20k", 200, 100}};
+    if (hundredThousand) {
+        trees.push_back({"100k", work + "/100k", 1000, 100});
+    }
+    if (million) {
+        trees.push_back({"1M", work + "/1M", 10000, 100});
+    }
     for (const Tree& tree : trees) {
         const auto start = std::chrono::steady_clock::now();
         BuildTree(tree.path, tree.folders, tree.files);
@@ -221,11 +241,12 @@ int main(int argc, char** argv)
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    const std::vector<std::string> ways = {"floor", "walk", "journal", "find"};
-    const std::map<std::string, std::string> titles = {{"floor", "floor (utimensat only)"},
+    const std::vector<std::string> ways = {"seven", "walk", "journal", "find", "utimensat"};
+    const std::map<std::string, std::string> titles = {{"seven", "seven-call floor (C)"},
                                                        {"walk", "Chronak walk, no journal"},
                                                        {"journal", "Chronak walk + journal"},
-                                                       {"find", "find -exec touch -h"}};
+                                                       {"find", "find -exec touch -h"},
+                                                       {"utimensat", "utimensat only"}};
     std::map<std::string, std::map<std::string, std::vector<double>>> times;  // tree -> way
     std::map<std::string, std::map<std::string, std::vector<double>>> cpuTimes;
     std::map<std::string, std::map<std::string, long>> rss;
@@ -236,8 +257,7 @@ int main(int argc, char** argv)
             for (std::size_t k = 0; k < ways.size(); ++k) {
                 const std::string& way = ways[(k + static_cast<std::size_t>(round)) % ways.size()];
                 moment += 60;
-                // What the way before left for the disk is not this way's to write: a journal's
-                // sync would otherwise commit it too.
+                // What the way before left for the disk is not this way's to write.
                 ::sync();
                 const Sample sample = RunChild(Command(way, tree, moment),
                                                way == "find" ? std::string() : work + "/child.out");
@@ -254,27 +274,31 @@ int main(int argc, char** argv)
     }
 
     for (const Tree& tree : trees) {
-        const double floor = Median(times[tree.label]["floor"]);
-        std::printf("\n%s: %d files in %d folders, %d rounds\n", tree.label, tree.Total(), tree.folders,
-                    rounds);
-        std::printf("  %-24s %10s %9s %14s\n", "way", "median s", "x floor", "peak RSS KiB*");
+        auto& wall = times[tree.label];
+        auto& cpu = cpuTimes[tree.label];
+        const double floor = Median(wall["seven"]);
+        const double cpuFloor = Median(cpu["seven"]);
+        std::printf("\n%s: %d files in %d folders, medians of %d rounds\n", tree.label, tree.Total(),
+                    tree.folders, rounds);
+        std::printf("  %-26s %9s %9s %9s %9s %14s\n", "way", "wall s", "x seven", "CPU s", "x seven",
+                    "peak RSS KiB*");
         for (const auto& way : ways) {
-            const double median = Median(times[tree.label][way]);
-            std::printf("  %-24s %10.3f %9.2f %14ld\n", titles.at(way).c_str(), median,
-                        floor > 0 ? median / floor : 0, rss[tree.label][way]);
+            const double median = Median(wall[way]);
+            const double cpuMedian = Median(cpu[way]);
+            std::printf("  %-26s %9.3f %9.2f %9.3f %9.2f %14ld\n", titles.at(way).c_str(), median,
+                        floor > 0 ? median / floor : 0, cpuMedian, cpuFloor > 0 ? cpuMedian / cpuFloor : 0,
+                        rss[tree.label][way]);
         }
-        std::printf("  walk / find: %.2f\n",
-                    Median(times[tree.label]["walk"]) / Median(times[tree.label]["find"]));
-        std::printf("  walk with journal / without: %.3f wall, %.3f CPU; journal %.1f bytes per file\n",
-                    Median(times[tree.label]["journal"]) / Median(times[tree.label]["walk"]),
-                    Median(cpuTimes[tree.label]["journal"]) / Median(cpuTimes[tree.label]["walk"]),
+        std::printf("  the journal's cost (walk with it / without): %.3f wall, %.3f CPU; %.1f bytes per file\n",
+                    Median(wall["journal"]) / Median(wall["walk"]), Median(cpu["journal"]) / Median(cpu["walk"]),
                     double(NewestJournalSize(tree.path)) / tree.Total());
+        std::printf("  walk with journal / seven-call floor: %.3f wall, %.3f CPU; walk / find: %.2f wall\n",
+                    Median(wall["journal"]) / floor, Median(cpu["journal"]) / cpuFloor,
+                    Median(wall["walk"]) / Median(wall["find"]));
     }
     std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"
                 "  its touch children, which also counts the pages the spawned child shared with\n"
                 "  this program before it executed find\n");
-    std::printf("walk peak RSS: %ld KiB at 10k, %ld KiB at 100k\n", rss["10k"]["walk"],
-                rss["100k"]["walk"]);
 
     if (HaveProgram("strace")) {
         const Tree& tree = trees[0];
@@ -283,18 +307,18 @@ int main(int argc, char** argv)
         for (const auto& way : ways) {
             const auto calls = CountSyscalls(Command(way, tree, ++moment), work + "/strace.txt");
             const auto total = calls.find("total");
-            std::printf("  %-24s %8.2f\n", titles.at(way).c_str(),
+            std::printf("  %-26s %8.2f\n", titles.at(way).c_str(),
                         total == calls.end() ? 0.0 : double(total->second) / tree.Total());
-            if (way == "walk" || way == "journal") {
+            if (way == "walk" || way == "journal" || way == "seven") {
                 for (const auto& [name, count] : calls) {
                     if (name != "total" && count >= tree.Total() / 10) {
-                        std::printf("      %-18s %8.2f\n", name.c_str(), double(count) / tree.Total());
+                        std::printf("      %-20s %8.2f\n", name.c_str(), double(count) / tree.Total());
                     }
                 }
             }
         }
     } else {
-        std::printf("\nstrace is not installed: no system call counts\n");
+        std::printf("\nstrace is not installed (apt-get install strace): no system call counts\n");
     }
     RemoveTree(work);
     return allStamped ? 0 : 1;
