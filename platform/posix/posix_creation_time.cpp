@@ -57,10 +57,10 @@ IXattr& DefaultXattr()
     return calls;
 }
 
-bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& seen)
+namespace {
+
+bool DecodeRead(ssize_t length, const char* buffer, FILETIME& creation, SeenDosAttrib& seen)
 {
-    char buffer[kValueRoom];
-    const ssize_t length = Xattr().GetByPath(path, kDosAttribName, buffer, sizeof buffer);
     seen = {};
     if (length < 0) {
         seen.known = errno == ENODATA;
@@ -74,6 +74,20 @@ bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& se
     }
     creation = FileTimeFromTicks(info->createTime);
     return true;
+}
+
+}  // namespace
+
+bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& seen)
+{
+    char buffer[kValueRoom];
+    return DecodeRead(Xattr().GetByPath(path, kDosAttribName, buffer, sizeof buffer), buffer, creation, seen);
+}
+
+bool ReadDosCreationTime(int fd, FILETIME& creation, SeenDosAttrib& seen)
+{
+    char buffer[kValueRoom];
+    return DecodeRead(Xattr().Get(fd, kDosAttribName, buffer, sizeof buffer), buffer, creation, seen);
 }
 
 int WriteDosCreationTime(int fd, const FILETIME& creation, const SeenDosAttrib& seen)

@@ -44,6 +44,8 @@ struct SeenDosAttrib {
 // followed); false when it holds none or cannot be read. seen is what the read found, so that
 // a stamp that follows needs no second read.
 bool ReadDosCreationTime(const char* path, FILETIME& creation, SeenDosAttrib& seen);
+// The same through an open descriptor of the entry.
+bool ReadDosCreationTime(int fd, FILETIME& creation, SeenDosAttrib& seen);
 
 // Records a creation time in user.DOSATTRIB of an open regular file. Answers 0 when it was
 // written, and also when it is left as it is because the file system keeps no user attributes,

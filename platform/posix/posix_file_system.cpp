@@ -171,25 +171,21 @@ BOOL PosixFileSystem::QueryVolume(const std::string& rootPath)
     return TRUE;
 }
 
-BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData& entry)
+namespace {
+
+constexpr unsigned kLookMask = STATX_BASIC_STATS | STATX_BTIME | kStatxUniqueMountId;
+
+// The entry and the facts a look found in its status; the creation time is left to the caller.
+posix::EntryFacts FactsOfStatus(const struct statx& status, HANDLE folder, const std::string& path,
+                                std::string name, FindData& entry)
 {
-    posix::EntryRef at;
-    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
-        return FALSE;
-    }
-    struct statx status {};
-    if (statx(at.folderFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_BASIC_STATS | STATX_BTIME | kStatxUniqueMountId, &status) != 0) {
-        SetLastErrorFromErrno();
-        return FALSE;
-    }
-    const std::string name = LastComponent(path);
     entry = FindData{};
     entry.dwFileAttributes = AttributesFromMode(status.stx_mode, name);
     entry.nFileSizeLow = static_cast<DWORD>(status.stx_size & 0xFFFFFFFFu);
     entry.nFileSizeHigh = static_cast<DWORD>(status.stx_size >> 32);
     entry.ftLastAccessTime = posix::FileTimeFromUnix(status.stx_atime.tv_sec, status.stx_atime.tv_nsec);
     entry.ftLastWriteTime = posix::FileTimeFromUnix(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
+    entry.fileName = std::move(name);
     posix::EntryFacts facts{folder, path, makedev(status.stx_dev_major, status.stx_dev_minor),
                             status.stx_ino, status.stx_mode, {},
                             {status.stx_atime.tv_sec, status.stx_atime.tv_nsec},
@@ -199,21 +195,75 @@ BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData
     if (status.stx_mask & kStatxUniqueMountId) {
         facts.mount = status.stx_mnt_id;
     }
+    return facts;
+}
+
+void SetBirthUnlessDosAttrib(const struct statx& status, bool fromDosAttrib, FindData& entry)
+{
+    if (!fromDosAttrib && (status.stx_mask & STATX_BTIME)) {
+        entry.ftCreationTime = posix::FileTimeFromUnix(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
+    }
+}
+
+// A file its listing named, looked at through a descriptor opened first: status, creation record
+// and the stamp that follows all reach the one file the open found, whatever another program
+// puts under the name meanwhile, and the look costs no call more than one by name. False, with
+// nothing left open, where the name no longer holds a regular file that opens.
+bool LookThroughOpen(const posix::EntryRef& at, HANDLE folder, const std::string& path, FindData& entry)
+{
+    const int fd = openat(at.folderFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    auto opened = std::make_shared<posix::OpenedEntry>(fd);
+    struct statx status {};
+    if (statx(fd, "", AT_EMPTY_PATH, kLookMask, &status) != 0 || !S_ISREG(status.stx_mode)) {
+        return false;
+    }
+    posix::EntryFacts facts = FactsOfStatus(status, folder, path, at.name, entry);
+    // The creation time a Samba share shows comes first.
+    const bool fromDosAttrib = posix::ReadDosCreationTime(fd, entry.ftCreationTime, facts.dosAttrib);
+    SetBirthUnlessDosAttrib(status, fromDosAttrib, entry);
+    facts.opened = std::move(opened);
+    entry.memo = posix::MemoOf(std::move(facts));
+    return true;
+}
+
+}  // namespace
+
+posix::OpenedEntry::~OpenedEntry()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+}
+
+BOOL PosixFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData& entry)
+{
+    posix::EntryRef at;
+    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
+        return FALSE;
+    }
+    if (posix::ListedAsFile(folder, at.name) && LookThroughOpen(at, folder, path, entry)) {
+        return TRUE;
+    }
+    struct statx status {};
+    if (statx(at.folderFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kLookMask, &status) != 0) {
+        SetLastErrorFromErrno();
+        return FALSE;
+    }
+    posix::EntryFacts facts = FactsOfStatus(status, folder, path, LastComponent(path), entry);
     // The creation time a Samba share shows comes first; Samba keeps user attributes only on
     // files and folders.
     bool fromDosAttrib = false;
     if (S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode)) {
         // getxattr has no form relative to a folder descriptor. The listing's descriptor under
-        // /proc reaches the entry in that very folder for one call, as the path would; opening the
-        // entry to read through its own descriptor would cost an open and a close more. Without
+        // /proc reaches the entry in that very folder for one call, as the path would. Without
         // /proc the read fails, and the stamp reads the value through its handle instead.
         fromDosAttrib = posix::ReadDosCreationTime(posix::PathThroughFolder(at).c_str(), entry.ftCreationTime,
                                                    facts.dosAttrib);
     }
-    if (!fromDosAttrib && (status.stx_mask & STATX_BTIME)) {
-        entry.ftCreationTime = posix::FileTimeFromUnix(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
-    }
-    entry.fileName = name;
+    SetBirthUnlessDosAttrib(status, fromDosAttrib, entry);
     entry.memo = posix::MemoOf(std::move(facts));
     return TRUE;
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <cstdint>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,30 @@ struct Handle {
     // Listing: learnt at the first call that needs them, for every entry of the folder
     std::string realPath{};               // the folder as the system reached it, links resolved
     std::optional<TimeGrain> grain{};     // of the file system the folder lies on
+    // Listing: the names of the last two entries it read that the folder lists as regular files.
+    // A walk handles an entry after reading the next one, so two are kept.
+    std::array<std::string, 2> listedFiles{};
+    unsigned nextListed = 0;
+};
+
+// A descriptor a look at an entry opened, for the stamp that follows to take over; closed with
+// the last memo that holds it if no stamp does.
+class OpenedEntry {
+public:
+    explicit OpenedEntry(int fd) : m_fd(fd) {}
+    OpenedEntry(const OpenedEntry&) = delete;
+    OpenedEntry& operator=(const OpenedEntry&) = delete;
+    ~OpenedEntry();
+    // The descriptor, now the caller's to close; -1 once taken.
+    int Take()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
 };
 
 inline Handle* FromHandle(HANDLE handle, Handle::Kind kind)
@@ -63,6 +88,9 @@ struct EntryRef {
 // False with the last error set for a folder that is no listing, or, given one, a path whose
 // last component is no name of an entry in it.
 bool Locate(HANDLE folder, const std::string& path, EntryRef& at);
+// Whether the folder's listing just read the name as a regular file's (so it may be opened to
+// be looked at); false for no listing.
+bool ListedAsFile(HANDLE folder, const char* name);
 // The absolute path on which the system reaches the folder of an entry, every link on the way
 // resolved (the folder's listing, or for AT_FDCWD the folder part of the name); false with the
 // last error set when the system cannot tell it.
@@ -101,6 +129,9 @@ struct EntryFacts {
     timespec lastWrite{};
     bool timesKnown = false;  // FindEntry's: the two times above, to the nanosecond
     std::uint64_t mount = 0;  // FindEntry's: the unique id of the mount it lies on; 0 unknown
+    // FindEntry's, for a file its listing named: the entry opened, and every fact above read
+    // through that descriptor, so the stamp writes to the very file that was looked at.
+    std::shared_ptr<OpenedEntry> opened{};
 };
 
 EntryMemo MemoOf(EntryFacts facts);

@@ -45,7 +45,7 @@ unsigned ModeFromDirentType(DIR* dir, const dirent& ent)
 }
 
 // Reads the next entry; false at the end (last error ERROR_NO_MORE_FILES) or on failure.
-bool ReadEntry(DIR* dir, FindData& entry)
+bool ReadEntry(DIR* dir, FindData& entry, mode_t& mode)
 {
     errno = 0;
     const dirent* ent = readdir(dir);
@@ -59,9 +59,23 @@ bool ReadEntry(DIR* dir, FindData& entry)
     }
     entry = FindData{};
     const std::string name = ent->d_name;
-    entry.dwFileAttributes = AttributesFromMode(ModeFromDirentType(dir, *ent), name);
+    mode = ModeFromDirentType(dir, *ent);
+    entry.dwFileAttributes = AttributesFromMode(mode, name);
     entry.fileName = ent->d_name;
     return true;
+}
+
+// A file the folder lists as regular may be opened before it is looked at: opening anything else
+// (a FIFO, a device) could wake or move what waits behind it.
+void RememberListed(posix::Handle& listing, const FindData& entry, mode_t mode)
+{
+    std::string& slot = listing.listedFiles[listing.nextListed];
+    listing.nextListed = (listing.nextListed + 1) % 2;
+    if (S_ISREG(mode)) {
+        slot = entry.fileName;
+    } else {
+        slot.clear();
+    }
 }
 
 }  // namespace
@@ -135,6 +149,12 @@ std::string posix::PathThroughFolder(const EntryRef& at)
     return "/proc/self/fd/" + std::to_string(at.folderFd) + '/' + at.name;
 }
 
+bool posix::ListedAsFile(HANDLE folder, const char* name)
+{
+    const Handle* listing = FromHandle(folder, Handle::Kind::Listing);
+    return listing != nullptr && (listing->listedFiles[0] == name || listing->listedFiles[1] == name);
+}
+
 bool posix::Locate(HANDLE folder, const std::string& path, EntryRef& at)
 {
     if (folder == nullptr) {
@@ -184,13 +204,16 @@ HANDLE PosixFileSystem::FindFirst(HANDLE parent, const std::string& pattern, Fin
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    if (!ReadEntry(dir, entry)) {
+    mode_t mode = 0;
+    if (!ReadEntry(dir, entry, mode)) {
         const DWORD error = GetLastError();
         closedir(dir);
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
         return INVALID_HANDLE_VALUE;
     }
-    return new posix::Handle{.kind = posix::Handle::Kind::Listing, .dir = dir};
+    auto* listing = new posix::Handle{.kind = posix::Handle::Kind::Listing, .dir = dir};
+    RememberListed(*listing, entry, mode);
+    return listing;
 }
 
 BOOL PosixFileSystem::FindNext(HANDLE find, FindData& entry)
@@ -200,7 +223,12 @@ BOOL PosixFileSystem::FindNext(HANDLE find, FindData& entry)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return ReadEntry(listing->dir, entry) ? TRUE : FALSE;
+    mode_t mode = 0;
+    if (!ReadEntry(listing->dir, entry, mode)) {
+        return FALSE;
+    }
+    RememberListed(*listing, entry, mode);
+    return TRUE;
 }
 
 BOOL PosixFileSystem::FindClose(HANDLE find)

@@ -115,8 +115,6 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
     if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
         return INVALID_HANDLE_VALUE;
     }
-    // What an earlier call read of this entry is only a hint: if the entry has changed type since,
-    // the open below notices and it is taken as what it is now.
     const posix::EntryFacts* known = posix::FactsFor(memo, folder, path);
     posix::EntryFacts facts;
     if (known != nullptr) {
@@ -138,14 +136,26 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         return NewEntryHandle(at);
     }
 
-    const int fd = openat(at.folderFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // The look may have opened the file already; then every fact above is the open file's own.
+    int fd = facts.opened ? facts.opened->Take() : -1;
     if (fd < 0) {
-        // Turned into a link since its type was read: stamp it as what it is now.
-        if (errno == ELOOP && known != nullptr) {
-            return OpenForTimes(folder, path, EntryMemo{});
+        fd = openat(at.folderFd, at.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno != ELOOP) {
+            SetLastErrorFromErrno();
+            return INVALID_HANDLE_VALUE;
         }
-        SetLastErrorFromErrno();
-        return INVALID_HANDLE_VALUE;
+        // The look went by name: what it read (the creation record, the times the journal keeps
+        // for the undo) belongs to the file opened only if it is still that file. One that
+        // another program put in its place meanwhile is left to that program.
+        struct stat now {};
+        if (fd < 0 || fstat(fd, &now) != 0 || now.st_dev != facts.device || now.st_ino != facts.inode ||
+            !S_ISREG(now.st_mode)) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
     }
     if (const int error = posix::TakeReadLease(fd); error != 0) {
         if (const DWORD refusal = posix::LeaseRefusal(error); refusal != 0) {
@@ -153,18 +163,8 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
             SetLastError(refusal);
             return INVALID_HANDLE_VALUE;
         }
-        // A lease is refused with EINVAL for anything but a regular file: if the entry is no
-        // longer one, it was opened by a race and is let go at once. Else the file system keeps
-        // no leases: go on without.
-        struct stat status {};
-        if (error == EINVAL && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-            close(fd);
-            if (S_ISDIR(status.st_mode)) {
-                SetLastError(ERROR_ACCESS_DENIED);
-                return INVALID_HANDLE_VALUE;
-            }
-            return NewEntryHandle(at);
-        }
+        // Else the file system keeps no leases (the descriptor is a regular file's, as seen
+        // through it): go on without.
     }
     // Where the medium holds every moment, what was written is what it keeps: reading it back would
     // only take a time another program set meanwhile for the medium's doing. Without the mount's

@@ -79,13 +79,10 @@ BOOL FaultyFileSystem::FindClose(HANDLE find)
 
 DWORD FaultyFileSystem::GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo)
 {
-    const bool hooked = static_cast<bool>(beforeCall);
     if (Fails(FsOp::GetAttributes, path)) {
         return INVALID_FILE_ATTRIBUTES;
     }
-    // A hook acts as another program between the halves of a stamp: what the back-end learnt of
-    // the entry before it may no longer hold, so the entry is looked at afresh.
-    if (hooked) {
+    if (attributesLookAgain) {
         memo = {};
     }
     return m_inner.GetAttributes(folder, path, memo);

@@ -43,6 +43,11 @@ public:
     // Runs before every call with the operation and its path (empty for handle operations).
     std::function<void(FsOp, const std::string&)> beforeCall;
 
+    // GetAttributes looks at the entry afresh instead of answering from what the look before it
+    // learnt, as a back-end does whose second half makes a call of its own (Windows). Tests that
+    // change an entry's attributes between the halves set it.
+    bool attributesLookAgain = false;
+
     DWORD FullPathName(const std::string& path, std::string& fullPath) override;
     BOOL QueryVolume(const std::string& rootPath) override;
     BOOL FindEntry(HANDLE folder, const std::string& path, FindData& entry) override;

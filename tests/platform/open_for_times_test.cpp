@@ -1,6 +1,5 @@
-// The open for setting times relies on the type that the attribute lookup read just before on
-// the same entry, handed over in its memo; an entry that changed since must still be handled as
-// what it is now, and a memo never stands for another entry.
+// The open for setting times relies on what the look at the same entry read, handed over in its
+// memo: it writes to that entry or to none, and a memo never stands for another entry.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,40 +21,50 @@ namespace {
 
 constexpr std::int64_t kOld = 1000000000;
 
-TEST(PosixOpenForTimes, AnEntryReplacedAfterItsAttributesWereReadIsTakenAsItIsNow)
+// The journal keeps what the look at an entry read: the stamp may write only to the file looked
+// at. A look through a listing opens the file first and so keeps it whatever comes under its name;
+// a look by name meets a replacement at the open and leaves it to whoever put it there.
+TEST(PosixOpenForTimes, AnEntryReplacedAfterItWasLookedAtIsLeftToWhoeverReplacedIt)
 {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> replace;
-        bool opens;       // else access denied
-        bool stamped;
-        bool keepsOpen;   // a regular file stays open (with its lease) until the handle closes
     };
     const std::vector<Case> cases = {
-        {"unchanged", [](const std::string&) {}, true, true, true},
-        {"now a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, true, false},
-        {"now a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }, false, false, false},
-        {"now a link", [](const std::string& p) { ASSERT_EQ(symlink("target", p.c_str()), 0); }, true, true, false},
+        {"unchanged", [](const std::string&) {}},
+        {"now another file", [](const std::string& p) { test::WriteFile(p, "another"); }},
+        {"now a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"now a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
+        {"now a link", [](const std::string& p) { ASSERT_EQ(symlink("target", p.c_str()), 0); }},
     };
     PosixFileSystem fs;
     const ScopedFileSystem scope(fs);
     for (const bool throughListing : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (throughListing ? ", through the listing" : ", by path"));
+            SCOPED_TRACE(std::string(c.name) + (throughListing ? ", looked at through the listing" : ", by path"));
+            const bool unchanged = std::string(c.name) == "unchanged";
             test::TempDir dir;
             const std::string path = dir / "entry";
             test::WriteFile(dir / "target", "x");
             test::SetTimes(dir / "target", kOld, 0, kOld, 0);
             test::WriteFile(path, "x");
+            test::SetTimes(path, kOld, 0, kOld, 0);
+            // A second name keeps the file looked at within reach after its first name is taken.
+            ASSERT_EQ(link(path.c_str(), (dir / "looked-at").c_str()), 0);
             std::unique_ptr<test::FolderListing> listing;
+            FindData looked;
             if (throughListing) {
+                // The listing reads the folder's entries, as a walk does before it stamps them.
                 listing = std::make_unique<test::FolderListing>(dir.path());
+                while (fs.FindNext(listing->handle(), looked) != FALSE && looked.fileName != "entry") {
+                }
+                ASSERT_EQ(looked.fileName, "entry");
             }
             const HANDLE folder = listing ? listing->handle() : nullptr;
-            EntryMemo memo;
+            ASSERT_TRUE(fs.FindEntry(folder, path, looked));
+            EntryMemo memo = looked.memo;
             ASSERT_EQ(fs.GetAttributes(folder, path, memo), FILE_ATTRIBUTE_ARCHIVE);
-            ASSERT_TRUE(memo);
-            if (std::string(c.name) != "unchanged") {
+            if (!unchanged) {
                 ASSERT_EQ(unlink(path.c_str()), 0);
                 c.replace(path);
                 test::SetTimes(path, kOld, 0, kOld, 0);
@@ -63,18 +72,23 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItsAttributesWereReadIsTakenAsItIsNo
             const int descriptors = test::OpenDescriptorCount();
             SetLastError(0);
             const HANDLE file = fs.OpenForTimes(folder, path, memo);
-            ASSERT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
-            if (!c.opens) {
-                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-                EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-                continue;
+            const bool opens = unchanged || throughListing;
+            ASSERT_EQ(file != INVALID_HANDLE_VALUE, opens);
+            if (opens) {
+                const FILETIME when = FileTimeFromUnix(1300000000, 0);
+                EXPECT_TRUE(fs.SetTimes(file, &when, &when, &when));
+                EXPECT_TRUE(fs.CloseHandle(file));
+            } else {
+                EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
             }
-            EXPECT_EQ(test::OpenDescriptorCount(), descriptors + (c.keepsOpen ? 1 : 0));
-            const FILETIME when = FileTimeFromUnix(1300000000, 0);
-            EXPECT_TRUE(fs.SetTimes(file, &when, &when, &when));
-            EXPECT_TRUE(fs.CloseHandle(file));
-            EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
-            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, c.stamped ? 1300000000 : kOld);
+            memo = {};
+            looked = {};
+            // The look's own descriptor, if it made one, is gone with the stamp or the memo.
+            EXPECT_LE(test::OpenDescriptorCount(), descriptors);
+            EXPECT_EQ(test::LStat(dir / "looked-at").st_mtim.tv_sec, opens ? 1300000000 : kOld);
+            if (!unchanged) {
+                EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kOld);
+            }
             EXPECT_EQ(test::LStat(dir / "target").st_mtim.tv_sec, kOld);
         }
     }

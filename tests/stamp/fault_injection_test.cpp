@@ -85,6 +85,7 @@ protected:
         calls.clear();
         messages = 0;
         bool flipped = false;
+        fs.attributesLookAgain = true;
         fs.beforeCall = [&](FsOp op, const std::string& path) {
             calls.push_back({op, path});
             if (op == FsOp::GetAttributes && path == root + "/m" && !flipped) {

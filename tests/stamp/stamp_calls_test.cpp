@@ -99,13 +99,16 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
         const char* what;
         std::vector<std::string> args;  // the target's folder is dir/T, the target dir/T/b
         bool wholeFolder;               // else the target alone is stamped
+        int looks;                      // status calls on the target before its times are written
     };
     const std::string folder = dir / "T";
     const std::string target = folder + "/b";
     const std::string moment = "@" + std::to_string(kMoment);
     const Case cases[] = {
-        {"in a walk", {"-r", "-m", moment, folder}, true},
-        {"as a file argument", {"-m", moment, target}, false},
+        // A file its listing named is opened first and looked at through its descriptor.
+        {"in a walk", {"-r", "-m", moment, folder}, true, 1},
+        // A file argument is looked at by name, and the open checks it is still that file.
+        {"as a file argument", {"-m", moment, target}, false, 2},
     };
     const bool exact = HoldsEveryMoment(dir.path());
     if (!exact) {
@@ -123,9 +126,12 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
         if (!child.started()) {
             GTEST_SKIP() << child.reason();
         }
-        ASSERT_TRUE(child.RunTo({kStatusCalls, target})) << "the file was never looked at";
+        for (int look = 0; look < c.looks; ++look) {
+            ASSERT_TRUE(child.RunTo({With(kStatusCalls, SYS_utimensat), target})) << "the file was never looked at";
+            ASSERT_NE(child.CallNumber(), SYS_utimensat) << "fewer looks than expected: " << look;
+        }
         ASSERT_TRUE(child.RunTo({With(kStatusCalls, SYS_utimensat), target})) << "its times were never written";
-        EXPECT_EQ(child.CallNumber(), SYS_utimensat) << "a second look at the file before its times were written";
+        EXPECT_EQ(child.CallNumber(), SYS_utimensat) << "one more look at the file before its times were written";
         if (exact) {
             EXPECT_FALSE(child.RunTo({kStatusCalls, target})) << "the times read back where the medium holds them";
         }
@@ -173,12 +179,15 @@ TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
     }
 }
 
-TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowOrRefused)
+// A walk opens a file before it looks at it: what stands there at the open is what the journal
+// keeps and what is stamped. A file argument is looked at by name: what replaces it before its open
+// is not what the journal keeps, and is left to whoever put it there.
+TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowInAWalkAndLeftAloneAsAnArgument)
 {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> replace;
-        bool stamped;  // else the run ends with access denied and the entry keeps its times
+        bool stampedInWalk;  // else the run ends with access denied and the entry keeps its times
     };
     TempDir outside;
     const std::string precious = MakeFile(outside / "precious");
@@ -206,11 +215,13 @@ TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowOr
             ASSERT_EQ(::unlink(entry.c_str()), 0);
             c.replace(entry);
             SetTimes(entry, kOld, 0, kOld, 0);
+            const bool stamped = inWalk && c.stampedInWalk;
             const int exitCode = child.Finish();
-            EXPECT_EQ(exitCode, c.stamped ? 0 : 1) << ReadFile(output);
-            EXPECT_EQ(LStat(entry).st_mtim.tv_sec, c.stamped ? kMoment : kOld);
-            if (!c.stamped) {
-                EXPECT_NE(ReadFile(output).find("wurde verwehrt"), std::string::npos) << ReadFile(output);
+            EXPECT_EQ(exitCode, stamped ? 0 : 1) << ReadFile(output);
+            EXPECT_EQ(LStat(entry).st_mtim.tv_sec, stamped ? kMoment : kOld);
+            if (!stamped) {
+                EXPECT_NE(ReadFile(output).find(inWalk ? "wurde verwehrt" : "Zugriffsverletzung"), std::string::npos)
+                    << ReadFile(output);
             }
             EXPECT_EQ(LStat(precious).st_mtim.tv_sec, kOld);
             std::filesystem::remove_all(folder);

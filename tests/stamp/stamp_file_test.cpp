@@ -198,6 +198,7 @@ TEST_F(StampFileTest, AttributesChangedBetweenTheHalvesAreWrittenBack)
     // Turned read-only after the status was read: the bit is cleared first, then the times set.
     const std::string path = MakeFile("file");
     FaultyFileSystem fs;
+    fs.attributesLookAgain = true;
     fs.beforeCall = [&](FsOp op, const std::string&) {
         if (op == FsOp::GetAttributes) {
             chmod(path.c_str(), 0444);
@@ -255,6 +256,7 @@ TEST_F(StampFileTest, AFailureAtEachWriteStepRaisesItsMappedCause)
         FaultyFileSystem fs;
         fs.FailAt(c.op, 1, c.code);
         if (c.attributesChange) {
+            fs.attributesLookAgain = true;
             fs.beforeCall = [&](FsOp op, const std::string&) {
                 if (op == FsOp::GetAttributes) {
                     chmod(path.c_str(), 0444);
