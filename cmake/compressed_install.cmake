@@ -1,4 +1,4 @@
-# Manual pages go into the package compressed as Debian wants them: gzip at
+# Manual pages and the changelog go into the package compressed as Debian wants them: gzip at
 # its best compression, without the file's name and time, so the same source gives the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
