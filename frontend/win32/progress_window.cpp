@@ -1,5 +1,6 @@
 #include "frontend/win32/progress_window.h"
 
+#include "platform/api/file_system.h"
 #include "platform/win32/wide_text.h"
 #include "ui/stamp_app.h"
 
@@ -106,7 +107,7 @@ void CProgressWindow::Update(std::uint64_t filesStamped, const std::string& fold
         return;
     }
     ::SetWindowTextW(m_count, WideText(ProgressCountText(m_kind, filesStamped)).c_str());
-    ::SetWindowTextW(m_folder, WideText(kProgressFolderLabel + folder).c_str());
+    ::SetWindowTextW(m_folder, WideText(kProgressFolderLabel + ShownPath(folder)).c_str());
 }
 
 bool CProgressWindow::CancelRequested()

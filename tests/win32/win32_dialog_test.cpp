@@ -508,5 +508,27 @@ TEST_F(Win32Dialog, ProgressWindowDisablesTheDialogAndAbbrechenStopsTheRun)
     EXPECT_TRUE(IsWindowEnabled(m_dialog.window()));
 }
 
+// The folder line names the folder as Windows writes it.
+TEST_F(Win32Dialog, ProgressWindowShowsTheFolderWithBackslashes)
+{
+    win32::CProgressWindow progress;
+    progress.Open(ProgressKind::Stamping);
+    ASSERT_NE(progress.window(), nullptr);
+    progress.Update(7, "Z:/daten/fotos/ordner_001");
+    std::vector<std::string> texts;
+    EnumChildWindows(
+        progress.window(),
+        [](HWND child, LPARAM found) {
+            wchar_t text[256] = {};
+            GetWindowTextW(child, text, 256);
+            reinterpret_cast<std::vector<std::string>*>(found)->push_back(Utf8(text));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    progress.Close();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Verzeichnis: Z:\\daten\\fotos\\ordner_001"), texts.end())
+        << ::testing::PrintToString(texts);
+}
+
 }  // namespace
 }  // namespace chronak

@@ -8,6 +8,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -163,6 +164,25 @@ TEST_F(Win32StampTest, FolderWalkLeavesSubfoldersOutWhenAnsweredNo)
     EXPECT_EQ(subfolderChoice, -1);
     ExpectStamped(top);
     ExpectUntouched(inner);
+}
+
+// The core keeps '/' inside; what a box names is written as Windows writes it.
+TEST(ShownPathOnWindows, BoxesNameAPathWithBackslashesOnly)
+{
+    const std::string path = "Z:/daten/fotos/ordner_001/bild.jpg";
+    EXPECT_EQ(ShownPath(path), "Z:\\daten\\fotos\\ordner_001\\bild.jpg");
+    const std::string texts[] = {
+        [&] {
+            std::string message;
+            EXPECT_TRUE(CFileException(CFileException::accessDenied, 5, path).GetErrorMessage(message));
+            return message;
+        }(),
+        UnreadableJournalText(path),
+    };
+    for (const std::string& text : texts) {
+        EXPECT_NE(text.find(ShownPath(path)), std::string::npos) << text;
+        EXPECT_EQ(text.find('/'), std::string::npos) << text;
+    }
 }
 
 }  // namespace
