@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
+#include "res/resource.h"
+#include "res/string_table.h"
 #include "ui/selection_buffer.h"
 
 namespace chronak::win32 {
@@ -50,6 +52,12 @@ int COpenFileDialog::DoModal(HWND owner, const std::string& title, std::span<cha
     dialog.lpstrFile = selection.data();
     dialog.nMaxFile = static_cast<DWORD>(selection.size());
     dialog.lpstrTitle = wideTitle.c_str();
+    // One filter, as Windows names it: "*.*" matches every file, a name without a dot too.
+    std::wstring filter = WideText(std::string(LoadResString(IDS_ALL_FILES_FILTER)));
+    filter += L'\0';
+    filter += L"*.*";
+    filter += L'\0';
+    dialog.lpstrFilter = filter.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     // Cancelled, failed, or more than the buffer holds (FNERR_BUFFERTOOSMALL): all the same here.
     if (!::GetOpenFileNameW(&dialog)) {

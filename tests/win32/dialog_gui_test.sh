@@ -144,6 +144,8 @@ type_moment() {
 choose_files() {
     chooser=$(window '^Bitte Dateien auswählen \.\.\. $') || true
     [ -n "$chooser" ] || fail "the open-file dialog did not open"
+    texts "$(xdotool getwindowname "$chooser")" | grep -qxF 'ComboBox|1136|Alle Dateien (*.*)' ||
+        fail "the open-file dialog's filter is not 'Alle Dateien (*.*)': $(texts "$(xdotool getwindowname "$chooser")" | grep '^ComboBox')"
     focus "$chooser"
     xdotool type --delay 5 "$(winpath "$1")\\"
     xdotool key Return

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend/win32/file_dialogs.h"
@@ -23,6 +25,7 @@
 #include "stamp/commands.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
+#include "tests/win32/window_fit.h"
 #include "ui/dialog_geometry.h"
 #include "ui/selection_buffer.h"
 
@@ -506,6 +509,181 @@ TEST_F(Win32Dialog, ProgressWindowDisablesTheDialogAndAbbrechenStopsTheRun)
     EXPECT_TRUE(progress.CancelRequested());
     progress.Close();
     EXPECT_TRUE(IsWindowEnabled(m_dialog.window()));
+}
+
+// The folder line names the folder as Windows writes it.
+TEST_F(Win32Dialog, ProgressWindowShowsTheFolderWithBackslashes)
+{
+    win32::CProgressWindow progress;
+    progress.Open(ProgressKind::Stamping);
+    ASSERT_NE(progress.window(), nullptr);
+    progress.Update(7, "Z:/daten/fotos/ordner_001");
+    std::vector<std::string> texts;
+    EnumChildWindows(
+        progress.window(),
+        [](HWND child, LPARAM found) {
+            wchar_t text[256] = {};
+            GetWindowTextW(child, text, 256);
+            reinterpret_cast<std::vector<std::string>*>(found)->push_back(Utf8(text));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    progress.Close();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Verzeichnis: Z:\\daten\\fotos\\ordner_001"), texts.end())
+        << ::testing::PrintToString(texts);
+}
+
+// Every window of the program at the screen's DPI, run once per DPI by dpi_test.sh, which sets
+// the DPI for the session and names it here: each control has room for its text, and a picture
+// of each window is kept.
+class Win32DialogAtDpi : public Win32Dialog {
+protected:
+    void SetUp() override
+    {
+        wchar_t value[32] = {};
+        if (GetEnvironmentVariableW(L"CHRONAK_EXPECTED_DPI", value, 32) == 0) {
+            GTEST_SKIP() << "no DPI set for the session: run through dpi_test.sh";
+        }
+        m_expectedDpi = static_cast<UINT>(_wtoi(value));
+        wchar_t pictures[MAX_PATH] = {};
+        if (GetEnvironmentVariableW(L"CHRONAK_PICTURES", pictures, MAX_PATH) > 0) {
+            m_pictures = Utf8(pictures);
+        }
+        Win32Dialog::SetUp();
+    }
+
+    // Checked and pictured: "name-DPI.bmp" in the pictures folder.
+    void Inspect(HWND window, const std::string& name) const
+    {
+        const auto fits = test::ControlFits(window);
+        EXPECT_FALSE(fits.empty()) << name;
+        for (const auto& fit : fits) {
+            std::printf("%s at %u DPI: %s\n", name.c_str(), m_expectedDpi, fit.Describe().c_str());
+        }
+        EXPECT_EQ(test::Overflowing(fits), "") << name << " at " << m_expectedDpi << " DPI";
+        if (!m_pictures.empty()) {
+            EXPECT_TRUE(test::SaveWindowPicture(window, m_pictures + "/" + name + "-" + std::to_string(m_expectedDpi) +
+                                                            ".bmp"))
+                << name;
+        }
+    }
+
+    UINT m_expectedDpi = 0;
+    std::string m_pictures;
+};
+
+TEST_F(Win32DialogAtDpi, EveryWindowIsAwareOfItsScreensDpiAndHasRoomForEveryText)
+{
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE)
+        << "the manifest does not make the program aware of each screen's DPI";
+    ASSERT_EQ(GetDpiForWindow(m_dialog.window()), m_expectedDpi) << "the session's DPI did not reach the program";
+    RECT frame;
+    GetWindowRect(m_dialog.window(), &frame);
+    std::printf("screen %dx%d, dialog at %ld,%ld, %ldx%ld\n", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    Inspect(m_dialog.window(), "dialog");
+
+    {
+        win32::CProgressWindow progress;
+        progress.Open(ProgressKind::Stamping);
+        ASSERT_NE(progress.window(), nullptr);
+        progress.Update(1234567, "Z:/daten/fotos/ordner_001/unterordner_mit_einem_langen_namen/und_noch_einer");
+        Pump();
+        EXPECT_EQ(GetDpiForWindow(progress.window()), m_expectedDpi);
+        Inspect(progress.window(), "progress");
+        progress.Close();
+    }
+
+    // A box is modal: it is looked at from another thread while this one runs it.
+    win32::CMessageBoxPresenter presenter;
+    const DWORD thread = GetCurrentThreadId();
+    std::thread looker([this, thread] {
+        // The box is the other dialog of the thread.
+        std::pair<HWND, HWND> search{m_dialog.window(), nullptr};
+        HWND& box = search.second;
+        for (int tenth = 0; tenth < 100 && box == nullptr; ++tenth) {
+            EnumThreadWindows(
+                thread,
+                [](HWND window, LPARAM parameter) {
+                    auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
+                    wchar_t className[16] = {};
+                    GetClassNameW(window, className, 16);
+                    if (window != found->first && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
+                        found->second = window;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            if (box == nullptr) {
+                Sleep(100);
+            }
+        }
+        if (box == nullptr) {
+            ADD_FAILURE() << "no box came up";
+            return;
+        }
+        Inspect(box, "box");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    presenter.Show({m_dialog.window(), "Chronak", MomentRangeText(), MB_OK | MB_ICONEXCLAMATION});
+    looker.join();
+}
+
+// Moved to a screen of another DPI, the dialog gets a font of that size: the link takes it over
+// and fits itself to its text again. The parent here keeps the font it is given, as the dialog
+// manager keeps the one it makes for the new DPI.
+TEST_F(Win32Dialog, ALinkFollowsItsDialogsFontToAnotherDpi)
+{
+    WNDCLASSEXW parentClass{};
+    parentClass.cbSize = sizeof parentClass;
+    parentClass.lpszClassName = L"ChronakTestFontKeeper";
+    parentClass.hInstance = GetModuleHandleW(nullptr);
+    parentClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_SETFONT) {
+            SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+            return 0;
+        }
+        if (message == WM_GETFONT) {
+            return GetWindowLongPtrW(window, GWLP_USERDATA);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    RegisterClassExW(&parentClass);
+    const HWND parent = CreateWindowExW(0, L"ChronakTestFontKeeper", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 100,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    const HWND label = CreateWindowExW(0, L"STATIC", L"https://chronak.example", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                       10, 10, 50, 12, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_dialog.window(), WM_GETFONT, 0, 0));
+    SendMessageW(parent, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
+    {
+        win32::CHyperLink link;
+        ASSERT_TRUE(link.SubclassWindow(label));
+        link.SetLinkURL("https://chronak.example");
+        RECT before;
+        GetWindowRect(label, &before);
+
+        LOGFONTW larger{};
+        GetObjectW(dialogFont, sizeof larger, &larger);
+        larger.lfHeight = larger.lfHeight * 3 / 2;
+        const HFONT font = CreateFontIndirectW(&larger);
+        SendMessageW(parent, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageW(label, WM_DPICHANGED_AFTERPARENT, 0, 0);
+
+        LOGFONTW taken{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof taken, &taken);
+        EXPECT_EQ(taken.lfHeight, larger.lfHeight);
+        EXPECT_TRUE(taken.lfUnderline);
+        RECT after;
+        GetWindowRect(label, &after);
+        EXPECT_GT(after.right - after.left, before.right - before.left);
+        EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_EQ(test::Overflowing(test::ControlFits(parent)), "");
+        DestroyWindow(parent);
+        DeleteObject(font);
+    }
 }
 
 }  // namespace
