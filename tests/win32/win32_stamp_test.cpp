@@ -83,7 +83,8 @@ TEST_F(Win32StampTest, StampFileSetsTheMoment)
 
 TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
 {
-    EXPECT_NO_THROW(StampFile(dir / "missing", Moment()));
+    EXPECT_EQ(StampFile(dir / "missing", Moment()), StampOutcome::Gone);
+    EXPECT_EQ(StampFile(dir / "no-folder/missing", Moment()), StampOutcome::Gone);
     MakeFolder(dir / "folder");
     try {
         StampFile(dir / "folder", Moment());
@@ -96,9 +97,10 @@ TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
     }
 }
 
-TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOver)
+// Not gone but out of reach: the run names it at its end.
+TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOverAsUnreached)
 {
-    EXPECT_NO_THROW(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()));
+    EXPECT_EQ(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()), StampOutcome::Unreached);
 }
 
 TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
@@ -211,7 +213,7 @@ TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
             EXPECT_THROW(StampFile(file, Moment()), CFileException);
             ExpectUntouched(file);
         } else {
-            EXPECT_TRUE(StampFile(file, Moment()));
+            EXPECT_EQ(StampFile(file, Moment()), StampOutcome::Stamped);
             ExpectStamped(file);
         }
         EXPECT_EQ(journal.Entries(), 1u);
