@@ -471,8 +471,9 @@ many)
     texts 'Bitte Dateien auswählen ... ' >>"$work/log"
     xdotool key ctrl+v
     name_box() { texts 'Bitte Dateien auswählen ... ' | sed -n 's/^ComboBoxEx32|1148|//p'; }
+    # The paste puts the whole text in at once, or what the box's limit lets through.
     for _ in $(seq 100); do
-        [ "$(name_box | wc -c)" -gt "$(wc -c <"$work/names")" ] && break
+        [ -n "$(name_box)" ] && break
         sleep 0.2
     done
     [ "$(name_box)" = "$(cat "$work/names")" ] ||
