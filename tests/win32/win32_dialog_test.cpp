@@ -180,7 +180,7 @@ class SelectionFromWideTest : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(SelectionFromWideTest, GivesThePathsTheCommandSplits)
 {
     const SelectionCase& c = GetParam();
-    std::vector<char> buffer(kSelectionBufferSize, 'x');
+    std::vector<char> buffer(100, 'x');
     ASSERT_TRUE(win32::SelectionFromWide(c.answer, buffer));
     std::vector<std::string> paths;
     std::size_t position = 0;
@@ -202,25 +202,126 @@ INSTANTIATE_TEST_SUITE_P(
                       {"C:/M\xc3\xa4rz/\xc3\x9c" "bersicht.txt", "C:/M\xc3\xa4rz/Stra\xc3\x9f" "e.jpg"}}),
     [](const auto& info) { return Utf8(info.param.name); });
 
-TEST(SelectionFromWide, RefusesWhatTheBufferCannotHoldAndLeavesItZeroed)
+TEST(SelectionFromWide, IsExactlyAsLongAsTheConvertedSelectionHoweverLong)
 {
-    // Each "ä" is one UTF-16 unit but two UTF-8 bytes: a name that fits the dialog's buffer
-    // need not fit the command's.
+    // Each "ä" is one UTF-16 unit but two UTF-8 bytes: the selection is as long as the UTF-8.
     const std::wstring name(60, L'\u00e4');
-    const std::wstring answer = L"C:\\" + name + std::wstring(1, L'\0') + std::wstring(1, L'\0');
-    std::vector<char> small(100, 'x');
-    EXPECT_FALSE(win32::SelectionFromWide(answer, small));
-    EXPECT_EQ(std::count(small.begin(), small.end(), '\0'), 100);
-    std::vector<char> enough(200, 'x');
-    EXPECT_TRUE(win32::SelectionFromWide(answer, enough));
+    const std::wstring one = L"C:\\" + name + std::wstring(2, L'\0');
+    std::vector<char> selection(7, 'x');
+    ASSERT_TRUE(win32::SelectionFromWide(one, selection));
+    EXPECT_EQ(std::string(selection.begin(), selection.end()),
+              "C:/" + Utf8(name) + std::string(2, '\0'));
+
+    // 4,000 names of 48 characters: twice the 100,000 characters of the dialog's first room.
+    std::wstring many = L"C:\\Fotos" + std::wstring(1, L'\0');
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4000; ++i) {
+        wchar_t file[64];
+        swprintf(file, 64, L"Aufnahme-vom-Sommerurlaub-an-der-Ostsee-%04d.jpg", i);
+        many += file + std::wstring(1, L'\0');
+        expected.push_back("C:/Fotos/" + Utf8(file));
+    }
+    many += L'\0';
+    ASSERT_TRUE(win32::SelectionFromWide(many, selection));
+    EXPECT_EQ(selection.size(), many.size());
+    std::vector<std::string> paths;
+    std::size_t position = 0;
+    std::string path;
+    while (SplitSelection(selection, position, path)) {
+        paths.push_back(path);
+    }
+    EXPECT_EQ(paths, expected);
 }
 
-TEST(SelectionFromWide, TakesNothingFromAnAnswerWithoutItsZero)
+TEST(SelectionFromWide, TakesNothingFromAnAnswerWithoutItsZeroOrWithANameTheCoreCannotHold)
 {
     const std::wstring cut = L"C:\\Daten\\Bild.jpg";  // no terminator inside the span
     std::vector<char> buffer(100, 'x');
     EXPECT_FALSE(win32::SelectionFromWide(std::span<const wchar_t>(cut.data(), cut.size()), buffer));
+    EXPECT_TRUE(buffer.empty());
     EXPECT_FALSE(win32::SelectionFromWide(std::span<const wchar_t>(), buffer));
+    const std::wstring loneHalf = L"C:\\Daten" + std::wstring(1, L'\0') + L"a\xD800.txt" + std::wstring(2, L'\0');
+    EXPECT_FALSE(win32::SelectionFromWide(loneHalf, buffer));
+    EXPECT_TRUE(buffer.empty());
+}
+
+// The system's open-file call as a test has it answer: a path written into the room the dialog
+// was given, and the call's outcome.
+class ScriptedOpenFileCall final : public win32::IOpenFileCall {
+public:
+    bool Choose(OPENFILENAMEW& dialog, DWORD& failureCode) override
+    {
+        flags = dialog.Flags;
+        hooked = dialog.lpfnHook != nullptr;
+        room = dialog.nMaxFile;
+        std::copy(answer.begin(), answer.end(), dialog.lpstrFile);
+        failureCode = failure;
+        return chosen;
+    }
+
+    std::wstring answer;
+    bool chosen = false;
+    DWORD failure = 0;
+    DWORD flags = 0;
+    bool hooked = false;
+    DWORD room = 0;
+
+private:
+    win32::ScopedOpenFileCall m_scope{*this};
+};
+
+TEST(OpenFileDialog, TheFileCommandStampsWhatWasChosenAndNamesEveryFailureOfTheDialogButACancel)
+{
+    test::TempFolder dir;
+    const std::string file = dir / "photo.jpg";
+    std::wstring systemFile = test::Wide(file);
+    std::replace(systemFile.begin(), systemFile.end(), L'/', L'\\');
+    constexpr std::int64_t kOld = 1000000000;
+    constexpr std::int32_t kJune = 1055766615;
+    constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
+    struct Case {
+        const char* name;
+        bool chosen;
+        DWORD failure;
+        std::vector<std::pair<std::string, UINT>> boxes;
+        std::int64_t writeTime;
+    };
+    const Case cases[] = {
+        {"cancelled", false, 0, {}, kOld},
+        {"more chosen than the room could take", false, FNERR_BUFFERTOOSMALL,
+         {{"Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus.",
+           MB_OK | MB_ICONEXCLAMATION}},
+         kOld},
+        {"the dialog failed", false, CDERR_DIALOGFAILURE,
+         {{"Die Dateiauswahl ist fehlgeschlagen (Fehlercode 0xFFFF). Es wurde keine Datei geändert.",
+           MB_OK | MB_ICONSTOP}},
+         kOld},
+        {"chosen", true, 0, {{kQuestion, MB_YESNO | MB_ICONEXCLAMATION}}, kJune},
+    };
+    win32::COpenFileDialog dialog;
+    const ScopedOpenFileDialog dialogScope(dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(file, "photo");
+        test::SetFileTimes(file, kOld);
+        ScriptedOpenFileCall call;
+        // Whatever the system left in the buffer counts only when it says the user chose.
+        call.answer = systemFile + std::wstring(2, L'\0');
+        call.chosen = c.chosen;
+        call.failure = c.failure;
+        test::ScriptedMessageBoxes boxes({IDYES}, true);
+        RunFilesCommand(CTimeValue(kJune));
+        std::vector<std::pair<std::string, UINT>> shown;
+        for (const auto& request : boxes.requests) {
+            shown.emplace_back(request.text, request.type);
+        }
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(test::ReadFileTimes(file).lastWrite, c.writeTime);
+        EXPECT_EQ(call.flags, static_cast<DWORD>(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY |
+                                                 OFN_ENABLESIZING | OFN_ENABLEHOOK));
+        EXPECT_TRUE(call.hooked);
+        EXPECT_EQ(call.room, 100000u);
+    }
 }
 
 TEST(PickerFormat, TheYearAlwaysHasFourDigits)
