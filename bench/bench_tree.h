@@ -16,7 +16,4 @@ bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::
 // The floor: a walk that only lists and calls utimensat once per file.
 void FloorWalk(const std::string& path, std::int64_t moment);
 
-// Chronak's folder command on the path, with Yes to both questions; false on a file error.
-bool ChronakWalk(const std::string& path, std::int64_t moment);
-
 }  // namespace chronak::bench

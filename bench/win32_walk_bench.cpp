@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/folder_command_walk.h"
 #include "platform/api/file_time.h"
 #include "platform/win32/wide_text.h"
 #include "stamp/commands.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace chronak;
+using chronak::bench::ChronakWalk;
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name)
 {
@@ -133,32 +135,6 @@ void BareWalk(const std::wstring& folder, const FILETIME& moment)
         ::CloseHandle(file);
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);
-}
-
-// Chronak's folder command, the person at the dialog choosing the tree and saying Yes to both
-// questions.
-bool ChronakWalk(const std::string& path, std::int64_t moment)
-{
-    struct SayingYes final : IMessageBoxPresenter, IFolderBrowser {
-        std::string folder;
-        int Show(const MessageBoxRequest&) override { return IDYES; }
-        void Beep(UINT) override {}
-        std::optional<std::string> Browse(HWND, const std::string&) override { return folder; }
-    } person;
-    person.folder = path;
-    const ScopedMessageBoxPresenter presenterScope(person);
-    const ScopedFolderBrowser browserScope(person);
-    const CTimeValue value(static_cast<std::int32_t>(moment));
-    int choice = 0;
-    try {
-        RunFolderCommand(value, value, choice);
-    } catch (const CFileException& e) {
-        std::string message;
-        e.GetErrorMessage(message);
-        std::fprintf(stderr, "file error: %s\n", message.c_str());
-        return false;
-    }
-    return choice == 1;
 }
 
 int RunOnce(const std::wstring& way, const std::wstring& tree, std::int64_t moment)
