@@ -50,20 +50,7 @@ for mode in CurrentUser AllUsers; do
         [ -f "$folder/$file" ] || fail "$mode: $file is missing in $folder"
     done
     [ -f "$menu/Chronak.lnk" ] || fail "$mode: no Start-menu entry in $menu"
-    case $mode in
-        CurrentUser)
-            case $folder in "$(known_folder LOCALAPPDATA)"/*) ;; *) fail "a per-user install outside the user's folders: $folder" ;; esac
-            sh "$(dirname "$dialog_test")/on_virtual_display.sh" \
-                sh "$dialog_test" window "$folder/Chronak.exe" "$window_text" "$holder" "$output" ||
-                fail "the installed program did not start and close as it should"
-            ;;
-        AllUsers)
-            case $location in 'C:\Program Files\'*) ;; *) fail "a per-machine install outside Program Files: $location" ;; esac
-            ;;
-    esac
-    # The Apps list's entry. Read after the program's start: Wine processes without a display,
-    # as these are, keep a desktop without a display alive, which the program would open its
-    # window on.
+    # The Apps list's entry.
     for row in "Publisher|REG_SZ Chronak" "DisplayVersion|REG_SZ 1.0.0.1" "DisplayIcon|REG_SZ $location\\Chronak.exe" \
         "HelpLink|REG_SZ https://chronak.example"; do
         name=${row%%|*} expected=${row#*|}
@@ -80,6 +67,17 @@ for mode in CurrentUser AllUsers; do
     printf "%s: Apps entry: Chronak by %s, version %s, %s KiB, icon and help link\n" "$mode" \
         "$(entry_value $hive Publisher | sed 's/^REG_SZ //')" "$(entry_value $hive DisplayVersion | sed 's/^REG_SZ //')" \
         $((${size#REG_DWORD }))
+    case $mode in
+        CurrentUser)
+            case $folder in "$(known_folder LOCALAPPDATA)"/*) ;; *) fail "a per-user install outside the user's folders: $folder" ;; esac
+            sh "$(dirname "$dialog_test")/on_virtual_display.sh" \
+                sh "$dialog_test" window "$folder/Chronak.exe" "$window_text" "$holder" "$output" ||
+                fail "the installed program did not start and close as it should"
+            ;;
+        AllUsers)
+            case $location in 'C:\Program Files\'*) ;; *) fail "a per-machine install outside Program Files: $location" ;; esac
+            ;;
+    esac
     # The saved runs of the user who uninstalls: kept by the silent uninstaller, removed on
     # request.
     mkdir -p "$runs"
