@@ -46,9 +46,9 @@ public:
 
     void FitSelectionOf(HWND dialogWindow, OPENFILENAMEW& dialog)
     {
-        const LRESULT spec = ::SendMessageW(dialogWindow, CDM_GETSPEC, 0, 0);
+        const LRESULT nameBox = ::SendMessageW(dialogWindow, CDM_GETSPEC, 0, 0);
         const LRESULT folder = ::SendMessageW(dialogWindow, CDM_GETFOLDERPATH, 0, 0);
-        const std::size_t needed = static_cast<std::size_t>(std::max<LRESULT>(spec, 0)) +
+        const std::size_t needed = static_cast<std::size_t>(std::max<LRESULT>(nameBox, 0)) +
                                    static_cast<std::size_t>(std::max<LRESULT>(folder, 0)) + 1;
         if (needed > m_characters.size()) {
             m_characters.assign(needed, L'\0');
