@@ -12,10 +12,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "ui/message_box.h"
-#include "stamp/file_exception.h"
-#include "stamp/commands.h"
-#include "ui/file_dialogs.h"
 
 namespace chronak::bench {
 
@@ -153,31 +149,6 @@ void SevenCallWalk(const std::string& path, std::int64_t moment)
     if (folder >= 0) {
         SevenCallsIn(folder, path, times);
     }
-}
-
-bool ChronakWalk(const std::string& path, std::int64_t moment)
-{
-    // The person at the dialog chooses the tree and answers Yes to both questions.
-    struct SayingYes final : IMessageBoxPresenter, IFolderBrowser {
-        std::string folder;
-        int Show(const MessageBoxRequest&) override { return IDYES; }
-        void Beep(UINT) override {}
-        std::optional<std::string> Browse(HWND, const std::string&) override { return folder; }
-    } person;
-    person.folder = path;
-    const ScopedMessageBoxPresenter presenterScope(person);
-    const ScopedFolderBrowser browserScope(person);
-    const CTimeValue value(static_cast<std::int32_t>(moment));
-    int choice = 0;
-    try {
-        RunFolderCommand(value, value, choice);
-    } catch (const CFileException& e) {
-        std::string message;
-        e.GetErrorMessage(message);
-        std::fprintf(stderr, "file error: %s\n", message.c_str());
-        return false;
-    }
-    return choice == 1;
 }
 
 }  // namespace chronak::bench

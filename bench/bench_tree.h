@@ -21,7 +21,4 @@ void FloorWalk(const std::string& path, std::int64_t moment);
 // nothing else.
 void SevenCallWalk(const std::string& path, std::int64_t moment);
 
-// Chronak's folder command on the path, with Yes to both questions; false on a file error.
-bool ChronakWalk(const std::string& path, std::int64_t moment);
-
 }  // namespace chronak::bench

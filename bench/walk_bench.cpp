@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_tree.h"
+#include "bench/folder_command_walk.h"
 
 extern char** environ;
 

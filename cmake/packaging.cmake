@@ -16,4 +16,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # time it cannot see: the display plugin, the German texts of the toolkit, the desktop's opener.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, xdg-utils")
+# Debian's policy for every package: the copyright file as it stands, the changelog compressed
+# (for a package whose version has no Debian revision, as changelog.gz).
+set(CHRONAK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+install(FILES ${PROJECT_SOURCE_DIR}/res/debian/copyright DESTINATION ${CHRONAK_DOC_DIR})
+chronak_install_compressed(${PROJECT_SOURCE_DIR}/res/debian/changelog ${CHRONAK_DOC_DIR})
 include(CPack)

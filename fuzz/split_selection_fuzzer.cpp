@@ -1,7 +1,9 @@
-// SplitSelection over arbitrary buffers of the file command's size. The buffer is a heap block
-// of exactly that size, so a read past its end is caught. The first input byte chooses what
-// fills the buffer behind the input: zeros, as the dialog leaves them, or one other byte, so
-// that buffers without a closing double zero (or without any zero) are common.
+// SplitSelection over arbitrary buffers of any size, as the file command's selection is as long
+// as what was chosen. The buffer is a heap block of exactly its size, so a read past its end is
+// caught. The first input byte chooses what fills up to 127 bytes behind the input: zeros, as a
+// dialog may leave them, or one other byte, so that buffers without a closing double zero (or
+// without any zero) are common. What is split is filled into a selection again, which must split
+// into the same paths.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,8 +14,6 @@
 #include "fuzz/fuzz_support.h"
 
 namespace {
-
-using chronak::kSelectionBufferSize;
 
 // The splitting written the plain way: every path the selection holds, in order.
 std::vector<std::string> Expected(const char* buffer, std::size_t size)
@@ -60,15 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const char fill = (data[0] & 1) != 0 ? static_cast<char>(data[0] | 1) : '\0';
+    const std::size_t tail = data[0] >> 1;
     ++data;
     --size;
-    const std::size_t used = size < kSelectionBufferSize ? size : kSelectionBufferSize;
-    const auto buffer = std::make_unique<char[]>(kSelectionBufferSize);
-    std::memset(buffer.get(), fill, kSelectionBufferSize);
-    std::memcpy(buffer.get(), data, used);
+    const std::size_t bufferSize = size + tail;
+    const auto buffer = std::make_unique<char[]>(bufferSize);
+    std::memset(buffer.get(), fill, bufferSize);
+    if (size != 0) {
+        std::memcpy(buffer.get(), data, size);
+    }
 
-    const std::vector<std::string> expected = Expected(buffer.get(), kSelectionBufferSize);
-    const std::span<const char> selection(buffer.get(), kSelectionBufferSize);
+    const std::vector<std::string> expected = Expected(buffer.get(), bufferSize);
+    const std::span<const char> selection(buffer.get(), bufferSize);
     std::size_t position = 0;
     std::string path;
     std::size_t count = 0;
@@ -80,5 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(count == expected.size());
     // Once done, it stays done.
     FUZZ_CHECK(!chronak::SplitSelection(selection, position, path));
+
+    std::vector<char> again;
+    if (chronak::FillSelectionBuffer(expected, again)) {
+        std::vector<std::string> split;
+        position = 0;
+        while (chronak::SplitSelection(again, position, path)) {
+            split.push_back(path);
+        }
+        FUZZ_CHECK(split == expected);
+    }
     return 0;
 }

@@ -20,4 +20,7 @@
 #define IDS_FILES_TITLE 0x0101
 #define IDS_FILES_QUESTION 0x0102
 #define IDS_NEEDS_DISPLAY 0x0103
+#define IDS_ALL_FILES_FILTER 0x0104  // the open-file dialog's one filter
+#define IDS_TOO_MANY_FILES 0x0105
+#define IDS_FILE_DIALOG_FAILED 0x0106  // the open-file dialog failed: %1 its error code
 #define AFX_IDP_FILE_CAUSE_BASE 0xF1A0  // + cause: file error templates

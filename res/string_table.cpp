@@ -21,6 +21,9 @@ constexpr Entry kStrings[] = {
     {0x0102, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"},
     {0x0103, "Chronak braucht eine grafische Sitzung: Bitte starten Sie es am Desktop "
              "oder über eine Verbindung mit Bildschirmweiterleitung (ssh -X)."},
+    {0x0104, "Alle Dateien (*.*)"},
+    {0x0105, "Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus."},
+    {0x0106, "Die Dateiauswahl ist fehlgeschlagen (Fehlercode %1). Es wurde keine Datei geändert."},
     {0xF006, "eine unbenannte Datei"},
     {0xF107, "Die Hilfe konnte nicht aufgerufen werden."},
     {0xF108, "Interner Anwendungsfehler."},

@@ -65,6 +65,32 @@ void StampWithProgress(CTimeValue moment, Stamp&& stamp)
     }
 }
 
+// The template with %1, %2, ... replaced by the values in that order.
+std::string WithValues(std::string_view templ, const std::vector<std::string>& values)
+{
+    std::string result;
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        const char next = i + 1 < templ.size() ? templ[i + 1] : '\0';
+        if (templ[i] == '%' && next >= '1' && static_cast<std::size_t>(next - '1') < values.size()) {
+            result += values[static_cast<std::size_t>(next - '1')];
+            ++i;
+        } else {
+            result += templ[i];
+        }
+    }
+    return result;
+}
+
+// A dialog that failed says so; a cancelled one says nothing.
+void TellWhyNoFileWasChosen(DWORD failure)
+{
+    if (failure == FNERR_BUFFERTOOSMALL) {
+        AppMessageBox(std::string(LoadResString(IDS_TOO_MANY_FILES)), MB_OK | MB_ICONEXCLAMATION);
+    } else if (failure != 0) {
+        AppMessageBox(FileDialogFailureText(failure), MB_OK | MB_ICONSTOP);
+    }
+}
+
 }  // namespace
 
 PickerValues InitialPickerValues()
@@ -85,19 +111,16 @@ std::string MomentRangeText()
         }
         return std::string(buffer);
     };
-    const std::string values[] = {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
-                                  text(kLastStorableMoment, true), text(kLastStorableMoment, false)};
-    const std::string_view templ = LoadResString(IDS_NO_STAMP_MOMENT);
-    std::string result;
-    for (std::size_t i = 0; i < templ.size(); ++i) {
-        if (templ[i] == '%' && i + 1 < templ.size() && templ[i + 1] >= '1' && templ[i + 1] <= '4') {
-            result += values[templ[i + 1] - '1'];
-            ++i;
-        } else {
-            result += templ[i];
-        }
-    }
-    return result;
+    return WithValues(LoadResString(IDS_NO_STAMP_MOMENT),
+                      {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
+                       text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
+}
+
+std::string FileDialogFailureText(DWORD failure)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(failure));
+    return WithValues(LoadResString(IDS_FILE_DIALOG_FAILED), {code});
 }
 
 bool CheckMoment(CTimeValue moment)
@@ -135,9 +158,11 @@ void RunFilesCommand(CTimeValue moment)
     if (!CheckMoment(moment)) {
         return;
     }
-    std::vector<char> selection(kSelectionBufferSize, '\0');
-    if (OpenFileDialog().DoModal(AfxGetApp().m_mainWindow, std::string(LoadResString(IDS_FILES_TITLE)),
-                                 selection) != IDOK) {
+    std::vector<char> selection;
+    const OpenFileAnswer answer =
+        OpenFileDialog().DoModal(AfxGetApp().m_mainWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
+    if (answer.result != IDOK) {
+        TellWhyNoFileWasChosen(answer.failure);
         return;
     }
     if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {

@@ -31,8 +31,13 @@ bool CheckMoment(CTimeValue moment);
 // That box's text for the zone in force.
 std::string MomentRangeText();
 
+// The box's text when the open-file dialog failed with this error code of the system's common
+// dialogs (a selection longer than it could hand over has a text of its own).
+std::string FileDialogFailureText(DWORD failure);
+
 // The file command once the pickers are read: the moment, the open-file dialog, the question,
-// then StampFile for every chosen path in turn. The file error leaves it. The moment is the day
+// then StampFile for every chosen path in turn. A dialog that failed, rather than being
+// cancelled, is named in a box. The file error leaves it. The moment is the day
 // of date and the time of day of time, composed from their values or from the pickers' fields.
 void RunFilesCommand(CTimeValue moment);
 void RunFilesCommand(CTimeValue date, CTimeValue time);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 
@@ -70,7 +71,7 @@ bool CFileException::GetErrorMessage(std::string& message, std::size_t maxLength
         return false;
     }
     const std::string name =
-        m_strFileName.empty() ? std::string(LoadResString(AFX_IDP_FILE_NONE)) : m_strFileName;
+        m_strFileName.empty() ? std::string(LoadResString(AFX_IDP_FILE_NONE)) : ShownPath(m_strFileName);
     const std::string_view templ =
         LoadResString(AFX_IDP_FILE_CAUSE_BASE + static_cast<unsigned>(m_cause));
     std::string text;

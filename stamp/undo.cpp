@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
 #include "stamp/file_status.h"
 #include "ui/message_box.h"
@@ -48,7 +49,7 @@ void CountFailure(UndoTally& tally, std::uint64_t line)
 std::string UnreadableJournalText(const std::string& file)
 {
     return "Der letzte Lauf kann nicht rückgängig gemacht werden: Sein Protokoll ist beschädigt oder kann "
-           "nicht gelesen werden.\n\n" + file;
+           "nicht gelesen werden.\n\n" + ShownPath(file);
 }
 
 UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)

@@ -3,7 +3,10 @@
 set(CHRONAK_INSTALLED_FILES
   bin/Chronak
   bin/chronak-stamp
-  share/man/man1/chronak-stamp.1
+  share/man/man1/Chronak.1.gz
+  share/man/man1/chronak-stamp.1.gz
+  share/doc/chronak/copyright
+  share/doc/chronak/changelog.gz
   share/chronak/Chronak.html
   share/applications/chronak.desktop
   share/metainfo/chronak.metainfo.xml

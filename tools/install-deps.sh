@@ -21,6 +21,8 @@ packages=(
     wine wine64               # the Windows program's tests, run through Wine
     nsis                      # the Windows installer, built with makensis
     dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
+    lintian                   # the Debian package held to Debian's policy
+    man-db                    # the manual pages opened by name and rendered with groff's warnings
     dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
     strace                    # system calls per file in the walk benchmark
 )

@@ -6,7 +6,7 @@ namespace {
 
 class CancelledDialogs final : public IOpenFileDialog, public IFolderBrowser {
 public:
-    int DoModal(HWND, const std::string&, std::span<char>) override { return IDCANCEL; }
+    OpenFileAnswer DoModal(HWND, const std::string&, std::vector<char>&) override { return {}; }
     std::optional<std::string> Browse(HWND, const std::string&) override { return std::nullopt; }
 };
 

@@ -3,20 +3,28 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
 
+// How the open-file dialog ended.
+struct OpenFileAnswer {
+    int result = IDCANCEL;  // IDOK: the selection holds the chosen files
+    // Without a choice: 0 when the user cancelled, else why the dialog failed, as the system's
+    // common dialogs say it (FNERR_BUFFERTOOSMALL: more was chosen than it could hand over).
+    DWORD failure = 0;
+};
+
 class IOpenFileDialog {
 public:
     virtual ~IOpenFileDialog() = default;
-    // Lets the user choose several files and fills buffer in the selection format; IDOK, or
-    // IDCANCEL when cancelled or when the selection does not fit.
-    virtual int DoModal(HWND owner, const std::string& title, std::span<char> buffer) = 0;
+    // Lets the user choose several files and makes selection hold them in the selection format,
+    // as long as they need.
+    virtual OpenFileAnswer DoModal(HWND owner, const std::string& title, std::vector<char>& selection) = 0;
 };
 
 class IFolderBrowser {

@@ -74,20 +74,20 @@ void RunProgress::FilePassedOver()
 
 void RunProgress::FolderUnreached(const std::string& path)
 {
-    if (!m_unreached.Any()) {
-        m_unreached.first = path;
-    }
-    ++m_unreached.folders;
-    m_window.Unreached(path);
-    Poll();
+    CountUnreached(path, m_unreached.folders);
 }
 
 void RunProgress::FileUnreached(const std::string& path)
 {
+    CountUnreached(path, m_unreached.files);
+}
+
+void RunProgress::CountUnreached(const std::string& path, std::uint64_t& count)
+{
     if (!m_unreached.Any()) {
         m_unreached.first = path;
     }
-    ++m_unreached.files;
+    ++count;
     m_window.Unreached(path);
     Poll();
 }

@@ -104,6 +104,7 @@ public:
     const UnreachedTally& Unreached() const { return m_unreached; }
 
 private:
+    void CountUnreached(const std::string& path, std::uint64_t& count);
     void Poll();
 
     IProgressWindow& m_window;

@@ -1,7 +1,6 @@
 #include "ui/selection_buffer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace chronak {
 
@@ -26,13 +25,16 @@ bool ZeroAt(std::span<const char> buffer, std::size_t index)
 
 }  // namespace
 
-bool FillSelectionBuffer(const std::vector<std::string>& paths, std::span<char> buffer)
+bool FillSelectionBuffer(const std::vector<std::string>& paths, std::vector<char>& buffer)
 {
-    std::fill(buffer.begin(), buffer.end(), '\0');
-    std::string content;
-    if (paths.empty()) {
+    buffer.clear();
+    // A path holding a zero character would split wrongly; the dialog never gives one.
+    if (paths.empty() || std::any_of(paths.begin(), paths.end(), [](const std::string& p) {
+            return p.find('\0') != std::string::npos;
+        })) {
         return false;
     }
+    std::string content;
     if (paths.size() == 1) {
         content = paths.front();
         content.append(2, '\0');
@@ -41,8 +43,12 @@ bool FillSelectionBuffer(const std::vector<std::string>& paths, std::span<char> 
         if (slash == std::string::npos) {
             return false;
         }
-        const std::string folder = slash == 0 ? "/" : paths.front().substr(0, slash);
         const std::string prefix = paths.front().substr(0, slash + 1);
+        // The split puts a separator back only after a folder that does not end in one.
+        std::string folder = prefix.substr(0, slash);
+        if (folder.empty() || folder.back() == '/') {
+            folder = prefix;
+        }
         content = folder;
         content += '\0';
         for (const auto& path : paths) {
@@ -56,13 +62,7 @@ bool FillSelectionBuffer(const std::vector<std::string>& paths, std::span<char> 
         }
         content += '\0';
     }
-    // A path holding a zero character would split wrongly; the dialog never gives one.
-    if (content.size() > buffer.size() ||
-        std::any_of(paths.begin(), paths.end(),
-                    [](const std::string& p) { return p.find('\0') != std::string::npos; })) {
-        return false;
-    }
-    std::memcpy(buffer.data(), content.data(), content.size());
+    buffer.assign(content.begin(), content.end());
     return true;
 }
 

@@ -23,21 +23,25 @@ std::optional<std::string> QtFolderBrowser::Browse(HWND owner, const std::string
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
-int QtOpenFileDialog::DoModal(HWND owner, const std::string& title, std::span<char> buffer)
+OpenFileAnswer QtOpenFileDialog::DoModal(HWND owner, const std::string& title, std::vector<char>& selection)
 {
     QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted) {
-        return IDCANCEL;
+        return {};
     }
     std::vector<std::string> paths;
     for (const QString& file : dialog.selectedFiles()) {
         const QByteArray encoded = QFile::encodeName(file);
         paths.emplace_back(encoded.constData(), static_cast<std::size_t>(encoded.size()));
     }
-    return FillSelectionBuffer(paths, buffer) ? IDOK : IDCANCEL;
+    // Qt's dialog takes any number of files; the selection is as long as they need.
+    if (!FillSelectionBuffer(paths, selection)) {
+        return {};
+    }
+    return {IDOK};
 }
 
 }  // namespace chronak

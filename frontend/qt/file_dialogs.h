@@ -8,7 +8,7 @@ namespace chronak {
 
 class QtOpenFileDialog final : public IOpenFileDialog {
 public:
-    int DoModal(HWND owner, const std::string& title, std::span<char> buffer) override;
+    OpenFileAnswer DoModal(HWND owner, const std::string& title, std::vector<char>& selection) override;
 };
 
 class QtFolderBrowser final : public IFolderBrowser {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/api/file_system.h"
 #include "ui/stamp_app.h"
 
 namespace chronak {
@@ -63,7 +64,8 @@ void QtProgressWindow::Update(std::uint64_t filesStamped, const std::string& fol
         return;
     }
     m_count->setText(QString::fromStdString(ProgressCountText(m_kind, filesStamped)));
-    const QString path = QString::fromUtf8(folder.data(), static_cast<int>(folder.size()));
+    const std::string shown = ShownPath(folder);
+    const QString path = QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
     // The end of a path says where the run is; the middle is what gives way.
     m_folder->setText(QFontMetrics(m_folder->font()).elidedText(QString::fromUtf8(kProgressFolderLabel) + path,
                                                                  Qt::ElideMiddle, kTextWidth));

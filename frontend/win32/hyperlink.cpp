@@ -325,6 +325,15 @@ LRESULT CHyperLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_NCHITTEST: return HTCLIENT;
+    case WM_DPICHANGED_AFTERPARENT: {
+        // The dialog was laid out anew for another DPI, with a font of that size: the link's own
+        // font follows it, and the link is fitted to its text again.
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(m_window), WM_GETFONT, 0, 0));
+        if (font != nullptr) {
+            WhileHidden([this, font] { UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0)); });
+        }
+        return 0;
+    }
     case WM_PAINT: {
         const LRESULT result = ::DefSubclassProc(m_window, message, wParam, lParam);
         // Where the keyboard is: the dotted frame a focused control shows.

@@ -25,11 +25,18 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Font and layout for the window's DPI, in dialog units of that font; the window's size with
+    // its frame, placed at left and top.
+    void LayOut(UINT dpi, int left, int top);
+    SIZE FrameSize(UINT dpi) const;
 
     HWND m_window = nullptr;
     HWND m_owner = nullptr;
     HWND m_count = nullptr;
     HWND m_folder = nullptr;
+    HWND m_cancel = nullptr;
+    HFONT m_font = nullptr;
+    SIZE m_client{};
     bool m_cancelled = false;
     ProgressKind m_kind = ProgressKind::Stamping;
 };

@@ -135,6 +135,9 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
+// The common dialogs' error for a selection longer than the buffer the dialog was given.
+inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
 inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_RIGHT = 0x0002;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "platform/api/file_time.h"
 #include "platform/win32/wide_text.h"
@@ -32,6 +34,13 @@ bool ToFindData(const WIN32_FIND_DATAW& found, FindData& entry)
         return false;
     }
     return true;
+}
+
+// The listing of a folder: in large batches, without the short names nobody here reads.
+HANDLE FindFirstBasic(const std::wstring& pattern, WIN32_FIND_DATAW& found)
+{
+    return ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
 }
 
 std::int64_t TicksApart(const FILETIME& a, const FILETIME& b)
@@ -83,12 +92,16 @@ BOOL Win32FileSystem::FindEntry(HANDLE, const std::string& path, FindData& entry
         return FALSE;
     }
     WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW(wide.c_str(), &found);
+    const HANDLE find = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
     ::FindClose(find);
-    return ToFindData(found, entry) ? TRUE : FALSE;
+    if (!ToFindData(found, entry)) {
+        return FALSE;
+    }
+    entry.memo = win32::EntryFacts::Memo(this, path, found.dwFileAttributes);
+    return TRUE;
 }
 
 HANDLE Win32FileSystem::FindFirst(HANDLE, const std::string& pattern, FindData& entry)
@@ -98,7 +111,7 @@ HANDLE Win32FileSystem::FindFirst(HANDLE, const std::string& pattern, FindData& 
         return INVALID_HANDLE_VALUE;
     }
     WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW(wide.c_str(), &found);
+    const HANDLE find = FindFirstBasic(wide, found);
     if (find == INVALID_HANDLE_VALUE) {
         return INVALID_HANDLE_VALUE;
     }
@@ -126,6 +139,11 @@ BOOL Win32FileSystem::FindClose(HANDLE find)
 
 DWORD Win32FileSystem::GetAttributes(HANDLE, const std::string& path, EntryMemo& memo)
 {
+    // What the lookup just read is the answer; the stamp's open refuses what has become
+    // read-only since.
+    if (const auto* facts = win32::EntryFacts::Of(memo, this, path)) {
+        return facts->attributes;
+    }
     memo = {};
     std::wstring wide;
     if (!SystemPath(path, wide)) {
@@ -136,23 +154,29 @@ DWORD Win32FileSystem::GetAttributes(HANDLE, const std::string& path, EntryMemo&
 
 BOOL Win32FileSystem::SetAttributes(HANDLE, const std::string& path, DWORD attributes, EntryMemo& memo)
 {
-    memo = {};
     std::wstring wide;
-    if (!SystemPath(path, wide)) {
+    if (!SystemPath(path, wide) || !::SetFileAttributesW(wide.c_str(), attributes)) {
+        memo = {};
         return FALSE;
     }
-    return ::SetFileAttributesW(wide.c_str(), attributes);
+    if (const auto* facts = win32::EntryFacts::Of(memo, this, path)) {
+        facts->attributes = attributes;
+    }
+    return TRUE;
 }
 
-HANDLE Win32FileSystem::OpenForTimes(HANDLE, const std::string& path, const EntryMemo&)
+HANDLE Win32FileSystem::OpenForTimes(HANDLE, const std::string& path, const EntryMemo& memo)
 {
+    if (const auto* facts = win32::EntryFacts::Of(memo, this, path)) {
+        if (const HANDLE opened = facts->TakeOpened(); opened != INVALID_HANDLE_VALUE) {
+            return opened;
+        }
+    }
     std::wstring wide;
     if (!SystemPath(path, wide)) {
         return INVALID_HANDLE_VALUE;
     }
-    // No FILE_FLAG_BACKUP_SEMANTICS: a folder is refused with access denied, as the stamp expects.
-    return ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return win32::OpenAsTheStampOpens(wide);
 }
 
 BOOL Win32FileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
@@ -190,6 +214,50 @@ BOOL Win32FileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& f
 {
     return ::SystemTimeToFileTime(&fields, &fileTime);
 }
+
+namespace win32 {
+
+EntryFacts::~EntryFacts()
+{
+    if (m_opened != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(m_opened);
+    }
+}
+
+EntryMemo EntryFacts::Memo(const void* issuer, const std::string& path, DWORD attributes)
+{
+    return EntryMemo{issuer, std::make_shared<const EntryFacts>(path, attributes)};
+}
+
+const EntryFacts* EntryFacts::Of(const EntryMemo& memo, const void* issuer, const std::string& path)
+{
+    if (!memo || memo.issuer != issuer) {
+        return nullptr;
+    }
+    const auto* facts = static_cast<const EntryFacts*>(memo.facts.get());
+    return facts->m_path == path ? facts : nullptr;
+}
+
+void EntryFacts::KeepOpened(HANDLE file) const
+{
+    if (m_opened != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(m_opened);
+    }
+    m_opened = file;
+}
+
+HANDLE EntryFacts::TakeOpened() const
+{
+    return std::exchange(m_opened, INVALID_HANDLE_VALUE);
+}
+
+HANDLE OpenAsTheStampOpens(const std::wstring& path)
+{
+    return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace win32
 
 DWORD PathLimit()
 {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/api/file_system.h"
 
 namespace chronak {
 
 // The Windows file operations themselves, through the wide calls. Windows reaches an entry by
-// its path alone, so the folder handle and the entry memo are not needed and stay unused; no
-// memo is ever written. Failures leave the system's last error, which is the core's.
+// its path alone, so the folder handle stays unused. The memo FindEntry writes carries the
+// entry's attributes, and the handle on which ReadSavedTimes read the saved times, opened as the
+// stamp opens: OpenForTimes takes it over, so a journaled file is opened once. Failures leave
+// the system's last error, which is the core's.
 class Win32FileSystem final : public IFileSystem {
 public:
     DWORD FullPathName(const std::string& path, std::string& fullPath) override;
@@ -26,5 +31,37 @@ public:
                         FileRecord& record) override;
     RestoreOutcome RestoreSavedTimes(const FileRecord& record) override;
 };
+
+namespace win32 {
+
+// What FindEntry learnt of an entry, carried in its memo through the calls on the same path: the
+// attributes, and a handle opened as the stamp opens that OpenForTimes takes over. A handle
+// nobody took is closed with the last copy of the memo.
+class EntryFacts {
+public:
+    EntryFacts(std::string path, DWORD entryAttributes) : attributes(entryAttributes), m_path(std::move(path)) {}
+    ~EntryFacts();
+    EntryFacts(const EntryFacts&) = delete;
+    EntryFacts& operator=(const EntryFacts&) = delete;
+
+    static EntryMemo Memo(const void* issuer, const std::string& path, DWORD attributes);
+    // The facts of a memo the issuer wrote for this very path; nullptr for any other memo.
+    static const EntryFacts* Of(const EntryMemo& memo, const void* issuer, const std::string& path);
+
+    // Shared by the copies of one memo: the calls change them through any of them.
+    void KeepOpened(HANDLE file) const;
+    HANDLE TakeOpened() const;
+    mutable DWORD attributes;
+
+private:
+    std::string m_path;
+    mutable HANDLE m_opened = INVALID_HANDLE_VALUE;
+};
+
+// CreateFile as the stamp opens: read and write access, others may only read; no backup
+// semantics, so a folder is refused with access denied.
+HANDLE OpenAsTheStampOpens(const std::wstring& path);
+
+}  // namespace win32
 
 }  // namespace chronak

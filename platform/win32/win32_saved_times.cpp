@@ -155,7 +155,7 @@ HANDLE OpenWhatTheStampChanges(const std::wstring& path)
 
 }  // namespace
 
-BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const EntryMemo&, FileRecord& record)
+BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const EntryMemo& memo, FileRecord& record)
 {
     std::wstring wide;
     if (!SystemPath(path, wide)) {
@@ -163,14 +163,26 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
     }
     // Asked of the file and not taken from the listing: NTFS updates a folder's entries lazily, so
     // a listing may hold times older than the file's own, and the undo would put back the wrong
-    // ones.
-    const HANDLE file = OpenWhatTheStampChanges(wide);
+    // ones. Before a stamp the file is opened as the stamp opens it and the stamp goes on with that
+    // handle: one open per file, and what the line says is what that handle then changes. Where
+    // that open is refused, the line is still written from a look that needs no write access,
+    // and the stamp's own open then fails as it would have.
+    const auto* facts = win32::EntryFacts::Of(memo, this, path);
+    HANDLE file = facts != nullptr ? win32::OpenAsTheStampOpens(wide) : INVALID_HANDLE_VALUE;
+    const bool forTheStamp = file != INVALID_HANDLE_VALUE;
+    if (!forTheStamp) {
+        file = OpenWhatTheStampChanges(wide);
+    }
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
     const bool read = IdentityAndTimes(file, record.identity, record.previous) && FinalPath(file, record.path);
     const DWORD error = ::GetLastError();
-    ::CloseHandle(file);
+    if (forTheStamp) {
+        facts->KeepOpened(file);
+    } else {
+        ::CloseHandle(file);
+    }
     ::SetLastError(error);
     return read ? TRUE : FALSE;
 }

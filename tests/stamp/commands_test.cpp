@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/api/file_system.h"
@@ -134,27 +135,42 @@ TEST_F(CommandTest, TheFirstFailingFileEndsTheRunAndNothingAfterItIsTouched)
     EXPECT_EQ(WriteTime(c), kOld);
 }
 
-TEST_F(CommandTest, CancelledOrDeclinedTouchesNothing)
+TEST_F(CommandTest, CancelledDeclinedOrFailedTouchesNothingAndOnlyAFailureIsNamed)
 {
     const std::string file = MakeFile("file");
     files.paths = {file};
     struct Case {
         const char* name;
         bool cancel;
+        DWORD failure;
         std::vector<int> answers;
-        std::size_t boxes;
+        std::vector<std::pair<std::string, UINT>> boxes;
     };
     const Case cases[] = {
-        {"dialog cancelled", true, {}, 0},
-        {"question answered No", false, {IDNO}, 1},
-        {"question closed", false, {IDCANCEL}, 1},
+        {"dialog cancelled", true, 0, {}, {}},
+        {"question answered No", false, 0, {IDNO}, {{kFilesQuestion, kQuestion}}},
+        {"question closed", false, 0, {IDCANCEL}, {{kFilesQuestion, kQuestion}}},
+        {"more chosen than the dialog could hand over", false, FNERR_BUFFERTOOSMALL, {IDOK},
+         {{"Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus.",
+           MB_OK | MB_ICONEXCLAMATION}}},
+        {"dialog failed", false, 0xFFFF, {IDOK},
+         {{"Die Dateiauswahl ist fehlgeschlagen (Fehlercode 0xFFFF). Es wurde keine Datei geändert.",
+           MB_OK | MB_ICONSTOP}}},
+        {"invalid name", false, 0x3002, {IDOK},
+         {{"Die Dateiauswahl ist fehlgeschlagen (Fehlercode 0x3002). Es wurde keine Datei geändert.",
+           MB_OK | MB_ICONSTOP}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         files.cancel = c.cancel;
+        files.failure = c.failure;
         ScriptedMessageBoxes boxes(c.answers, true);
         RunFilesCommand(JuneDate(), JuneTime());
-        EXPECT_EQ(boxes.requests.size(), c.boxes);
+        std::vector<std::pair<std::string, UINT>> shown;
+        for (const auto& request : boxes.requests) {
+            shown.emplace_back(request.text, request.type);
+        }
+        EXPECT_EQ(shown, c.boxes);
         EXPECT_EQ(WriteTime(file), kOld);
     }
 }

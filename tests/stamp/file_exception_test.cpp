@@ -1,3 +1,4 @@
+#include "platform/api/file_system.h"
 #include "stamp/file_exception.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ TEST(FileException, NameReplacesThePlaceholder)
 {
     std::string message;
     CFileException(CFileException::fileNotFound, 2, "/tmp/Bild 01.jpg").GetErrorMessage(message);
-    EXPECT_EQ(message, "/tmp/Bild 01.jpg wurde nicht gefunden.");
+    // Written as the system writes a path: with backslashes on Windows.
+    EXPECT_EQ(message, ShownPath("/tmp/Bild 01.jpg") + " wurde nicht gefunden.");
     // A name that itself holds "%1" is not expanded again.
     CFileException(CFileException::fileNotFound, 2, "%1%1").GetErrorMessage(message);
     EXPECT_EQ(message, "%1%1 wurde nicht gefunden.");

@@ -64,10 +64,11 @@ private:
     ScopedMessageBoxPresenter m_scope{*this};
 };
 
-// An open-file dialog that "selects" the given paths, through the real buffer format.
+// An open-file dialog that "selects" the given paths, through the real buffer format; or one
+// that is cancelled, or that fails with the common dialogs' error code failure.
 class ScriptedOpenFileDialog final : public IOpenFileDialog {
 public:
-    int DoModal(HWND dialogOwner, const std::string& dialogTitle, std::span<char> buffer) override
+    OpenFileAnswer DoModal(HWND dialogOwner, const std::string& dialogTitle, std::vector<char>& selection) override
     {
         ++calls;
         owner = dialogOwner;
@@ -75,14 +76,18 @@ public:
         if (whileOpen) {
             whileOpen();
         }
-        if (cancel) {
-            return IDCANCEL;
+        if (cancel || failure != 0) {
+            return {IDCANCEL, failure};
         }
-        return FillSelectionBuffer(paths, buffer) ? IDOK : IDCANCEL;
+        if (!FillSelectionBuffer(paths, selection)) {
+            return {};
+        }
+        return {IDOK};
     }
 
     std::vector<std::string> paths;
     bool cancel = false;
+    DWORD failure = 0;
     std::function<void()> whileOpen;  // what the user does meanwhile
     int calls = 0;
     HWND owner = nullptr;

@@ -48,39 +48,43 @@ TEST(SplitSelection, TakesTheFormsTheDialogWrites)
     }
 }
 
-TEST(FillSelectionBuffer, WritesOnePathOrFolderAndNamesAndRefusesWhatDoesNotFit)
+TEST(FillSelectionBuffer, WritesOnePathOrFolderAndNamesExactlyAsLongAsTheyNeed)
 {
     std::vector<char> buffer(64, 'x');
     ASSERT_TRUE(FillSelectionBuffer({"/d/one"}, buffer));
-    EXPECT_EQ(std::string(buffer.data(), 8), std::string("/d/one\0\0", 8));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string("/d/one\0\0", 8));
     EXPECT_EQ(SplitAll(buffer), std::vector<std::string>{"/d/one"});
 
     ASSERT_TRUE(FillSelectionBuffer({"/d/a", "/d/b"}, buffer));
-    EXPECT_EQ(std::string(buffer.data(), 8), std::string("/d\0a\0b\0\0", 8));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string("/d\0a\0b\0\0", 8));
     ASSERT_TRUE(FillSelectionBuffer({"/a", "/b"}, buffer));
     EXPECT_EQ(SplitAll(buffer), (std::vector<std::string>{"/a", "/b"}));
+    ASSERT_TRUE(FillSelectionBuffer({"/d//a", "/d//b"}, buffer));
+    EXPECT_EQ(SplitAll(buffer), (std::vector<std::string>{"/d//a", "/d//b"}));
 
-    std::vector<char> exact(8);
-    EXPECT_TRUE(FillSelectionBuffer({"/d/a", "/d/b"}, exact));
-    std::vector<char> small(7, 'x');
-    EXPECT_FALSE(FillSelectionBuffer({"/d/a", "/d/b"}, small));
-    EXPECT_EQ(small, std::vector<char>(7, '\0'));
+    // Nothing of an earlier, longer selection is left behind a shorter one, or behind a refusal.
+    ASSERT_TRUE(FillSelectionBuffer({"/daten/" + std::string(300, 'n')}, buffer));
+    ASSERT_TRUE(FillSelectionBuffer({"/d/a", "/d/b"}, buffer));
+    EXPECT_EQ(buffer.size(), 8u);
+    EXPECT_FALSE(FillSelectionBuffer({"/d/a", "/e/b"}, buffer));
+    EXPECT_TRUE(buffer.empty());
 
     EXPECT_FALSE(FillSelectionBuffer({}, buffer));
-    EXPECT_FALSE(FillSelectionBuffer({"/d/a", "/e/b"}, buffer));
     EXPECT_FALSE(FillSelectionBuffer({"/d/a", "/d/sub/b"}, buffer));
+    EXPECT_FALSE(FillSelectionBuffer({"/d/a", std::string("/d/b\0c", 6)}, buffer));
+    EXPECT_TRUE(buffer.empty());
 }
 
-TEST(FillSelectionBuffer, ASelectionBeyondTheCommandsBufferDoesNotFit)
+TEST(FillSelectionBuffer, ASelectionOfAnySizeIsWholeAndSplitsBackIntoItsPaths)
 {
+    // Well beyond the 100,000 characters that once were all a selection could hold.
     std::vector<std::string> paths;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         paths.push_back("/daten/" + std::string(250, 'n') + std::to_string(i));
     }
-    std::vector<char> buffer(kSelectionBufferSize);
-    EXPECT_FALSE(FillSelectionBuffer(paths, buffer));
-    paths.resize(300);
-    EXPECT_TRUE(FillSelectionBuffer(paths, buffer));
+    std::vector<char> buffer;
+    ASSERT_TRUE(FillSelectionBuffer(paths, buffer));
+    EXPECT_GT(buffer.size(), 1000000u);
     EXPECT_EQ(SplitAll(buffer), paths);
 }
 

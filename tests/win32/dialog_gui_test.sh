@@ -1,16 +1,17 @@
 #!/bin/sh
 # The real Chronak.exe under Wine on a virtual display, driven by key strokes as a person would.
-#   on_virtual_display.sh sh dialog_gui_test.sh SCENARIO CHRONAK_EXE WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
+#   on_virtual_display.sh sh dialog_gui_test.sh SCENARIO CHRONAK_EXE WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR [CLIPBOARD_EXE]
 # SCENARIO: window (texts, screenshot, Esc), files (pickers, open-file dialog, question),
 # busy (a file another Wine process holds), folder (folder browser, both questions, the tree),
 # read-only (a file without write permission), typing (what typed into the system's pickers
-# shows and stamps, separators, Ctrl+Z and the menu inside a picker).
+# shows and stamps, separators, Ctrl+Z and the menu inside a picker), many (4,000 files with long
+# names, their list pasted into the open-file dialog).
 # The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh). The
 # folder and read-only runs go as the unprivileged user "nobody" in a prefix of its own: a
 # folder browser steered by key strokes that ends up in a wrong folder must find nothing there
 # it may change, and as root Wine writes to a read-only file where Windows refuses.
 set -u
-scenario=$1 program=$2 window_text=$3 holder=$4 output=$5
+scenario=$1 program=$2 window_text=$3 holder=$4 output=$5 clipboard=${6:-}
 wine=/usr/lib/wine/wine64
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through on_virtual_display.sh"; exit 77; }
 for tool in xdotool openbox; do
@@ -144,6 +145,8 @@ type_moment() {
 choose_files() {
     chooser=$(window '^Bitte Dateien auswählen \.\.\. $') || true
     [ -n "$chooser" ] || fail "the open-file dialog did not open"
+    texts "$(xdotool getwindowname "$chooser")" | grep -qxF 'ComboBox|1136|Alle Dateien (*.*)' ||
+        fail "the open-file dialog's filter is not 'Alle Dateien (*.*)': $(texts "$(xdotool getwindowname "$chooser")" | grep '^ComboBox')"
     focus "$chooser"
     xdotool type --delay 5 "$(winpath "$1")\\"
     xdotool key Return
@@ -446,6 +449,45 @@ typing)
     refuse_undo "the date picker's context menu"
     close_with_esc
     echo "Ctrl+Z and the context menu in a picker offered the run's undo; the pickers kept '$typed'"
+    ;;
+many)
+    # Selected in the dialog's list, each of 4,000 files rewrites the name box with every name
+    # so far under Wine (1,000 took 212 s here): the list of names is pasted instead, as from a
+    # list copied elsewhere.
+    [ -n "$clipboard" ] || { echo "no clipboard helper given: no list can be pasted"; exit 77; }
+    mkdir -p "$work/many"
+    (cd "$work/many" && seq -f 'Aufnahme-vom-Sommerurlaub-an-der-Ostsee-%04g.jpg' 0 3999 | xargs touch -d "@$old")
+    (cd "$work/many" && ls | sed 's/.*/"&"/' | tr '\n' ' ') >"$work/names"
+    characters=$(find "$work/many" -type f -printf '%f\n' | wc -c)
+    [ "$characters" -ge 188000 ] || fail "the names hold only $characters characters"
+    start
+    "$wine" "$clipboard" "$(winpath "$work/names")" </dev/null >>"$work/log" 2>&1 || fail "the list could not be copied"
+    type_moment
+    xdotool key Tab Return
+    chooser=$(window '^Bitte Dateien auswählen \.\.\. $') || true
+    [ -n "$chooser" ] || fail "the open-file dialog did not open"
+    focus "$chooser"
+    xdotool type --delay 5 "$(winpath "$work/many")\\"
+    xdotool key Return
+    # What the dialog shows before the paste, for the log of a failure.
+    texts 'Bitte Dateien auswählen ... ' >>"$work/log"
+    xdotool key ctrl+v
+    name_box() { texts 'Bitte Dateien auswählen ... ' | sed -n 's/^ComboBoxEx32|1148|//p'; }
+    # The paste puts the whole text in at once, or what the box's limit lets through.
+    for _ in $(seq 100); do
+        [ -n "$(name_box)" ] && break
+        sleep 0.2
+    done
+    [ "$(name_box)" = "$(cat "$work/names")" ] ||
+        fail "the name box holds $(name_box | wc -c) characters, not the $(wc -c <"$work/names") pasted"
+    xdotool key Return
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    # How many files have which last write and last access, one line per pair.
+    times_seen() { stat -c '%Y %X' "$work/many"/* | sort | uniq -c | sed 's/^ *//' | tr '\n' ';'; }
+    for _ in $(seq 300); do [ "$(times_seen)" = "4000 $moment $moment;" ] && break; sleep 0.2; done
+    [ "$(times_seen)" = "4000 $moment $moment;" ] || fail "count, last write, last access: $(times_seen)"
+    close_with_esc
+    echo "4000 files, $characters characters of names, chosen in one go: every one stamped to $moment"
     ;;
 *)
     fail "unknown scenario $scenario"

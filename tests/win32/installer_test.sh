@@ -1,8 +1,10 @@
 #!/bin/sh
 # The installer as a user runs it, silently: for the current user (no administrator rights
 # needed) and for all users. Each time the program must stand where the uninstall entry says,
-# with its Start-menu entry; the per-user copy is started once on a virtual display; and the
-# uninstaller must leave the drive and the registry as they were before.
+# with its Start-menu entry and an entry in the Apps list that names publisher, version, size,
+# icon and help link; the per-user copy is started once on a virtual display. The silent
+# uninstaller keeps the user's saved runs, and removes them with /REMOVERUNS; in the end the
+# drive, its temporary folders included, and the registry are as they were before.
 #   installer_test.sh INSTALLER DIALOG_TEST WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
 # The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh).
 set -u
@@ -18,13 +20,20 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 known_folder() { unix_path "$("$wine" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
-installed_at() {
-    "$wine" reg query "$1\\$key" /v InstallLocation 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *InstallLocation *REG_SZ *//p'
+# A value of the uninstall entry: "TYPE VALUE".
+entry_value() {
+    "$wine" reg query "$1\\$key" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 *\(REG_[A-Z]*\) *\(.*\)$/\1 \2/p"
 }
-# Everything on drive C: but the temporary folders, where the uninstaller runs a copy of itself
-# that Windows too removes only at the next start.
-snapshot() { (cd "$drive" && find . -path '*/Temp' -prune -o -print | sort); }
+installed_at() { entry_value "$1" InstallLocation | sed 's/^REG_SZ //'; }
+# Everything on drive C:, the temporary folders included.
+snapshot() { (cd "$drive" && find . -print | sort); }
+# The saved runs the prefix had before are not the test's: put aside, and back at the end.
+runs="$(known_folder LOCALAPPDATA)/Chronak"
+if [ -e "$runs" ]; then
+    mv "$runs" "$work/runs-before"
+fi
+trap '[ -e "$work/runs-before" ] && rm -rf "$runs" && mv "$work/runs-before" "$runs"; rm -rf "$work"' EXIT
 
 snapshot >"$work/before"
 for mode in CurrentUser AllUsers; do
@@ -41,6 +50,23 @@ for mode in CurrentUser AllUsers; do
         [ -f "$folder/$file" ] || fail "$mode: $file is missing in $folder"
     done
     [ -f "$menu/Chronak.lnk" ] || fail "$mode: no Start-menu entry in $menu"
+    # The Apps list's entry.
+    for row in "Publisher|REG_SZ Chronak" "DisplayVersion|REG_SZ 1.0.0.1" "DisplayIcon|REG_SZ $location\\Chronak.exe" \
+        "HelpLink|REG_SZ https://chronak.example"; do
+        name=${row%%|*} expected=${row#*|}
+        [ "$(entry_value $hive "$name")" = "$expected" ] ||
+            fail "$mode: $name is '$(entry_value $hive "$name")', not '$expected'"
+    done
+    size=$(entry_value $hive EstimatedSize)
+    kib=$(( $(du -sk "$folder" | cut -f1) ))
+    case $size in
+        "REG_DWORD 0x"*) [ $((${size#REG_DWORD })) -gt $((kib / 2)) ] && [ $((${size#REG_DWORD })) -le $((kib * 2)) ] ||
+            fail "$mode: EstimatedSize $size KiB for $kib KiB installed" ;;
+        *) fail "$mode: EstimatedSize is '$size'" ;;
+    esac
+    printf "%s: Apps entry: Chronak by %s, version %s, %s KiB, icon and help link\n" "$mode" \
+        "$(entry_value $hive Publisher | sed 's/^REG_SZ //')" "$(entry_value $hive DisplayVersion | sed 's/^REG_SZ //')" \
+        $((${size#REG_DWORD }))
     case $mode in
         CurrentUser)
             case $folder in "$(known_folder LOCALAPPDATA)"/*) ;; *) fail "a per-user install outside the user's folders: $folder" ;; esac
@@ -52,13 +78,34 @@ for mode in CurrentUser AllUsers; do
             case $location in 'C:\Program Files\'*) ;; *) fail "a per-machine install outside Program Files: $location" ;; esac
             ;;
     esac
-    # The uninstaller hands over to a copy of itself and returns at once: wait for the copy's work.
-    "$wine" "$location\\Uninstall.exe" /S "/$mode" </dev/null >/dev/null 2>&1 || fail "$mode: the uninstaller exited with $?"
-    for _ in $(seq 100); do [ -d "$folder" ] || break; sleep 0.2; done
+    # The saved runs of the user who uninstalls: kept by the silent uninstaller, removed on
+    # request.
+    mkdir -p "$runs"
+    printf 'a saved run\n' >"$runs/20260101-120000.journal"
+    case $mode in
+        CurrentUser) remove_runs= ;;
+        AllUsers) remove_runs=/REMOVERUNS ;;
+    esac
+    # The uninstaller hands over to a copy of itself and returns at once: wait for the copy's
+    # work, its temporary folder included.
+    "$wine" "$location\\Uninstall.exe" /S "/$mode" $remove_runs </dev/null >/dev/null 2>&1 ||
+        fail "$mode: the uninstaller exited with $?"
+    temp=$(known_folder TEMP)
+    for _ in $(seq 100); do
+        [ -d "$folder" ] || [ -n "$(ls -A "$temp" 2>/dev/null | grep '^~nsu')" ] || break
+        sleep 0.2
+    done
     [ ! -d "$folder" ] || fail "$mode: $folder is still there: $(ls -A "$folder")"
+    if [ -n "$remove_runs" ]; then
+        [ ! -e "$runs" ] || fail "$mode: the saved runs are still there after $remove_runs: $(ls -A "$runs")"
+        echo "$mode: uninstalled with $remove_runs: the saved runs went too"
+    else
+        [ -f "$runs/20260101-120000.journal" ] || fail "$mode: the silent uninstaller removed the saved runs"
+        echo "$mode: uninstalled silently: the saved runs stayed"
+    fi
     [ ! -e "$menu/Chronak.lnk" ] || fail "$mode: the Start-menu entry is still there"
     [ -z "$(installed_at $hive)" ] || fail "$mode: the uninstall entry is still under $hive"
 done
 snapshot >"$work/after"
 cmp -s "$work/before" "$work/after" || fail "left behind on drive C: $(diff "$work/before" "$work/after")"
-echo "installed, started, uninstalled for the current user and for all users: nothing left behind"
+echo "installed, started, uninstalled for the current user and for all users: nothing left behind, no temporary folder either"

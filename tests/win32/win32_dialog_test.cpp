@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend/win32/file_dialogs.h"
@@ -23,6 +25,7 @@
 #include "stamp/commands.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
+#include "tests/win32/window_fit.h"
 #include "ui/dialog_geometry.h"
 #include "ui/selection_buffer.h"
 
@@ -177,7 +180,7 @@ class SelectionFromWideTest : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(SelectionFromWideTest, GivesThePathsTheCommandSplits)
 {
     const SelectionCase& c = GetParam();
-    std::vector<char> buffer(kSelectionBufferSize, 'x');
+    std::vector<char> buffer(100, 'x');
     ASSERT_TRUE(win32::SelectionFromWide(c.answer, buffer));
     std::vector<std::string> paths;
     std::size_t position = 0;
@@ -199,25 +202,126 @@ INSTANTIATE_TEST_SUITE_P(
                       {"C:/M\xc3\xa4rz/\xc3\x9c" "bersicht.txt", "C:/M\xc3\xa4rz/Stra\xc3\x9f" "e.jpg"}}),
     [](const auto& info) { return Utf8(info.param.name); });
 
-TEST(SelectionFromWide, RefusesWhatTheBufferCannotHoldAndLeavesItZeroed)
+TEST(SelectionFromWide, IsExactlyAsLongAsTheConvertedSelectionHoweverLong)
 {
-    // Each "ä" is one UTF-16 unit but two UTF-8 bytes: a name that fits the dialog's buffer
-    // need not fit the command's.
+    // Each "ä" is one UTF-16 unit but two UTF-8 bytes: the selection is as long as the UTF-8.
     const std::wstring name(60, L'\u00e4');
-    const std::wstring answer = L"C:\\" + name + std::wstring(1, L'\0') + std::wstring(1, L'\0');
-    std::vector<char> small(100, 'x');
-    EXPECT_FALSE(win32::SelectionFromWide(answer, small));
-    EXPECT_EQ(std::count(small.begin(), small.end(), '\0'), 100);
-    std::vector<char> enough(200, 'x');
-    EXPECT_TRUE(win32::SelectionFromWide(answer, enough));
+    const std::wstring one = L"C:\\" + name + std::wstring(2, L'\0');
+    std::vector<char> selection(7, 'x');
+    ASSERT_TRUE(win32::SelectionFromWide(one, selection));
+    EXPECT_EQ(std::string(selection.begin(), selection.end()),
+              "C:/" + Utf8(name) + std::string(2, '\0'));
+
+    // 4,000 names of 48 characters: twice the 100,000 characters of the dialog's first room.
+    std::wstring many = L"C:\\Fotos" + std::wstring(1, L'\0');
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4000; ++i) {
+        wchar_t file[64];
+        swprintf(file, 64, L"Aufnahme-vom-Sommerurlaub-an-der-Ostsee-%04d.jpg", i);
+        many += file + std::wstring(1, L'\0');
+        expected.push_back("C:/Fotos/" + Utf8(file));
+    }
+    many += L'\0';
+    ASSERT_TRUE(win32::SelectionFromWide(many, selection));
+    EXPECT_EQ(selection.size(), many.size());
+    std::vector<std::string> paths;
+    std::size_t position = 0;
+    std::string path;
+    while (SplitSelection(selection, position, path)) {
+        paths.push_back(path);
+    }
+    EXPECT_EQ(paths, expected);
 }
 
-TEST(SelectionFromWide, TakesNothingFromAnAnswerWithoutItsZero)
+TEST(SelectionFromWide, TakesNothingFromAnAnswerWithoutItsZeroOrWithANameTheCoreCannotHold)
 {
     const std::wstring cut = L"C:\\Daten\\Bild.jpg";  // no terminator inside the span
     std::vector<char> buffer(100, 'x');
     EXPECT_FALSE(win32::SelectionFromWide(std::span<const wchar_t>(cut.data(), cut.size()), buffer));
+    EXPECT_TRUE(buffer.empty());
     EXPECT_FALSE(win32::SelectionFromWide(std::span<const wchar_t>(), buffer));
+    const std::wstring loneHalf = L"C:\\Daten" + std::wstring(1, L'\0') + L"a\xD800.txt" + std::wstring(2, L'\0');
+    EXPECT_FALSE(win32::SelectionFromWide(loneHalf, buffer));
+    EXPECT_TRUE(buffer.empty());
+}
+
+// The system's open-file call as a test has it answer: a path written into the room the dialog
+// was given, and the call's outcome.
+class ScriptedOpenFileCall final : public win32::IOpenFileCall {
+public:
+    bool Choose(OPENFILENAMEW& dialog, DWORD& failureCode) override
+    {
+        flags = dialog.Flags;
+        hooked = dialog.lpfnHook != nullptr;
+        room = dialog.nMaxFile;
+        std::copy(answer.begin(), answer.end(), dialog.lpstrFile);
+        failureCode = failure;
+        return chosen;
+    }
+
+    std::wstring answer;
+    bool chosen = false;
+    DWORD failure = 0;
+    DWORD flags = 0;
+    bool hooked = false;
+    DWORD room = 0;
+
+private:
+    win32::ScopedOpenFileCall m_scope{*this};
+};
+
+TEST(OpenFileDialog, TheFileCommandStampsWhatWasChosenAndNamesEveryFailureOfTheDialogButACancel)
+{
+    test::TempFolder dir;
+    const std::string file = dir / "photo.jpg";
+    std::wstring systemFile = test::Wide(file);
+    std::replace(systemFile.begin(), systemFile.end(), L'/', L'\\');
+    constexpr std::int64_t kOld = 1000000000;
+    constexpr std::int32_t kJune = 1055766615;
+    constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
+    struct Case {
+        const char* name;
+        bool chosen;
+        DWORD failure;
+        std::vector<std::pair<std::string, UINT>> boxes;
+        std::int64_t writeTime;
+    };
+    const Case cases[] = {
+        {"cancelled", false, 0, {}, kOld},
+        {"more chosen than the room could take", false, FNERR_BUFFERTOOSMALL,
+         {{"Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus.",
+           MB_OK | MB_ICONEXCLAMATION}},
+         kOld},
+        {"the dialog failed", false, CDERR_DIALOGFAILURE,
+         {{"Die Dateiauswahl ist fehlgeschlagen (Fehlercode 0xFFFF). Es wurde keine Datei geändert.",
+           MB_OK | MB_ICONSTOP}},
+         kOld},
+        {"chosen", true, 0, {{kQuestion, MB_YESNO | MB_ICONEXCLAMATION}}, kJune},
+    };
+    win32::COpenFileDialog dialog;
+    const ScopedOpenFileDialog dialogScope(dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(file, "photo");
+        test::SetFileTimes(file, kOld);
+        ScriptedOpenFileCall call;
+        // Whatever the system left in the buffer counts only when it says the user chose.
+        call.answer = systemFile + std::wstring(2, L'\0');
+        call.chosen = c.chosen;
+        call.failure = c.failure;
+        test::ScriptedMessageBoxes boxes({IDYES}, true);
+        RunFilesCommand(CTimeValue(kJune));
+        std::vector<std::pair<std::string, UINT>> shown;
+        for (const auto& request : boxes.requests) {
+            shown.emplace_back(request.text, request.type);
+        }
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(test::ReadFileTimes(file).lastWrite, c.writeTime);
+        EXPECT_EQ(call.flags, static_cast<DWORD>(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY |
+                                                 OFN_ENABLESIZING | OFN_ENABLEHOOK));
+        EXPECT_TRUE(call.hooked);
+        EXPECT_EQ(call.room, 100000u);
+    }
 }
 
 TEST(PickerFormat, TheYearAlwaysHasFourDigits)
@@ -506,6 +610,181 @@ TEST_F(Win32Dialog, ProgressWindowDisablesTheDialogAndAbbrechenStopsTheRun)
     EXPECT_TRUE(progress.CancelRequested());
     progress.Close();
     EXPECT_TRUE(IsWindowEnabled(m_dialog.window()));
+}
+
+// The folder line names the folder as Windows writes it.
+TEST_F(Win32Dialog, ProgressWindowShowsTheFolderWithBackslashes)
+{
+    win32::CProgressWindow progress;
+    progress.Open(ProgressKind::Stamping);
+    ASSERT_NE(progress.window(), nullptr);
+    progress.Update(7, "Z:/daten/fotos/ordner_001");
+    std::vector<std::string> texts;
+    EnumChildWindows(
+        progress.window(),
+        [](HWND child, LPARAM found) {
+            wchar_t text[256] = {};
+            GetWindowTextW(child, text, 256);
+            reinterpret_cast<std::vector<std::string>*>(found)->push_back(Utf8(text));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    progress.Close();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Verzeichnis: Z:\\daten\\fotos\\ordner_001"), texts.end())
+        << ::testing::PrintToString(texts);
+}
+
+// Every window of the program at the screen's DPI, run once per DPI by dpi_test.sh, which sets
+// the DPI for the session and names it here: each control has room for its text, and a picture
+// of each window is kept.
+class Win32DialogAtDpi : public Win32Dialog {
+protected:
+    void SetUp() override
+    {
+        wchar_t value[32] = {};
+        if (GetEnvironmentVariableW(L"CHRONAK_EXPECTED_DPI", value, 32) == 0) {
+            GTEST_SKIP() << "no DPI set for the session: run through dpi_test.sh";
+        }
+        m_expectedDpi = static_cast<UINT>(_wtoi(value));
+        wchar_t pictures[MAX_PATH] = {};
+        if (GetEnvironmentVariableW(L"CHRONAK_PICTURES", pictures, MAX_PATH) > 0) {
+            m_pictures = Utf8(pictures);
+        }
+        Win32Dialog::SetUp();
+    }
+
+    // Checked and pictured: "name-DPI.bmp" in the pictures folder.
+    void Inspect(HWND window, const std::string& name) const
+    {
+        const auto fits = test::ControlFits(window);
+        EXPECT_FALSE(fits.empty()) << name;
+        for (const auto& fit : fits) {
+            std::printf("%s at %u DPI: %s\n", name.c_str(), m_expectedDpi, fit.Describe().c_str());
+        }
+        EXPECT_EQ(test::Overflowing(fits), "") << name << " at " << m_expectedDpi << " DPI";
+        if (!m_pictures.empty()) {
+            EXPECT_TRUE(test::SaveWindowPicture(window, m_pictures + "/" + name + "-" + std::to_string(m_expectedDpi) +
+                                                            ".bmp"))
+                << name;
+        }
+    }
+
+    UINT m_expectedDpi = 0;
+    std::string m_pictures;
+};
+
+TEST_F(Win32DialogAtDpi, EveryWindowIsAwareOfItsScreensDpiAndHasRoomForEveryText)
+{
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE)
+        << "the manifest does not make the program aware of each screen's DPI";
+    ASSERT_EQ(GetDpiForWindow(m_dialog.window()), m_expectedDpi) << "the session's DPI did not reach the program";
+    RECT frame;
+    GetWindowRect(m_dialog.window(), &frame);
+    std::printf("screen %dx%d, dialog at %ld,%ld, %ldx%ld\n", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    Inspect(m_dialog.window(), "dialog");
+
+    {
+        win32::CProgressWindow progress;
+        progress.Open(ProgressKind::Stamping);
+        ASSERT_NE(progress.window(), nullptr);
+        progress.Update(1234567, "Z:/daten/fotos/ordner_001/unterordner_mit_einem_langen_namen/und_noch_einer");
+        Pump();
+        EXPECT_EQ(GetDpiForWindow(progress.window()), m_expectedDpi);
+        Inspect(progress.window(), "progress");
+        progress.Close();
+    }
+
+    // A box is modal: it is looked at from another thread while this one runs it.
+    win32::CMessageBoxPresenter presenter;
+    const DWORD thread = GetCurrentThreadId();
+    std::thread looker([this, thread] {
+        // The box is the other dialog of the thread.
+        std::pair<HWND, HWND> search{m_dialog.window(), nullptr};
+        HWND& box = search.second;
+        for (int tenth = 0; tenth < 100 && box == nullptr; ++tenth) {
+            EnumThreadWindows(
+                thread,
+                [](HWND window, LPARAM parameter) {
+                    auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(parameter);
+                    wchar_t className[16] = {};
+                    GetClassNameW(window, className, 16);
+                    if (window != found->first && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
+                        found->second = window;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            if (box == nullptr) {
+                Sleep(100);
+            }
+        }
+        if (box == nullptr) {
+            ADD_FAILURE() << "no box came up";
+            return;
+        }
+        Inspect(box, "box");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    presenter.Show({m_dialog.window(), "Chronak", MomentRangeText(), MB_OK | MB_ICONEXCLAMATION});
+    looker.join();
+}
+
+// Moved to a screen of another DPI, the dialog gets a font of that size: the link takes it over
+// and fits itself to its text again. The parent here keeps the font it is given, as the dialog
+// manager keeps the one it makes for the new DPI.
+TEST_F(Win32Dialog, ALinkFollowsItsDialogsFontToAnotherDpi)
+{
+    WNDCLASSEXW parentClass{};
+    parentClass.cbSize = sizeof parentClass;
+    parentClass.lpszClassName = L"ChronakTestFontKeeper";
+    parentClass.hInstance = GetModuleHandleW(nullptr);
+    parentClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_SETFONT) {
+            SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+            return 0;
+        }
+        if (message == WM_GETFONT) {
+            return GetWindowLongPtrW(window, GWLP_USERDATA);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    RegisterClassExW(&parentClass);
+    const HWND parent = CreateWindowExW(0, L"ChronakTestFontKeeper", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 100,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    const HWND label = CreateWindowExW(0, L"STATIC", L"https://chronak.example", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                       10, 10, 50, 12, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_dialog.window(), WM_GETFONT, 0, 0));
+    SendMessageW(parent, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
+    {
+        win32::CHyperLink link;
+        ASSERT_TRUE(link.SubclassWindow(label));
+        link.SetLinkURL("https://chronak.example");
+        RECT before;
+        GetWindowRect(label, &before);
+
+        LOGFONTW larger{};
+        GetObjectW(dialogFont, sizeof larger, &larger);
+        larger.lfHeight = larger.lfHeight * 3 / 2;
+        const HFONT font = CreateFontIndirectW(&larger);
+        SendMessageW(parent, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageW(label, WM_DPICHANGED_AFTERPARENT, 0, 0);
+
+        LOGFONTW taken{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof taken, &taken);
+        EXPECT_EQ(taken.lfHeight, larger.lfHeight);
+        EXPECT_TRUE(taken.lfUnderline);
+        RECT after;
+        GetWindowRect(label, &after);
+        EXPECT_GT(after.right - after.left, before.right - before.left);
+        EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_EQ(test::Overflowing(test::ControlFits(parent)), "");
+        DestroyWindow(parent);
+        DeleteObject(font);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/testing/faulty_file_system.h"
 
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/run_journal.h"
+#include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -78,7 +83,8 @@ TEST_F(Win32StampTest, StampFileSetsTheMoment)
 
 TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
 {
-    EXPECT_NO_THROW(StampFile(dir / "missing", Moment()));
+    EXPECT_EQ(StampFile(dir / "missing", Moment()), StampOutcome::Gone);
+    EXPECT_EQ(StampFile(dir / "no-folder/missing", Moment()), StampOutcome::Gone);
     MakeFolder(dir / "folder");
     try {
         StampFile(dir / "folder", Moment());
@@ -91,9 +97,10 @@ TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
     }
 }
 
-TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOver)
+// Not gone but out of reach: the run names it at its end.
+TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOverAsUnreached)
 {
-    EXPECT_NO_THROW(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()));
+    EXPECT_EQ(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()), StampOutcome::Unreached);
 }
 
 TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
@@ -163,6 +170,77 @@ TEST_F(Win32StampTest, FolderWalkLeavesSubfoldersOutWhenAnsweredNo)
     EXPECT_EQ(subfolderChoice, -1);
     ExpectStamped(top);
     ExpectUntouched(inner);
+}
+
+// What another program meets when it opens the file for writing at a step of the stamp: 0 when
+// it could, else the error.
+DWORD WriteOpenError(const std::string& path)
+{
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return ::GetLastError();
+    }
+    CloseHandle(file);
+    return 0;
+}
+
+// A journaled file is opened once, as the stamp opens it, before its line is written: what the
+// line says is what that handle then changes, and no other program writes the file in between.
+// Where the stamp's open fails after the line, the handle is not left open.
+TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
+{
+    struct Case {
+        const char* name;
+        bool openFails;
+    };
+    for (const Case& row : {Case{"stamped", false}, Case{"open refused", true}}) {
+        SCOPED_TRACE(row.name);
+        const std::string file = MakeFile(std::string("held-") + (row.openFails ? "refused" : "stamped"));
+        TempFolder journals;
+        RunJournal journal(journals.path(), Moment());
+        const ScopedChangeJournal journalScope(journal);
+        faults::FaultyFileSystem observed;
+        const ScopedFileSystem fsScope(observed);
+        std::vector<DWORD> beforeTheStampsOpen;
+        observed.beforeCall = [&](faults::FsOp op, const std::string& path) {
+            if (op == faults::FsOp::GetAttributes || op == faults::FsOp::OpenForTimes) {
+                beforeTheStampsOpen.push_back(WriteOpenError(path));
+            }
+        };
+        if (row.openFails) {
+            observed.FailAt(faults::FsOp::OpenForTimes, 1, ERROR_ACCESS_DENIED);
+            EXPECT_THROW(StampFile(file, Moment()), CFileException);
+            ExpectUntouched(file);
+        } else {
+            EXPECT_EQ(StampFile(file, Moment()), StampOutcome::Stamped);
+            ExpectStamped(file);
+        }
+        EXPECT_EQ(journal.Entries(), 1u);
+        EXPECT_EQ(beforeTheStampsOpen, (std::vector<DWORD>{ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION}));
+        observed.beforeCall = nullptr;
+        EXPECT_EQ(WriteOpenError(file), 0u) << "the file is still held after the stamp";
+        journal.Finish();
+    }
+}
+
+// The core keeps '/' inside; what a box names is written as Windows writes it.
+TEST(ShownPathOnWindows, BoxesNameAPathWithBackslashesOnly)
+{
+    const std::string path = "Z:/daten/fotos/ordner_001/bild.jpg";
+    EXPECT_EQ(ShownPath(path), "Z:\\daten\\fotos\\ordner_001\\bild.jpg");
+    const std::string texts[] = {
+        [&] {
+            std::string message;
+            EXPECT_TRUE(CFileException(CFileException::accessDenied, 5, path).GetErrorMessage(message));
+            return message;
+        }(),
+        UnreadableJournalText(path),
+    };
+    for (const std::string& text : texts) {
+        EXPECT_NE(text.find(ShownPath(path)), std::string::npos) << text;
+        EXPECT_EQ(text.find('/'), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
-// The file command end to end on real files, with scripted dialog and message boxes.
+// The file command end to end on real files, with scripted dialog and message boxes, and once
+// through Qt's own file dialog.
+#include <QApplication>
+#include <QCompleter>
 #include <QDate>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QTime>
 #include <QPushButton>
 #include <QtTest>
@@ -7,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frontend/qt/file_dialogs.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
 #include "tests/support/scripted_ui.h"
@@ -44,6 +52,48 @@ void SetPicker(CStampDlg& dlg, unsigned id, const QDate& date, const QTime& time
     st.wMinute = static_cast<WORD>(time.minute());
     st.wSecond = static_cast<WORD>(time.second());
     edit->SetValue(st);
+}
+
+// In the file dialog that is up: the folder typed into the name field, every file of it selected
+// with Ctrl+A in the list, and "Open" pressed, as a person chooses a whole folder's files.
+// chosen tells whether it got that far; on a failure the dialog is cancelled.
+void ChooseEveryFileOf(const std::string& folder, int files, bool& chosen)
+{
+    QFileDialog* chooser = nullptr;
+    QTRY_VERIFY((chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr);
+    struct CancelUnlessChosen {
+        QFileDialog* chooser;
+        bool& chosen;
+        ~CancelUnlessChosen()
+        {
+            if (!chosen) {
+                chooser->reject();
+            }
+        }
+    } cancelUnlessChosen{chooser, chosen};
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
+    auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY(name && list && buttons && buttons->button(QDialogButtonBox::Open));
+    // The dialog has the keyboard, as the window a person types into.
+    chooser->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chooser));
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, QString::fromStdString(folder));
+    // A completion list that pops up over the name is closed first, or it takes the Return.
+    QWidget* completions = name->completer() ? name->completer()->popup() : nullptr;
+    if (completions != nullptr && completions->isVisible()) {
+        QTest::keyClick(completions, Qt::Key_Escape);
+    }
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE(chooser->directory().absolutePath(), QString::fromStdString(folder));
+    // The folder is listed in the background.
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()), files, 60000);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list->selectionModel()->selectedRows().size(), qsizetype{files});
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    chosen = true;
 }
 
 }  // namespace
@@ -145,7 +195,7 @@ private slots:
         QCOMPARE(WriteTime(stem + "-b"), std::int64_t{1055766615});
     }
 
-    void cancelATooLargeSelectionOrNoTouchNothing()
+    void cancelOrNoTouchesNothingHoweverLargeTheSelection()
     {
         test::TempDir dir;
         const std::string file = MakeFile(dir, "file");
@@ -155,19 +205,56 @@ private slots:
         m_files->paths = {file};
         Click();
         m_files->cancel = false;
+        QCOMPARE(boxes.requests.size(), size_t{0});
 
-        for (int i = 0; i < 400; ++i) {  // more than 100000 characters of names
+        // More than 100000 characters of names still come to the question.
+        for (int i = 0; i < 400; ++i) {
             m_files->paths.push_back(dir / (std::string(250, 'n') + std::to_string(i)));
         }
+        boxes.answers = {IDNO};
         Click();
-        QCOMPARE(boxes.requests.size(), size_t{0});
+        QCOMPARE(boxes.requests.size(), size_t{1});
+        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
 
         m_files->paths = {file};
         boxes.answers = {IDNO};
         Click();
-        QCOMPARE(boxes.requests.size(), size_t{1});
+        QCOMPARE(boxes.requests.size(), size_t{2});
         QCOMPARE(m_files->calls, 3);
         QCOMPARE(WriteTime(file), kOld);
+    }
+
+    // 4,000 names of 48 characters: 196,000 characters of selection, about twice the 100,000 that
+    // the selection once had room for.
+    void fourThousandLongNamesChosenInQtsDialogAreAllStamped()
+    {
+        test::TempDir dir;
+        const int files = 4000;
+        std::vector<std::string> paths;
+        std::size_t selected = dir.path().size() + 1;
+        for (int i = 0; i < files; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Aufnahme-vom-Sommerurlaub-an-der-Ostsee-%04d.jpg", i);
+            paths.push_back(MakeFile(dir, name));
+            selected += std::strlen(name) + 1;
+        }
+        QVERIFY(selected >= 188000);
+        QtOpenFileDialog qtDialog;
+        ScopedOpenFileDialog realDialog(qtDialog);
+        test::ScriptedMessageBoxes boxes;
+        boxes.answers = {IDYES};
+        bool chosen = false;
+        QTimer::singleShot(0, [&] { ChooseEveryFileOf(dir.path(), files, chosen); });
+        Click();
+        QVERIFY(chosen);
+        QCOMPARE(boxes.requests.size(), size_t{1});
+        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
+        int stamped = 0;
+        for (const auto& path : paths) {
+            const struct stat st = test::LStat(path);
+            stamped += st.st_mtim.tv_sec == 1055766615 && st.st_atim.tv_sec == 1055766615;
+        }
+        QCOMPARE(stamped, files);
     }
 
     void readOnlySecondOfThreeEndsTheRunWithOneBoxAndTheDialogGoesOn()

@@ -1,0 +1,35 @@
+# Makes the help page of one system from the shared page and that system's own parts: every
+# @name@ of the shared page is replaced by the part "name" of the parts file, in which each part
+# starts with a line "<!-- part: name -->". A part without a place, or a place without a part,
+# stops the build.
+#   cmake -DSHARED=Chronak.html.in -DPARTS=Windows.parts.html -DVERSION=1.0.0.1 -DOUTPUT=Chronak.html
+#         -P make_help_page.cmake
+file(READ "${SHARED}" page)
+file(READ "${PARTS}" rest)
+while(rest MATCHES "<!-- part: ([a-z_]+) -->\n")
+  set(name "${CMAKE_MATCH_1}")
+  set(marker "<!-- part: ${name} -->\n")
+  string(FIND "${rest}" "${marker}" start)
+  string(LENGTH "${marker}" length)
+  math(EXPR start "${start} + ${length}")
+  string(SUBSTRING "${rest}" ${start} -1 rest)
+  string(FIND "${rest}" "<!-- part: " next)
+  if(next EQUAL -1)
+    set(part "${rest}")
+    set(rest "")
+  else()
+    string(SUBSTRING "${rest}" 0 ${next} part)
+    string(SUBSTRING "${rest}" ${next} -1 rest)
+  endif()
+  string(REGEX REPLACE "\n$" "" part "${part}")
+  string(FIND "${page}" "@${name}@" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${PARTS}: the part '${name}' has no place in ${SHARED}")
+  endif()
+  string(REPLACE "@${name}@" "${part}" page "${page}")
+endwhile()
+string(REPLACE "@PROJECT_VERSION@" "${VERSION}" page "${page}")
+if(page MATCHES "@([a-z_]+)@")
+  message(FATAL_ERROR "${PARTS} lacks the part '${CMAKE_MATCH_1}' of ${SHARED}")
+endif()
+file(WRITE "${OUTPUT}" "${page}")
