@@ -28,10 +28,12 @@ bool Unsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// Only files and folders carry the attribute; a stamp writes it on nothing else.
+// A stamp writes the attribute on regular files only. A folder is never stamped: the walk asks
+// only which one it is (the program's own state folder?), once per folder, and its attribute is
+// left unread.
 bool CarriesCreationRecord(mode_t mode)
 {
-    return S_ISREG(mode) || S_ISDIR(mode);
+    return S_ISREG(mode);
 }
 
 // The value of user.DOSATTRIB of an entry, read by get(buffer, size) as lgetxattr or fgetxattr
