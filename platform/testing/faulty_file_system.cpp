@@ -14,7 +14,7 @@ const char* FsOpName(FsOp op)
     return kNames[static_cast<std::size_t>(op)];
 }
 
-FaultyFileSystem::FaultyFileSystem(IFileSystem& inner) : m_inner(inner) {}
+FaultyFileSystem::FaultyFileSystem(IFileSystem& inner) : ForwardingFileSystem(inner) {}
 
 void FaultyFileSystem::FailAt(FsOp op, unsigned nthCall, DWORD code)
 {
@@ -42,39 +42,39 @@ bool FaultyFileSystem::Fails(FsOp op, const std::string& path)
 
 DWORD FaultyFileSystem::FullPathName(const std::string& path, std::string& fullPath)
 {
-    return Fails(FsOp::FullPathName, path) ? 0 : m_inner.FullPathName(path, fullPath);
+    return Fails(FsOp::FullPathName, path) ? 0 : ForwardingFileSystem::FullPathName(path, fullPath);
 }
 
 BOOL FaultyFileSystem::QueryVolume(const std::string& rootPath)
 {
-    return Fails(FsOp::QueryVolume, rootPath) ? FALSE : m_inner.QueryVolume(rootPath);
+    return Fails(FsOp::QueryVolume, rootPath) ? FALSE : ForwardingFileSystem::QueryVolume(rootPath);
 }
 
 BOOL FaultyFileSystem::FindEntry(HANDLE folder, const std::string& path, FindData& entry)
 {
-    return Fails(FsOp::FindEntry, path) ? FALSE : m_inner.FindEntry(folder, path, entry);
+    return Fails(FsOp::FindEntry, path) ? FALSE : ForwardingFileSystem::FindEntry(folder, path, entry);
 }
 
 HANDLE FaultyFileSystem::FindFirst(HANDLE folder, const std::string& pattern, FindData& entry)
 {
     return Fails(FsOp::FindFirst, pattern) ? INVALID_HANDLE_VALUE
-                                                : m_inner.FindFirst(folder, pattern, entry);
+                                                : ForwardingFileSystem::FindFirst(folder, pattern, entry);
 }
 
 BOOL FaultyFileSystem::FindNext(HANDLE find, FindData& entry)
 {
-    return Fails(FsOp::FindNext, {}) ? FALSE : m_inner.FindNext(find, entry);
+    return Fails(FsOp::FindNext, {}) ? FALSE : ForwardingFileSystem::FindNext(find, entry);
 }
 
 BOOL FaultyFileSystem::FindClose(HANDLE find)
 {
     if (Fails(FsOp::FindClose, {})) {
         const DWORD code = GetLastError();
-        m_inner.FindClose(find);
+        ForwardingFileSystem::FindClose(find);
         SetLastError(code);
         return FALSE;
     }
-    return m_inner.FindClose(find);
+    return ForwardingFileSystem::FindClose(find);
 }
 
 DWORD FaultyFileSystem::GetAttributes(HANDLE folder, const std::string& path, EntryMemo& memo)
@@ -85,52 +85,52 @@ DWORD FaultyFileSystem::GetAttributes(HANDLE folder, const std::string& path, En
     if (attributesLookAgain) {
         memo = {};
     }
-    return m_inner.GetAttributes(folder, path, memo);
+    return ForwardingFileSystem::GetAttributes(folder, path, memo);
 }
 
 BOOL FaultyFileSystem::SetAttributes(HANDLE folder, const std::string& path, DWORD attributes, EntryMemo& memo)
 {
-    return Fails(FsOp::SetAttributes, path) ? FALSE : m_inner.SetAttributes(folder, path, attributes, memo);
+    return Fails(FsOp::SetAttributes, path) ? FALSE : ForwardingFileSystem::SetAttributes(folder, path, attributes, memo);
 }
 
 HANDLE FaultyFileSystem::OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo)
 {
     return Fails(FsOp::OpenForTimes, path) ? INVALID_HANDLE_VALUE
-                                                  : m_inner.OpenForTimes(folder, path, memo);
+                                                  : ForwardingFileSystem::OpenForTimes(folder, path, memo);
 }
 
 BOOL FaultyFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                                    const FILETIME* lastWrite)
 {
     return Fails(FsOp::SetTimes, {}) ? FALSE
-                                        : m_inner.SetTimes(file, creation, lastAccess, lastWrite);
+                                        : ForwardingFileSystem::SetTimes(file, creation, lastAccess, lastWrite);
 }
 
 BOOL FaultyFileSystem::CloseHandle(HANDLE handle)
 {
     if (Fails(FsOp::CloseHandle, {})) {
         const DWORD code = GetLastError();
-        m_inner.CloseHandle(handle);
+        ForwardingFileSystem::CloseHandle(handle);
         SetLastError(code);
         return FALSE;
     }
-    return m_inner.CloseHandle(handle);
+    return ForwardingFileSystem::CloseHandle(handle);
 }
 
 BOOL FaultyFileSystem::SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime)
 {
-    return Fails(FsOp::SystemTimeToFileTime, {}) ? FALSE : m_inner.SystemTimeToFileTime(fields, fileTime);
+    return Fails(FsOp::SystemTimeToFileTime, {}) ? FALSE : ForwardingFileSystem::SystemTimeToFileTime(fields, fileTime);
 }
 
 BOOL FaultyFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                                       FileRecord& record)
 {
-    return Fails(FsOp::ReadSavedTimes, path) ? FALSE : m_inner.ReadSavedTimes(folder, path, memo, record);
+    return Fails(FsOp::ReadSavedTimes, path) ? FALSE : ForwardingFileSystem::ReadSavedTimes(folder, path, memo, record);
 }
 
 RestoreOutcome FaultyFileSystem::RestoreSavedTimes(const FileRecord& record)
 {
-    return Fails(FsOp::RestoreSavedTimes, record.path) ? RestoreOutcome::Failed : m_inner.RestoreSavedTimes(record);
+    return Fails(FsOp::RestoreSavedTimes, record.path) ? RestoreOutcome::Failed : ForwardingFileSystem::RestoreSavedTimes(record);
 }
 
 }  // namespace chronak::faults

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/api/file_system.h"
+#include "platform/api/forwarding_file_system.h"
 
 namespace chronak::faults {
 
@@ -30,7 +30,7 @@ enum class FsOp {
 
 const char* FsOpName(FsOp op);
 
-class FaultyFileSystem final : public IFileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
 public:
     explicit FaultyFileSystem(IFileSystem& inner = DefaultFileSystem());
 
@@ -76,7 +76,6 @@ private:
         DWORD code = 0;
     };
 
-    IFileSystem& m_inner;
     std::array<unsigned, static_cast<std::size_t>(FsOp::Count)> m_calls{};
     std::array<Fault, static_cast<std::size_t>(FsOp::Count)> m_faults{};
 };
