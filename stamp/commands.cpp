@@ -177,7 +177,7 @@ void RunFilesCommand(CTimeValue moment)
             if (std::exchange(first, false)) {
                 progress.FolderEntered(FolderOf(path));
             }
-            TellOutcome(progress, path, StampFile(path, moment));
+            StampAndTell(progress, path, moment);
         }
     });
 }

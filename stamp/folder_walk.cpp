@@ -57,8 +57,7 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
                 StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice, progress);
             }
         } else {
-            TellOutcome(progress, finder.GetFilePath(),
-                        StampFile(finder.GetFilePath(), moment, finder.GetContext()));
+            StampAndTell(progress, finder.GetFilePath(), moment, finder.GetContext());
         }
     }
     if (listingBroke) {
@@ -68,10 +67,18 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
 
 }  // namespace
 
-void TellOutcome(RunProgress& progress, const std::string& path, StampOutcome outcome)
+void StampAndTell(RunProgress& progress, const std::string& path, CTimeValue moment, HANDLE folder,
+                  const FindData* found)
 {
+    StampOutcome outcome{};
+    try {
+        outcome = StampFile(path, moment, folder, found);
+    } catch (...) {
+        progress.FileFailed(path);
+        throw;
+    }
     switch (outcome) {
-    case StampOutcome::Stamped: progress.FileStamped(); break;
+    case StampOutcome::Stamped: progress.FileStamped(path); break;
     case StampOutcome::Gone: progress.FilePassedOver(); break;
     case StampOutcome::Unreached: progress.FileUnreached(path); break;
     }

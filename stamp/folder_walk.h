@@ -24,7 +24,9 @@ void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoic
 // since the listing counts as no stamped file); RunCancelled leaves it after the file in hand.
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress);
 
-// Tells progress what became of one file.
-void TellOutcome(RunProgress& progress, const std::string& path, StampOutcome outcome);
+// Stamps one file of a run (StampFile) and tells progress what became of it; a file whose stamp
+// fails is named to progress before the failure goes on to the caller.
+void StampAndTell(RunProgress& progress, const std::string& path, CTimeValue moment, HANDLE folder = nullptr,
+                  const FindData* found = nullptr);
 
 }  // namespace chronak

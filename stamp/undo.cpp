@@ -79,7 +79,7 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
             }
             // Files given back count; the window is redrawn and asked for "Abbrechen" either way.
             if (tally.restored > progress.FilesStamped()) {
-                progress.FileStamped();
+                progress.FileStamped(record.path);
             } else {
                 progress.FilePassedOver();
             }
@@ -100,12 +100,18 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
     return tally;
 }
 
+// Which run: when it ran, the moment it set, how many files.
+std::string RunDescription(const RunHistory::Journal& journal)
+{
+    return "Lauf vom " + LocalText(journal.header.started) + "\n"
+           "Gesetzt auf " + LocalText(journal.header.moment.GetTime()) + "\n" +
+           Files(journal.files);
+}
+
 std::string UndoQuestion(const RunHistory::Journal& journal)
 {
-    return "Soll der letzte Lauf rückgängig gemacht werden ?\n\n"
-           "Lauf vom " + LocalText(journal.header.started) + "\n"
-           "Gesetzt auf " + LocalText(journal.header.moment.GetTime()) + "\n" +
-           Files(journal.files) + "\n\n"
+    return "Soll der letzte Lauf rückgängig gemacht werden ?\n\n" + RunDescription(journal) +
+           "\n\n"
            "Jede Datei, deren Zeiten seitdem nicht geändert wurden, erhält ihre früheren Zeiten zurück.";
 }
 
@@ -137,7 +143,7 @@ std::string UndoReport(const UndoTally& tally)
     return text;
 }
 
-UndoResult UndoLastRun()
+UndoResult UndoLastRun(UndoConfirmation confirmation)
 {
     RunHistory& history = History();
     if (history.TakeUnrecordedRun()) {
@@ -167,14 +173,16 @@ UndoResult UndoLastRun()
         AppMessageBox(UnreadableJournalText(last->file), MB_OK | MB_ICONSTOP);
         return UndoResult::NotPossible;
     }
-    if (AppMessageBox(UndoQuestion(*last), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (confirmation == UndoConfirmation::Ask &&
+        AppMessageBox(UndoQuestion(*last), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return UndoResult::Declined;
     }
+    const std::string named = confirmation == UndoConfirmation::Given ? RunDescription(*last) + "\n\n" : "";
     // The journal the question was asked of, still open: no other file taken for it meanwhile.
     JournalReader& reader = *last->reader;
     const UndoTally tally = RestoreRun(reader, last->lines);
     history.Done(*last, reader, tally.cutShort ? tally.notReachedBefore : 0, tally.toRetry);
-    AppMessageBox(UndoReport(tally), MB_OK | MB_ICONINFORMATION);
+    AppMessageBox(named + UndoReport(tally), MB_OK | MB_ICONINFORMATION);
     return UndoResult::TakenBack;
 }
 

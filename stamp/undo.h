@@ -65,6 +65,9 @@ enum class UndoResult {
 // missed a change is only reported as one that cannot be taken back, as is a journal that
 // cannot be read. Files that could not be reached stay for the next call; every other file is
 // done with, and once none is left the next call offers the run before.
-UndoResult UndoLastRun();
+// How the command learns that the run is to be taken back: by asking, or given in advance (a
+// command line that asked for it); given, the run it takes back is named in the report instead.
+enum class UndoConfirmation { Ask, Given };
+UndoResult UndoLastRun(UndoConfirmation confirmation = UndoConfirmation::Ask);
 
 }  // namespace chronak

@@ -61,9 +61,12 @@ void RunProgress::FolderEntered(const std::string& path)
     Poll();
 }
 
-void RunProgress::FileStamped()
+void RunProgress::FileStamped(const std::string& path)
 {
     ++m_filesStamped;
+    if (!m_window.Stamped(path)) {
+        m_stopRequested = true;
+    }
     Poll();
 }
 

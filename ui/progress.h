@@ -26,6 +26,9 @@ public:
     // Told at once of every folder or file the run could not reach; a window that only counts
     // leaves it to the run's closing box.
     virtual void Unreached(const std::string&) {}
+    // Told of every file the run stamped; false asks the run to stop after it (the one who reads
+    // what is told went away). A window that only counts leaves it.
+    virtual bool Stamped(const std::string&) { return true; }
     // Lets every window of the program repaint and answers whether "Abbrechen" was pressed.
     virtual bool CancelRequested() = 0;
     virtual void Close() = 0;
@@ -85,13 +88,15 @@ public:
 
     // Each may throw RunCancelled.
     void FolderEntered(const std::string& path);
-    void FileStamped();
+    void FileStamped(const std::string& path);
     // A file the run reached but passed over (gone, unreadable): not counted, yet the window is
     // redrawn and "Abbrechen" answered as after a stamped one.
     void FilePassedOver();
     // Passed over as well, but counted: the run ends with a box that names them.
     void FolderUnreached(const std::string& path);
     void FileUnreached(const std::string& path);
+    // The file whose stamp failed and ended the run (the failure itself goes on to the caller).
+    void FileFailed(const std::string& path) { m_failedFile = path; }
 
     // Time spent on a question is the user's, not the run's.
     void QuestionAnswered();
@@ -102,6 +107,7 @@ public:
 
     std::uint64_t FilesStamped() const { return m_filesStamped; }
     const UnreachedTally& Unreached() const { return m_unreached; }
+    const std::string& FailedFile() const { return m_failedFile; }
 
 private:
     void CountUnreached(const std::string& path, std::uint64_t& count);
@@ -117,6 +123,7 @@ private:
     std::uint64_t m_filesStamped = 0;
     UnreachedTally m_unreached;
     std::string m_folder;
+    std::string m_failedFile;
 };
 
 // "1.234.567": the German grouping of digits.

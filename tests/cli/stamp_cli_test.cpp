@@ -210,19 +210,16 @@ TEST(CliMoment, KnowsTheLengthOfEveryMonthAndTheLeapYearRules)
     }
 }
 
-struct FakeClock {
+struct FakeClock final : IRunClock {
     std::chrono::steady_clock::time_point now{};
-    std::function<std::chrono::steady_clock::time_point()> Function()
-    {
-        return [this] { return now; };
-    }
+    std::chrono::steady_clock::time_point Now() override { return now; }
 };
 
 TEST(CliProgress, AppearsOnATerminalOnlyAfterASecond)
 {
     FakeClock clock;
     std::ostringstream err;
-    ProgressLine progress(err, true, clock.Function());
+    ProgressLine progress(err, true, clock);
     progress.Count();
     clock.now += std::chrono::milliseconds(900);
     progress.Count();
@@ -256,7 +253,7 @@ TEST(CliProgress, NeverAppearsWithoutATerminal)
 {
     FakeClock clock;
     std::ostringstream err;
-    ProgressLine progress(err, false, clock.Function());
+    ProgressLine progress(err, false, clock);
     for (int i = 0; i < 100; ++i) {
         clock.now += std::chrono::milliseconds(500);
         progress.Count();
@@ -270,7 +267,7 @@ TEST(CliProgress, CountsInGermanNumbers)
 {
     FakeClock clock;
     std::ostringstream err;
-    ProgressLine progress(err, true, clock.Function());
+    ProgressLine progress(err, true, clock);
     for (int i = 0; i < 12344; ++i) {
         progress.Count();
     }

@@ -208,23 +208,23 @@ TEST(RunProgressTest, OpensAfterHalfASecondOfRunRedrawsEveryFiftyAndAQuestionRes
         RunProgress progress(window, clock);  // started at 1 ms: the window is due at 501 ms
         progress.FolderEntered("/x");
         for (int i = 0; i < 497; ++i) {
-            progress.FileStamped();
+            progress.FileStamped("file");
         }
         EXPECT_EQ(window.opens, 0);
         progress.QuestionAnswered();  // at 500 ms: due at 1000 ms now
         for (int i = 0; i < 499; ++i) {
-            progress.FileStamped();
+            progress.FileStamped("file");
         }
         EXPECT_EQ(window.opens, 0);
-        progress.FileStamped();
+        progress.FileStamped("file");
         ASSERT_EQ(window.opens, 1);
         ASSERT_EQ(window.updates.size(), 1u);
         EXPECT_EQ(window.updates[0], std::make_pair(std::uint64_t{997}, std::string("/x")));
         for (int i = 0; i < 49; ++i) {
-            progress.FileStamped();
+            progress.FileStamped("file");
         }
         EXPECT_EQ(window.updates.size(), 1u);
-        progress.FileStamped();
+        progress.FileStamped("file");
         EXPECT_EQ(window.updates.size(), 2u);
         progress.QuestionAnswered();  // once shown, the window stays
         EXPECT_EQ(progress.FilesStamped(), 1047u);
@@ -240,7 +240,7 @@ TEST(RunProgressTest, AQuestionAnsweredWhileTheWindowIsOpenNeitherDelaysItsRedra
     RunProgress progress(window, clock);
     progress.FolderEntered("/x");
     clock.now += milliseconds(600);
-    progress.FileStamped();
+    progress.FileStamped("file");
     ASSERT_EQ(window.opens, 1);
     ASSERT_EQ(window.updates.size(), 1u);
     clock.now += milliseconds(10);
@@ -250,7 +250,7 @@ TEST(RunProgressTest, AQuestionAnsweredWhileTheWindowIsOpenNeitherDelaysItsRedra
     static_assert(RunProgress::kUpdateEvery + milliseconds(50) < RunProgress::kShowAfter);
     window.cancelAfterFiles = 2;  // "Abbrechen" was pressed meanwhile
     try {
-        progress.FileStamped();
+        progress.FileStamped("file");
         ADD_FAILURE() << "Abbrechen was not honoured at the first file after the question";
     } catch (const RunCancelled& cancelled) {
         EXPECT_EQ(cancelled.filesStamped, 2u);
@@ -302,7 +302,7 @@ TEST(RunProgressTest, KeepsWhatItCouldNotReachAndHandsItOnWhenCancelled)
     RunProgress progress(window, clock);
     progress.FolderEntered("/x");
     progress.FolderUnreached("/x/closed");
-    progress.FileStamped();
+    progress.FileStamped("file");
     progress.FileUnreached("/x/long");
     progress.FilePassedOver();
     EXPECT_EQ(progress.FilesStamped(), 1u);

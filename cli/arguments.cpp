@@ -1,0 +1,278 @@
+#include "cli/arguments.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "platform/api/win_types.h"
+#include "stamp/commands.h"
+
+#ifndef CHRONAK_VERSION
+#error "CHRONAK_VERSION is set by the build"
+#endif
+
+namespace chronak::cli {
+
+namespace {
+
+// Digits only, as an unsigned number; none when there is anything else or nothing.
+std::optional<std::uint64_t> Digits(std::string_view text)
+{
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return UINT64_MAX;
+    }
+    if (error != std::errc()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A field of exactly width digits.
+std::optional<int> Field(std::string_view text, std::size_t at, std::size_t width)
+{
+    if (at + width > text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view digits = text.substr(at, width);
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    return static_cast<int>(*Digits(digits));
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+ParsedArguments ParseArguments(std::span<const std::string> arguments)
+{
+    ParsedArguments result;
+    Options& options = result.options;
+    auto fail = [&result](std::string message) {
+        if (result.error.empty()) {
+            result.error = std::move(message);
+        }
+    };
+    auto takeMoment = [&](std::string value) {
+        if (options.moment) {
+            fail("-m ist mehr als einmal angegeben");
+        }
+        options.moment = std::move(value);
+    };
+    bool onlyPaths = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (onlyPaths || argument.size() < 2 || argument[0] != '-') {
+            options.paths.push_back(argument);  // "-" alone is a path as well
+            continue;
+        }
+        if (argument == "--") {
+            onlyPaths = true;
+            continue;
+        }
+        if (argument.starts_with("--")) {
+            if (argument == "--help") {
+                options.help = true;
+            } else if (argument == "--version") {
+                options.version = true;
+            } else if (argument == "--undo") {
+                options.undo = true;
+            } else if (argument == "--moment" || argument.starts_with("--moment=")) {
+                if (argument.size() > 8) {
+                    takeMoment(argument.substr(9));
+                } else if (i + 1 < arguments.size()) {
+                    takeMoment(arguments[++i]);
+                } else {
+                    fail("--moment verlangt einen Zeitpunkt");
+                }
+            } else if (argument == "--recursive") {
+                options.recursive = true;
+            } else if (argument == "--yes") {
+                options.yes = true;
+            } else if (argument == "--verbose") {
+                options.verbose = true;
+            } else if (argument == "--null") {
+                options.nullSeparated = true;
+            } else {
+                fail("unbekannte Option „" + argument + "“");
+            }
+            continue;
+        }
+        // One or more short options: -rvy, -m VALUE, -mVALUE.
+        for (std::size_t k = 1; k < argument.size(); ++k) {
+            const char option = argument[k];
+            if (option == 'r') {
+                options.recursive = true;
+            } else if (option == 'y') {
+                options.yes = true;
+            } else if (option == 'v') {
+                options.verbose = true;
+            } else if (option == '0') {
+                options.nullSeparated = true;
+            } else if (option == 'h') {
+                options.help = true;
+            } else if (option == 'm') {
+                if (k + 1 < argument.size()) {
+                    takeMoment(argument.substr(k + 1));
+                } else if (i + 1 < arguments.size()) {
+                    takeMoment(arguments[++i]);
+                } else {
+                    fail("-m verlangt einen Zeitpunkt");
+                }
+                break;
+            } else {
+                fail(std::string("unbekannte Option „-") + option + "“");
+                break;
+            }
+        }
+    }
+    if (options.help || options.version) {
+        return result;
+    }
+    if (options.undo) {
+        if (options.moment || !options.paths.empty()) {
+            fail("--undo nimmt weder Zeitpunkt noch Pfade");
+        }
+        return result;
+    }
+    if (result.error.empty() && !options.moment) {
+        fail("der Zeitpunkt fehlt (-m)");
+    }
+    if (result.error.empty() && options.paths.empty()) {
+        fail("keine Datei und kein Verzeichnis angegeben");
+    }
+    return result;
+}
+
+std::optional<CTimeValue> ParseMoment(std::string_view text)
+{
+    if (text.starts_with('@')) {
+        const auto seconds = Digits(text.substr(1));
+        if (!seconds) {
+            return std::nullopt;
+        }
+        // A count beyond the range is refused like a picked moment beyond it.
+        return *seconds > static_cast<std::uint64_t>(INT32_MAX) ? CTimeValue(CTimeValue::kInvalid)
+                                                                 : CTimeValue(static_cast<std::int32_t>(*seconds));
+    }
+    // YYYY-MM-DD HH:MM:SS
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != ' ' && text[10] != 'T') ||
+        text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    const auto year = Field(text, 0, 4);
+    const auto month = Field(text, 5, 2);
+    const auto day = Field(text, 8, 2);
+    const auto hour = Field(text, 11, 2);
+    const auto minute = Field(text, 14, 2);
+    const auto second = Field(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1 ||
+        *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    // The dialog's pickers offer no day before 1970; the rule that turns a picked year before
+    // 1900 into 1970 must not reach a typed one.
+    if (*year < 1970) {
+        return CTimeValue(CTimeValue::kInvalid);
+    }
+    // Both pickers hold the typed day and time of day; the moment is composed from them as the
+    // dialog composes it.
+    SYSTEMTIME picked;
+    picked.wYear = static_cast<WORD>(*year);
+    picked.wMonth = static_cast<WORD>(*month);
+    picked.wDay = static_cast<WORD>(*day);
+    picked.wHour = static_cast<WORD>(*hour);
+    picked.wMinute = static_cast<WORD>(*minute);
+    picked.wSecond = static_cast<WORD>(*second);
+    const CTimeValue date = CTimeValue::FromSystemTime(picked);
+    const CTimeValue time = CTimeValue::FromSystemTime(picked);
+    return MakeStampMoment(date, time);
+}
+
+std::string EscapedPath(std::string_view path)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            escaped += "\\\\";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            escaped += "\\x";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xf];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string UsageText()
+{
+    return std::string("Aufruf: ") + kProgramName +
+           " [-r] [-y] [-v [-0]] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           "       " + kProgramName + " --undo\n"
+           "Weitere Hinweise mit: " +
+           kProgramName + " --help\n";
+}
+
+std::string HelpText()
+{
+    return std::string("Aufruf: ") + kProgramName +
+           " [-r] [-y] [-v [-0]] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           "       " + kProgramName + " --undo\n"
+           "\n"
+           "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
+           "Zeitpunkt, nach denselben Regeln wie der Dialog von Chronak. Ein Verzeichnis steht für\n"
+           "alle Dateien darin; ohne -r bleiben seine Unterverzeichnisse außen vor.\n"
+           "\n"
+           "  -m \"JJJJ-MM-TT HH:MM:SS\"  Zeitpunkt als Tag und Uhrzeit in der lokalen Zeitzone (TZ)\n"
+           "  -m @SEKUNDEN             Zeitpunkt als Sekunden seit 01.01.1970 00:00:00 UTC\n"
+           "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
+           "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
+           "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben; Steuerzeichen\n"
+           "                           und \\ im Namen als \\n, \\t, \\xHH, \\\\ geschrieben\n"
+           "  -0, --null               mit -v: jeden Pfad unverändert mit NUL statt Zeilenende\n"
+           "      --undo               den letzten Lauf (auch des Dialogs) rückgängig machen\n"
+           "  -h, --help               diese Hilfe anzeigen\n"
+           "      --version            die Version anzeigen\n"
+           "\n"
+           "Speicherbar sind Zeitpunkte vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC.\n"
+           "Die erste Datei, die sich nicht stempeln lässt, beendet den Lauf; spätere bleiben\n"
+           "unberührt. Eine Datei, die es nicht gibt, wird übergangen. Ein Verzeichnis oder eine\n"
+           "Datei, die nicht erreichbar ist (kein Zugriff, Pfad zu lang), wird genannt und gezählt.\n"
+           "\n"
+           "Rückgabewerte: 0 Erfolg, 1 eine Datei ließ sich nicht stempeln, etwas war nicht\n"
+           "erreichbar, die Ausgabe wurde nicht mehr gelesen oder --undo hatte nichts zurückzunehmen,\n"
+           "2 falscher Aufruf oder ein Zeitpunkt, der sich nicht speichern lässt.\n"
+           "\n"
+           "Mehr dazu: man " +
+           kProgramName + "\n";
+}
+
+std::string VersionText()
+{
+    return std::string(kProgramName) + " (Chronak) " + CHRONAK_VERSION + "\n";
+}
+
+}  // namespace chronak::cli
