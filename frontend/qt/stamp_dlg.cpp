@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "stamp/undo.h"
 #include "ui/stamp_app.h"
@@ -208,7 +209,7 @@ void CStampDlg::OnUndoLastRun()
 void CStampDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const QAction* undo = menu.addAction(QString::fromUtf8(kUndoMenuText));
+    const QAction* undo = menu.addAction(QString::fromStdString(ResText(IDS_UNDO_MENU)));
     // Run once the menu is gone, so that the question is not owned by a closing popup.
     if (menu.exec(event->globalPos()) == undo) {
         RunCommand(&CStampDlg::OnUndoLastRun, true);

@@ -5,6 +5,7 @@
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "stamp/undo.h"
 #include "ui/dialog_geometry.h"
@@ -222,7 +223,7 @@ void CStampDlg::OnContextMenu(LPARAM position)
         ::ClientToScreen(m_hWnd, &at);
     }
     const HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, WideText(kUndoMenuText).c_str());
+    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, WideText(ResText(IDS_UNDO_MENU)).c_str());
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
     ::DestroyMenu(menu);

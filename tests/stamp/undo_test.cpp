@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/api/state_storage.h"
 #include "platform/posix/dos_attrib.h"
 #include "stamp/run_journal.h"
@@ -284,7 +285,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
     EXPECT_EQ(LStat(file).st_atim.tv_nsec, 111);
     boxes = Undo({});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kNothingToUndo);
+    EXPECT_EQ(boxes[0].text, ResText(IDS_NOTHING_TO_UNDO));
 }
 
 TEST_F(UndoTest, NoAnswerLeavesTheRunForLater)
@@ -377,13 +378,13 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
             const ScopedRunHistory laterScope(later);
             ASSERT_EQ(JournalNames().size(), 1u);
             EXPECT_TRUE(JournalNames().back().ends_with(".incomplete")) << JournalNames().back();
-            EXPECT_EQ(Undo({}).at(0).text, kRunNotRecorded);
-            EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+            EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_RUN_NOT_RECORDED));
+            EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
         }
         auto boxes = Undo({});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
-        EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+        EXPECT_EQ(boxes[0].text, ResText(IDS_RUN_NOT_RECORDED));
+        EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
         for (const char* name : {"a", "b", "c"}) {
             SetTimes(root + "/" + name, kOld, 0, kOld, 0);
         }
@@ -430,7 +431,7 @@ TEST_F(UndoTest, ARecordedRunAfterAnUnrecordedOneCanBeTakenBack)
         // behind, and where none was there is nothing before it.
         boxes = Undo({});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, how.noStateFolder ? kNothingToUndo : kRunNotRecorded);
+        EXPECT_EQ(boxes[0].text, how.noStateFolder ? ResText(IDS_NOTHING_TO_UNDO) : ResText(IDS_RUN_NOT_RECORDED));
         std::filesystem::remove_all(JournalFolder());
     }
 }
@@ -454,7 +455,7 @@ TEST_F(UndoTest, ARunThatChangedNothingLeavesTheUnrecordedRunBeforeItTheLast)
 
         const auto boxes = Undo({});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
+        EXPECT_EQ(boxes[0].text, ResText(IDS_RUN_NOT_RECORDED));
         EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
         for (const char* name : {"a", "b"}) {
             EXPECT_TRUE(IsStamped(root + "/" + name)) << name;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
 #include "platform/posix/dos_attrib.h"
@@ -601,7 +602,7 @@ TEST_F(UndoTrustTest, AFileThatEndedTheRunByARefusalIsNotLeftForALaterUndo)
         if (stamped > 0) {
             EXPECT_EQ(UndoSayingYes(), Restored(stamped));
         }
-        EXPECT_EQ(UndoSayingYes(), kNothingToUndo);
+        EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
         ::chmod(refused.c_str(), 0644);
         holder.reset();
         for (const auto& [name, state] : before) {
@@ -656,7 +657,7 @@ TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreGoneAtTheFirstUndoAndTakenBack
     ASSERT_EQ(::rename((dir / "T2").c_str(), folder.c_str()), 0);
     EXPECT_EQ(UndoSayingYes(), Restored(3));
     ExpectStates(folder, before);
-    EXPECT_EQ(UndoSayingYes(), kNothingToUndo);
+    EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
 }
 
 // ---------------------------------------------------------------------------------------------

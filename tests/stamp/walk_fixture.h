@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
 #include "stamp/commands.h"
@@ -80,7 +81,7 @@ protected:
         }
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
-            EXPECT_EQ(answers.requests[i].text, kSubfolderQuestion);
+            EXPECT_EQ(answers.requests[i].text, ResText(IDS_SUBFOLDER_QUESTION));
             EXPECT_EQ(answers.requests[i].type, kQuestionBox);
         }
     }
@@ -102,7 +103,7 @@ protected:
         const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
         answers.whileShown = [&](const MessageBoxRequest& request) {
-            if (request.text == kRunNotRecordedNow) {
+            if (request.text == ResText(IDS_RUN_NOT_RECORDED_NOW)) {
                 outcome.unrecordedTold = true;
                 answers.answers.push_front(IDOK);
             }

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 
+#include "res/string_table.h"
 #include "frontend/qt/presenters.h"
 #include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
@@ -333,7 +334,7 @@ private slots:
         test::ScriptedMessageBoxes boxes({IDOK}, true);
         QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(boxes.requests.size(), std::size_t{1});
-        QCOMPARE(boxes.requests[0].text, std::string(kNothingToUndo));
+        QCOMPARE(boxes.requests[0].text, std::string(ResText(IDS_NOTHING_TO_UNDO)));
     }
 };
 
