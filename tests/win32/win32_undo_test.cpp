@@ -22,6 +22,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
@@ -218,7 +219,7 @@ protected:
     TempFolder state;
     // A profile whose name is no ANSI text: every journal operation must take it in wide characters.
     std::string local = state / "Jürgen Groß";
-    ScopedLocalAppData localAppData{local};
+    ScopedStateHome stateHome{local};
     RunHistory history;  // a fresh process's
     ScopedRunHistory historyScope{history};
     ScriptedFolderBrowser folders;

@@ -27,6 +27,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "ui/stamp_app.h"
@@ -92,7 +93,7 @@ class UndoDialogTest : public QObject {
 
     std::unique_ptr<test::ScopedTimeZone> m_tz;
     std::unique_ptr<test::TempDir> m_state;
-    std::unique_ptr<test::ScopedEnvironment> m_stateHome;
+    std::unique_ptr<test::ScopedStateHome> m_stateHome;
     std::unique_ptr<RunHistory> m_history;
     std::unique_ptr<ScopedRunHistory> m_historyScope;
     std::unique_ptr<CStampDlg> m_dlg;
@@ -120,8 +121,7 @@ private slots:
     {
         m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
         m_state = std::make_unique<test::TempDir>();
-        m_stateHome = std::make_unique<test::ScopedEnvironment>();
-        m_stateHome->Set("XDG_STATE_HOME", m_state->path());
+        m_stateHome = std::make_unique<test::ScopedStateHome>(m_state->path());
         m_history = std::make_unique<RunHistory>();
         m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
         m_dlg = std::make_unique<CStampDlg>();
