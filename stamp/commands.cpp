@@ -160,7 +160,7 @@ void RunFilesCommand(CTimeValue moment)
     }
     std::vector<char> selection;
     const OpenFileAnswer answer =
-        OpenFileDialog().DoModal(AfxGetApp().m_mainWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
+        OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
     if (answer.result != IDOK) {
         TellWhyNoFileWasChosen(answer.failure);
         return;
@@ -188,7 +188,7 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
         return;
     }
     const std::optional<std::string> folder =
-        FolderBrowser().Browse(AfxGetApp().m_mainWindow, kFolderBrowserTitle);
+        FolderBrowser().Browse(AfxGetApp().m_ownerWindow, kFolderBrowserTitle);
     if (!IsUsableFolder(folder)) {
         return;
     }

@@ -224,14 +224,10 @@ protected:
     ScopedRunHistory historyScope{history};
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
     std::map<std::string, FileTicks> before;
 
-    void SetUp() override
-    {
-        MakeFolder(local);
-        AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow);
-    }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    void SetUp() override { MakeFolder(local); }
 
     // Files with distinct times that are not whole seconds, in a folder and a subfolder.
     void MakeOldTree(const std::string& root, int files)

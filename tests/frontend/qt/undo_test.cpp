@@ -97,6 +97,7 @@ class UndoDialogTest : public QObject {
     std::unique_ptr<RunHistory> m_history;
     std::unique_ptr<ScopedRunHistory> m_historyScope;
     std::unique_ptr<CStampDlg> m_dlg;
+    std::unique_ptr<ScopedOwnerWindow> m_owner;
 
     void SetMoment()
     {
@@ -126,7 +127,7 @@ private slots:
         m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
         m_dlg = std::make_unique<CStampDlg>();
         m_dlg->Create();
-        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         SetMoment();
@@ -134,7 +135,7 @@ private slots:
 
     void cleanup()
     {
-        AfxGetApp().m_mainWindow = nullptr;
+        m_owner.reset();
         m_dlg.reset();
         m_historyScope.reset();
         m_history.reset();
