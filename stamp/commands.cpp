@@ -144,7 +144,7 @@ void RunFilesCommand(CTimeValue moment)
     }
     std::vector<char> selection;
     const OpenFileAnswer answer =
-        OpenFileDialog().DoModal(AfxGetApp().m_mainWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
+        OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
     if (answer.result != IDOK) {
         TellWhyNoFileWasChosen(answer.failure);
         return;
@@ -172,7 +172,7 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
         return;
     }
     const std::optional<std::string> folder =
-        FolderBrowser().Browse(AfxGetApp().m_mainWindow, ResText(IDS_FOLDER_BROWSER_TITLE));
+        FolderBrowser().Browse(AfxGetApp().m_ownerWindow, ResText(IDS_FOLDER_BROWSER_TITLE));
     if (!IsUsableFolder(folder)) {
         return;
     }

@@ -33,7 +33,7 @@ void QtProgressWindow::Open(ProgressKind kind)
     Close();
     m_cancelled = false;
     m_kind = kind;
-    auto* owner = static_cast<QWidget*>(AfxGetApp().m_mainWindow);
+    QWidget* owner = AfxGetApp().m_ownerWindow;
     m_window = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     m_window->setWindowTitle(QString::fromStdString(AfxGetApp().GetTitle()));

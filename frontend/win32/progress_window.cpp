@@ -122,7 +122,7 @@ void CProgressWindow::Open(ProgressKind kind)
     m_kind = kind;
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     RegisterWindowClass(instance, &WindowProc);
-    m_owner = AfxGetApp().m_mainWindow;
+    m_owner = AfxGetApp().m_ownerWindow;
 
     // Made first, then laid out for the DPI of the screen it is on, and centred over the dialog.
     m_window = ::CreateWindowExW(kExStyle, kClassName, WideText(AfxGetApp().GetTitle()).c_str(), kStyle, 0, 0, 0,

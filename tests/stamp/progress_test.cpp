@@ -31,9 +31,7 @@ protected:
     ScriptedFolderBrowser folders;
     ScriptedProgressWindow window;
     int dialogWindow = 0;
-
-    void SetUp() override { AfxGetApp().m_mainWindow = &dialogWindow; }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
     // count files in each of the folders, in the order the walk lists them.
     std::vector<std::string> MakeTree(const std::vector<std::string>& subfolders, int count)

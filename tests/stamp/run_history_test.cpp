@@ -212,8 +212,7 @@ TEST_F(RunHistoryTest, AnUndoCutShortLeavesTheRestToTheNext)
 TEST_F(RunHistoryTest, TheProgramsOwnStateFolderInTheTreeIsPassedOver)
 {
     MakeFiles(3);
-    ScopedEnvironment inside;
-    inside.Set("XDG_STATE_HOME", root + "/.local/state");
+    const ScopedStateHome inside(root + "/.local/state");
     ASSERT_EQ(::mkdir((root + "/.local").c_str(), 0755), 0);
     ASSERT_FALSE(RunCommandSayingYes(root).failure);  // a first run: a journal inside the tree
     for (int i = 0; i < 3; ++i) {

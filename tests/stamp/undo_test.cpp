@@ -43,10 +43,10 @@ struct Before {
     std::optional<std::string> dosAttrib;
 };
 
-// A storage whose files take count lines and then no more, as a disk that runs full.
+// The storage in force, whose files take count lines and then no more, as a disk that runs full.
 class FillingStorage final : public ForwardingStateStorage {
 public:
-    explicit FillingStorage(int room) : ForwardingStateStorage(DefaultStateStorage()), m_room(room) {}
+    explicit FillingStorage(int room) : ForwardingStateStorage(StateStorage()), m_room(room) {}
     std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
     {
         struct Filling final : IAppendOnlyFile {
@@ -135,12 +135,12 @@ protected:
     // folder is stamped all the same.
     void RunUnrecorded(const Unrecorded& how, const std::string& folder)
     {
-        ScopedEnvironment elsewhere;
+        std::optional<ScopedStateHome> elsewhere;
         FillingStorage full(0);
         std::optional<ScopedStateStorage> storage;
         if (how.noStateFolder) {
             WriteFile(dir / "not a folder", "");
-            elsewhere.Set("XDG_STATE_HOME", dir / "not a folder/state");
+            elsewhere.emplace(dir / "not a folder/state");
         } else {
             storage.emplace(full);
         }
@@ -352,9 +352,9 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        ScopedEnvironment elsewhere;
+        std::optional<ScopedStateHome> elsewhere;
         if (!c.stateHome.empty()) {
-            elsewhere.Set("XDG_STATE_HOME", c.stateHome);
+            elsewhere.emplace(c.stateHome);
         }
         FillingStorage filling(c.room);
         std::optional<ScopedStateStorage> storage;

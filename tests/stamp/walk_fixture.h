@@ -30,6 +30,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
@@ -225,15 +226,9 @@ inline bool TakesUserAttributes(const std::string& folder)
 class UndoWalkTest : public WalkTest {
 protected:
     TempDir state;
-    ScopedEnvironment environment;
+    ScopedStateHome stateHome{state.path()};
     RunHistory history;
     ScopedRunHistory historyScope{history};
-
-    void SetUp() override
-    {
-        WalkTest::SetUp();
-        environment.Set("XDG_STATE_HOME", state.path());
-    }
 
     // The undo command through the seam with scripted answers; the boxes it showed.
     std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})

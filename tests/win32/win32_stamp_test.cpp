@@ -32,9 +32,7 @@ protected:
     ScriptedOpenFileDialog files;
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
-
-    void SetUp() override { AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow); }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
     std::string MakeFile(const std::string& name)
     {
