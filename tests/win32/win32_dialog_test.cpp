@@ -497,7 +497,7 @@ TEST_F(Win32Dialog, TheCommandTakesTheDayOfTheDatePickerAndTheTimeOfTheTimePicke
         SendMessageW(Item(IDC_TIME), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.time));
         m_boxes.requests.clear();
         m_boxes.answers = {IDYES};
-        m_dialog.OnSelectFiles();
+        m_dialog.m_model.SelectFiles();
         if (c.stamped == 0) {
             EXPECT_EQ(test::ReadFileTimes(file).lastWrite, 1000000000);
             ASSERT_EQ(m_boxes.requests.size(), 1u);
