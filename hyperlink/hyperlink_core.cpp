@@ -30,6 +30,69 @@ BOOL CHyperLinkCore::ChangeLinkStyle(DWORD remove, DWORD add, BOOL apply)
     return TRUE;
 }
 
+void CHyperLinkCore::AttachToWindow()
+{
+    if (m_strLinkURL.empty()) {
+        m_strLinkURL = WindowText();
+    }
+    if (WindowText().empty()) {
+        SetWindowText(m_strLinkURL);
+    }
+    if (HasFont()) {
+        UseLinkFontOfWindow((m_dwLinkStyle & HLS_UNDERLINE) != 0);
+    }
+    FitToText();
+    if (!(m_dwLinkStyle & HLS_NODEFAULTCURSOR)) {
+        UseDefaultCursor();
+    }
+    // The tip covers the client area as it is now; it is not moved when the label is.
+    AddTip(m_strLinkURL);
+    ListenToWindow();
+}
+
+void CHyperLinkCore::SetLinkURL(std::string url)
+{
+    m_strLinkURL = std::move(url);
+    if (HasWindow()) {
+        WhileHidden([this] {
+            FitToText();
+            SetTipText(m_strLinkURL);
+        });
+    }
+}
+
+void CHyperLinkCore::SetLinkText(const char* text)
+{
+    if (HasWindow()) {
+        WhileHidden([this, text] {
+            SetWindowText(text);
+            FitToText();
+        });
+    }
+}
+
+void CHyperLinkCore::FitToText()
+{
+    if (!(m_dwLinkStyle & HLS_AUTOSIZE) || !HasWindow()) {
+        return;
+    }
+    const WinSize frame = FrameSize();
+    const WinSize text = TextExtent(WindowText());
+    const WinRect fitted = FitRectToText(WindowRect(), text.cx, text.cy, AlignmentStyle());
+    MoveWindow({fitted.left, fitted.top, fitted.right + frame.cx, fitted.bottom + frame.cy});
+}
+
+void CHyperLinkCore::ApplyUnderline()
+{
+    if (!HasWindow() || !HasFont()) {
+        return;
+    }
+    WhileHidden([this] {
+        UseLinkFontOfWindow((m_dwLinkStyle & HLS_UNDERLINE) != 0);
+        FitToText();
+    });
+}
+
 COLORREF CHyperLinkCore::CurrentColor() const
 {
     if (m_bHover && (m_dwLinkStyle & HLS_HOVERCOLOR)) {

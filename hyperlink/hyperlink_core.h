@@ -1,11 +1,13 @@
 // The hyperlink control's rules, free of any toolkit: its state and style, the colour they give,
-// and what each input does. A toolkit's label (the Qt one, a Win32 subclassed static) derives
-// from it, feeds it its mouse, focus and key input, and carries out the window operations it
+// what each input does, and how it attaches to a label, takes an address or a text and fits the
+// label to its text. A toolkit's label (the Qt one, a Win32 subclassed static) derives from it,
+// paints, feeds it its mouse, focus and key input, and carries out the window operations it
 // asks for.
 #pragma once
 
 #include <string>
 
+#include "hyperlink/link_geometry.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
@@ -30,6 +32,10 @@ public:
     virtual ~CHyperLinkCore() = default;
 
     std::string GetLinkURL() const { return m_strLinkURL; }
+    // The address; once attached, the label is fitted again and the tip shows the new one.
+    void SetLinkURL(std::string url);
+    // The label's text (UTF-8), fitted to it; nothing before the label is attached.
+    void SetLinkText(const char* text);
     DWORD GetLinkStyle() const { return m_dwLinkStyle; }
     void MarkVisited(BOOL visited = TRUE) { m_bVisited = visited; }
     BOOL WasVisited() const { return m_bVisited; }
@@ -60,6 +66,16 @@ public:
     static COLORREF s_crHover;
 
 protected:
+    // What a front-end runs once it holds its window: the address from the label's text (or the
+    // text from the address), the link font, the fit, the cursor, the tip, the input.
+    void AttachToWindow();
+
+    // Fits the label to its text where HLS_AUTOSIZE asks for it. A label without a font of its
+    // own draws with the system's: it is fitted to its text in that one, so none of it is cut.
+    virtual void FitToText();
+    // Gives the label a link font of its own, underlined as the style says (none without a font).
+    virtual void ApplyUnderline();
+
     // The input, as the window receives it.
     void OnMouseMove(bool insideClient);
     void OnLButtonDown();
@@ -74,8 +90,34 @@ protected:
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;  // only when this control holds the capture
     virtual void TakeFocus() = 0;     // runs OnSetFocus
-    virtual void FitToText() = 0;
-    virtual void ApplyUnderline() = 0;
+    virtual std::string WindowText() const = 0;
+    virtual void SetWindowText(const std::string& text) = 0;
+    virtual void ShowWindow(bool shown) = 0;
+    // Whether the label has a font of its own, and a link font made from it and set on the label.
+    virtual bool HasFont() const = 0;
+    virtual void UseLinkFontOfWindow(bool underline) = 0;
+    // The label's rectangle in its parent's client area, the width and height its frame adds,
+    // the extent of a text in the font it draws with, its alignment bits, and a move.
+    virtual WinRect WindowRect() const = 0;
+    virtual WinSize FrameSize() const = 0;
+    virtual WinSize TextExtent(const std::string& text) const = 0;
+    virtual DWORD AlignmentStyle() const = 0;
+    virtual void MoveWindow(const WinRect& rect) = 0;
+    // The tooltip over the client area as it is now, and a new text for it.
+    virtual void AddTip(const std::string& text) = 0;
+    virtual void SetTipText(const std::string& text) = 0;
+    virtual void UseDefaultCursor() = 0;
+    // From now on the label's input reaches this control.
+    virtual void ListenToWindow() = 0;
+
+    // Hides the label, lets change run, and shows it again.
+    template <typename Change>
+    void WhileHidden(Change change)
+    {
+        ShowWindow(false);
+        change();
+        ShowWindow(true);
+    }
 
     std::string m_strLinkURL;
 };

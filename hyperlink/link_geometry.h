@@ -5,6 +5,11 @@
 
 namespace chronak {
 
+// A width and a height in pixels.
+struct WinSize {
+    int cx, cy;
+};
+
 // The window rectangle shrunk (or, for text larger than it, widened) around a text of cx by cy.
 constexpr WinRect FitRectToText(WinRect wr, int cx, int cy, DWORD style)
 {

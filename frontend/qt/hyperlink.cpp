@@ -11,7 +11,6 @@
 #include <QPalette>
 #include <QToolTip>
 
-#include "hyperlink/link_geometry.h"
 
 namespace chronak {
 
@@ -62,56 +61,30 @@ bool CHyperLink::SubclassWindow(QLabel* label)
         return false;
     }
     m_label = label;
-    if (m_strLinkURL.empty()) {
-        m_strLinkURL = label->text().toStdString();
-    }
-    if (label->text().isEmpty()) {
-        label->setText(QString::fromStdString(m_strLinkURL));
-    }
-    // A widget always has a font, so the link font can always be made from it.
-    m_linkFont = label->font();
-    m_linkFont.setUnderline((m_dwLinkStyle & HLS_UNDERLINE) != 0);
-    label->setFont(m_linkFont);
-    FitToText();
-    if (!(m_dwLinkStyle & HLS_NODEFAULTCURSOR)) {
-        LoadDefaultHoverCursor();
-    }
-    // The tip covers the client area as it is now; it is not moved when the label is.
-    m_toolRect = label->contentsRect();
-    m_toolText = QString::fromStdString(m_strLinkURL);
-    label->setMouseTracking(true);
-    label->installEventFilter(this);
-    ApplyCursor();
+    AttachToWindow();
     return true;
 }
 
-template <typename Change>
-void CHyperLink::WhileHidden(Change change)
+std::string CHyperLink::WindowText() const
 {
-    m_label->hide();
-    change();
-    m_label->show();
+    return m_label->text().toStdString();
 }
 
-void CHyperLink::SetLinkURL(std::string url)
+void CHyperLink::SetWindowText(const std::string& text)
 {
-    m_strLinkURL = std::move(url);
-    if (m_label) {
-        WhileHidden([this] {
-            FitToText();
-            m_toolText = QString::fromStdString(m_strLinkURL);
-        });
-    }
+    m_label->setText(QString::fromStdString(text));
 }
 
-void CHyperLink::SetLinkText(const char* text)
+void CHyperLink::ShowWindow(bool shown)
 {
-    if (m_label) {
-        WhileHidden([this, text] {
-            m_label->setText(QString::fromUtf8(text));
-            FitToText();
-        });
-    }
+    m_label->setVisible(shown);
+}
+
+void CHyperLink::UseLinkFontOfWindow(bool underline)
+{
+    m_linkFont = m_label->font();
+    m_linkFont.setUnderline(underline);
+    m_label->setFont(m_linkFont);
 }
 
 void CHyperLink::SetLinkFont(const QFont& font)
@@ -126,35 +99,52 @@ void CHyperLink::SetLinkFont(const QFont& font)
     });
 }
 
-void CHyperLink::ApplyUnderline()
+WinRect CHyperLink::WindowRect() const
 {
-    if (!m_label) {
-        return;
-    }
-    QFont font = m_label->font();
-    font.setUnderline((m_dwLinkStyle & HLS_UNDERLINE) != 0);
-    m_linkFont = font;
-    SetLinkFont(m_linkFont);
+    const QRect window = m_label->geometry();  // in the parent's client coordinates
+    return {window.left(), window.top(), window.left() + window.width(), window.top() + window.height()};
 }
 
-void CHyperLink::FitToText()
+WinSize CHyperLink::FrameSize() const
 {
-    if (!(m_dwLinkStyle & HLS_AUTOSIZE) || !m_label) {
-        return;
-    }
-    const QRect window = m_label->geometry();  // in the parent's client coordinates
-    const QRect client = m_label->contentsRect();
-    const int bw = window.width() - client.width();
-    const int bh = window.height() - client.height();
+    const QSize window = m_label->size();
+    const QSize client = m_label->contentsRect().size();
+    return {window.width() - client.width(), window.height() - client.height()};
+}
+
+WinSize CHyperLink::TextExtent(const std::string& text) const
+{
     const QFontMetrics metrics(m_linkFont);
-    const int cx = metrics.horizontalAdvance(m_label->text());
-    const int cy = metrics.height();
-    const WinRect fitted =
-        FitRectToText({window.left(), window.top(), window.left() + window.width(), window.top() + window.height()},
-                      cx, cy, WindowStyle(*m_label));
-    m_label->setGeometry(fitted.left, fitted.top, fitted.right - fitted.left + bw,
-                         fitted.bottom - fitted.top + bh);
+    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+DWORD CHyperLink::AlignmentStyle() const
+{
+    return WindowStyle(*m_label);
+}
+
+void CHyperLink::MoveWindow(const WinRect& rect)
+{
+    m_label->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     m_label->update();
+}
+
+void CHyperLink::AddTip(const std::string& text)
+{
+    m_toolRect = m_label->contentsRect();
+    SetTipText(text);
+}
+
+void CHyperLink::SetTipText(const std::string& text)
+{
+    m_toolText = QString::fromStdString(text);
+}
+
+void CHyperLink::ListenToWindow()
+{
+    m_label->setMouseTracking(true);
+    m_label->installEventFilter(this);
+    ApplyCursor();
 }
 
 void CHyperLink::SetLinkColors(COLORREF link, COLORREF active, COLORREF visited, COLORREF hover)

@@ -1,7 +1,7 @@
-// The hyperlink control on a Qt label: it attaches itself to a label the dialog already made,
-// draws the text in the colour of its state, shows the link cursor and the URL as a tooltip,
-// fits the label to its text and opens the URL on a click or on Space. The rules are the
-// toolkit-free CHyperLinkCore's; this class feeds it the label's events.
+// The hyperlink control on a Qt label the dialog already made: it draws the text in the colour of
+// its state, shows the link cursor and the URL as a tooltip, and feeds the label's events to the
+// toolkit-free CHyperLinkCore, whose rules attach, fit and open the link; this class carries out
+// the label's side of them.
 #pragma once
 
 #include <QCursor>
@@ -32,12 +32,7 @@ public:
     bool SubclassWindow(QLabel* label);
     QLabel* label() const { return m_label; }
 
-    void SetLinkURL(std::string url);
-    void SetLinkText(const char* text);
     void SetLinkFont(const QFont& font);
-
-    void FitToText() override;
-    void ApplyUnderline() override;
 
     QFont LinkFont() const { return m_linkFont; }
     QRect ToolRect() const { return m_toolRect; }
@@ -61,13 +56,24 @@ protected:
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void TakeFocus() override;
+    std::string WindowText() const override;
+    void SetWindowText(const std::string& text) override;
+    void ShowWindow(bool shown) override;
+    bool HasFont() const override { return true; }  // a widget always has one
+    void UseLinkFontOfWindow(bool underline) override;
+    WinRect WindowRect() const override;
+    WinSize FrameSize() const override;
+    WinSize TextExtent(const std::string& text) const override;
+    DWORD AlignmentStyle() const override;
+    void MoveWindow(const WinRect& rect) override;
+    void AddTip(const std::string& text) override;
+    void SetTipText(const std::string& text) override;
+    void UseDefaultCursor() override { LoadDefaultHoverCursor(); }
+    void ListenToWindow() override;
 
 private:
     void Paint();
     void ApplyCursor();
-    // Hides the label, lets change run, and shows it again.
-    template <typename Change>
-    void WhileHidden(Change change);
 
     QFont m_linkFont;
     QPointer<QLabel> m_label;

@@ -12,10 +12,6 @@
 #include <QStyle>
 
 #include "res/resource.h"
-#include "res/string_table.h"
-#include "stamp/commands.h"
-#include "stamp/undo.h"
-#include "ui/stamp_app.h"
 
 namespace chronak {
 
@@ -28,7 +24,7 @@ BaseUnits BaseUnitsOf(const QFont& font)
 }
 
 CStampDlg::CStampDlg(QWidget* parent)
-    : QDialog(parent), m_nSubfolderChoice(0)
+    : QDialog(parent)
 {
     for (const int size : {16, 32, 48, 128}) {
         m_icon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));
@@ -87,10 +83,11 @@ void CStampDlg::CreateControls(const DialogTemplate& templ)
         previous = widget;
         m_items[control.id] = widget;
     }
+    m_model.AttachPickers(*m_datePicker, *m_timePicker);
     connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FILES)), &QPushButton::clicked, this,
-            [this] { RunCommand(&CStampDlg::OnSelectFiles, true); });
+            [this] { m_model.OnFilesButton(); });
     connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FOLDER)), &QPushButton::clicked, this,
-            [this] { RunCommand(&CStampDlg::OnSelectFolder, true); });
+            [this] { m_model.OnFolderButton(); });
 }
 
 void CStampDlg::Create()
@@ -127,8 +124,7 @@ void CStampDlg::DoDataExchange(bool save)
     if (!m_mailLink.label()) {
         m_mailLink.SubclassWindow(static_cast<QLabel*>(GetDlgItem(IDC_MAIL_LINK)));
     }
-    ExchangePickerFields(*m_datePicker, m_date, save);
-    ExchangePickerFields(*m_timePicker, m_time, save);
+    m_model.ExchangePickers(save);
 }
 
 bool CStampDlg::OnInitDialog()
@@ -138,10 +134,7 @@ bool CStampDlg::OnInitDialog()
     // The maker's addresses are the labels' texts in the template.
     m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
     m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
-    const PickerValues start = InitialPickerValues();
-    m_date = LocalSystemTime(start.date);
-    m_time = LocalSystemTime(start.time);
-    UpdateData(false);
+    m_model.ShowStartValues();
     GetDlgItem(IDC_SELECT_FILES)->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -173,46 +166,19 @@ void CStampDlg::showEvent(QShowEvent* event)
     }
 }
 
-void CStampDlg::RunCommand(void (CStampDlg::*command)(), bool fromControl)
-{
-    chronak::RunCommand([this, command] { (this->*command)(); }, fromControl);
-}
-
-void CStampDlg::OnSelectFiles()
-{
-    UpdateData(true);
-    RunFilesCommand(m_date, m_time);
-}
-
-void CStampDlg::OnSelectFolder()
-{
-    UpdateData(true);
-    RunFolderCommand(m_date, m_time, m_nSubfolderChoice);
-}
-
 void CStampDlg::OnOK()
 {
     UpdateData(true);
     accept();
 }
 
-void CStampDlg::OnHelp()
-{
-    AfxGetApp().WinHelp(0x20000 + IDD_MAIN);
-}
-
-void CStampDlg::OnUndoLastRun()
-{
-    UndoLastRun();
-}
-
 void CStampDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const QAction* undo = menu.addAction(QString::fromStdString(ResText(IDS_UNDO_MENU)));
+    const QAction* undo = menu.addAction(QString::fromStdString(CStampDialogModel::UndoEntryText()));
     // Run once the menu is gone, so that the question is not owned by a closing popup.
     if (menu.exec(event->globalPos()) == undo) {
-        RunCommand(&CStampDlg::OnUndoLastRun, true);
+        m_model.OnUndoEntry();
     }
 }
 
@@ -220,11 +186,11 @@ void CStampDlg::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) {
-        RunCommand(&CStampDlg::OnUndoLastRun, false);
+        m_model.OnUndoKey();
         return;
     }
     if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
-        RunCommand(&CStampDlg::OnHelp, false);
+        m_model.OnHelpKey();
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {

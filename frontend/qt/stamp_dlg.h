@@ -6,13 +6,12 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "frontend/qt/hyperlink.h"
 #include "frontend/qt/pickers.h"
 #include "ui/dialog_geometry.h"
 #include "res/dialog_template.h"
-#include "stamp/time_value.h"
+#include "ui/stamp_dialog_model.h"
 
 class QLabel;
 class QPushButton;
@@ -33,19 +32,10 @@ public:
     QWidget* GetDlgItem(unsigned id) const;
     BaseUnits GetBaseUnits() const { return m_baseUnits; }
 
-    // The commands, as a click on their buttons runs them (failures are reported, not thrown).
-    void OnSelectFiles();
-    void OnSelectFolder();
-    void OnHelp();
-    void OnUndoLastRun();
-
+    CStampDialogModel m_model;
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
-    // The fields the pickers show, none where they name no day or no time of day.
-    std::optional<SYSTEMTIME> m_date;
-    std::optional<SYSTEMTIME> m_time;
     QIcon m_icon;
-    int m_nSubfolderChoice;
 
 protected:
     virtual void DoDataExchange(bool save);
@@ -57,8 +47,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The one place where a command is called: a failure that escapes it is reported here.
-    void RunCommand(void (CStampDlg::*command)(), bool fromControl);
     void CreateControls(const DialogTemplate& templ);
     void CenterWindow();
     void OnOK();

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "hyperlink/link_geometry.h"
 #include "platform/win32/wide_text.h"
 
 namespace chronak::win32 {
@@ -31,7 +30,7 @@ HFONT FontLike(HFONT font, std::optional<bool> underline = std::nullopt)
     return ::CreateFontIndirectW(&description);
 }
 
-std::wstring WindowText(HWND window)
+std::wstring WideWindowText(HWND window)
 {
     const int length = ::GetWindowTextLengthW(window);
     std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
@@ -60,48 +59,41 @@ bool CHyperLink::SubclassWindow(HWND window)
         return false;
     }
     m_window = window;
-    if (m_strLinkURL.empty()) {
-        Utf8FromWide(WindowText(window).c_str(), m_strLinkURL);
-    }
-    if (::GetWindowTextLengthW(window) == 0) {
-        ::SetWindowTextW(window, WideText(m_strLinkURL).c_str());
-    }
-    const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
-    if (font != nullptr) {
-        UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0));
-    } else {
-        m_dwLinkStyle &= ~HLS_AUTOSIZE;
-    }
-    if (!(m_dwLinkStyle & HLS_NODEFAULTCURSOR)) {
-        LoadDefaultHoverCursor();
-    }
-    // The tip covers the client area as it is now; it is not moved when the window is.
-    RECT client;
-    ::GetClientRect(window, &client);
-    m_tipCtrl = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)),
-                                  nullptr);
-    if (m_tipCtrl != nullptr) {
-        TOOLINFOW tool = TipTool();
-        tool.rect = client;
-        ::SendMessageW(m_tipCtrl, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    ::SetWindowSubclass(window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    AttachToWindow();
     return true;
 }
 
-template <typename Change>
-void CHyperLink::WhileHidden(Change change)
+std::string CHyperLink::WindowText() const
 {
-    ::ShowWindow(m_window, SW_HIDE);
-    change();
-    ::ShowWindow(m_window, SW_SHOW);
+    std::string text;
+    Utf8FromWide(WideWindowText(m_window).c_str(), text);
+    return text;
 }
 
-TOOLINFOW CHyperLink::TipTool()
+void CHyperLink::SetWindowText(const std::string& text)
 {
-    m_tipText = WideText(m_strLinkURL);
+    ::SetWindowTextW(m_window, WideText(text).c_str());
+}
+
+void CHyperLink::ShowWindow(bool shown)
+{
+    ::ShowWindow(m_window, shown ? SW_SHOW : SW_HIDE);
+}
+
+bool CHyperLink::HasFont() const
+{
+    return ::SendMessageW(m_window, WM_GETFONT, 0, 0) != 0;
+}
+
+void CHyperLink::UseLinkFontOfWindow(bool underline)
+{
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
+    UseLinkFont(FontLike(font, underline));
+}
+
+TOOLINFOW CHyperLink::TipTool(const std::string& text)
+{
+    m_tipText = WideText(text);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = m_window;
@@ -110,13 +102,33 @@ TOOLINFOW CHyperLink::TipTool()
     return tool;
 }
 
-void CHyperLink::UpdateTipText()
+void CHyperLink::AddTip(const std::string& text)
+{
+    RECT client;
+    ::GetClientRect(m_window, &client);
+    m_tipCtrl = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
+                                  reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(m_window, GWLP_HINSTANCE)),
+                                  nullptr);
+    if (m_tipCtrl != nullptr) {
+        TOOLINFOW tool = TipTool(text);
+        tool.rect = client;
+        ::SendMessageW(m_tipCtrl, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void CHyperLink::SetTipText(const std::string& text)
 {
     if (m_tipCtrl == nullptr) {
         return;
     }
-    TOOLINFOW tool = TipTool();
+    TOOLINFOW tool = TipTool(text);
     ::SendMessageW(m_tipCtrl, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CHyperLink::ListenToWindow()
+{
+    ::SetWindowSubclass(m_window, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void CHyperLink::UseLinkFont(HFONT font)
@@ -128,74 +140,58 @@ void CHyperLink::UseLinkFont(HFONT font)
     if (m_linkFont != nullptr) {
         ::SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_linkFont), TRUE);
     }
-    FitToText();
-}
-
-void CHyperLink::SetLinkURL(std::string url)
-{
-    m_strLinkURL = std::move(url);
-    if (HasWindow()) {
-        WhileHidden([this] {
-            FitToText();
-            UpdateTipText();
-        });
-    }
-}
-
-void CHyperLink::SetLinkText(const char* text)
-{
-    if (HasWindow()) {
-        WhileHidden([this, text] {
-            ::SetWindowTextW(m_window, WideText(text).c_str());
-            FitToText();
-        });
-    }
 }
 
 void CHyperLink::SetLinkFont(HFONT font)
 {
-    WhileHidden([this, font] { UseLinkFont(FontLike(font)); });
+    WhileHidden([this, font] {
+        UseLinkFont(FontLike(font));
+        FitToText();
+    });
 }
 
-void CHyperLink::ApplyUnderline()
+WinRect CHyperLink::WindowRect() const
 {
-    const auto font = reinterpret_cast<HFONT>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
-    if (font == nullptr) {
-        return;
-    }
-    WhileHidden([this, font] { UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0)); });
-}
-
-void CHyperLink::FitToText()
-{
-    if (!(m_dwLinkStyle & HLS_AUTOSIZE) || !HasWindow()) {
-        return;
-    }
     RECT window;
     ::GetWindowRect(m_window, &window);
     if (const HWND parent = ::GetParent(m_window)) {
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&window), 2);
     }
-    RECT client;
-    ::GetClientRect(m_window, &client);
-    const int bw = (window.right - window.left) - (client.right - client.left);
-    const int bh = (window.bottom - window.top) - (client.bottom - client.top);
+    return {window.left, window.top, window.right, window.bottom};
+}
 
-    const std::wstring text = WindowText(m_window);
+WinSize CHyperLink::FrameSize() const
+{
+    RECT window, client;
+    ::GetWindowRect(m_window, &window);
+    ::GetClientRect(m_window, &client);
+    return {(window.right - window.left) - (client.right - client.left),
+            (window.bottom - window.top) - (client.bottom - client.top)};
+}
+
+WinSize CHyperLink::TextExtent(const std::string& text) const
+{
+    // Without a link font of its own, the one the window's DC has: the one the static draws with.
+    const std::wstring wide = WideText(text);
     SIZE extent{};
     const HDC dc = ::GetDC(m_window);
     const HGDIOBJ previous = m_linkFont != nullptr ? ::SelectObject(dc, m_linkFont) : nullptr;
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
     if (previous != nullptr) {
         ::SelectObject(dc, previous);
     }
     ::ReleaseDC(m_window, dc);
+    return {extent.cx, extent.cy};
+}
 
-    const auto style = static_cast<DWORD>(::GetWindowLongW(m_window, GWL_STYLE));
-    const WinRect fitted = FitRectToText({window.left, window.top, window.right, window.bottom},
-                                         extent.cx, extent.cy, style);
-    ::MoveWindow(m_window, fitted.left, fitted.top, fitted.right - fitted.left + bw,
-                 fitted.bottom - fitted.top + bh, TRUE);
+DWORD CHyperLink::AlignmentStyle() const
+{
+    return static_cast<DWORD>(::GetWindowLongW(m_window, GWL_STYLE));
+}
+
+void CHyperLink::MoveWindow(const WinRect& rect)
+{
+    ::MoveWindow(m_window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
 HBRUSH CHyperLink::OnCtlColor(HDC dc)
@@ -330,7 +326,10 @@ LRESULT CHyperLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // font follows it, and the link is fitted to its text again.
         const auto font = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(m_window), WM_GETFONT, 0, 0));
         if (font != nullptr) {
-            WhileHidden([this, font] { UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0)); });
+            WhileHidden([this, font] {
+                UseLinkFont(FontLike(font, (m_dwLinkStyle & HLS_UNDERLINE) != 0));
+                FitToText();
+            });
         }
         return 0;
     }

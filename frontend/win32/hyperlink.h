@@ -1,7 +1,7 @@
 // The hyperlink control on a static control of the dialog template: it subclasses the window,
 // answers the colour request its parent hands back, shows the link cursor and the URL as a
-// tooltip, fits the window to its text and opens the URL on a click or on Space. The rules are
-// CHyperLinkCore's; this class feeds it the window's messages.
+// tooltip, and feeds the window's messages to CHyperLinkCore, whose rules attach, fit and open
+// the link; this class carries out the window's side of them.
 #pragma once
 
 #include <windows.h>
@@ -26,12 +26,7 @@ public:
     HWND tooltip() const { return m_tipCtrl; }
     HFONT linkFont() const { return m_linkFont; }
 
-    void SetLinkURL(std::string url);
-    void SetLinkText(const char* text);
     void SetLinkFont(HFONT font);
-
-    void FitToText() override;
-    void ApplyUnderline() override;
 
     // The parent hands the control's WM_CTLCOLORSTATIC back here.
     HBRUSH OnCtlColor(HDC dc);
@@ -54,19 +49,29 @@ protected:
     void CaptureMouse() override;
     void ReleaseMouse() override;
     void TakeFocus() override;
+    std::string WindowText() const override;
+    void SetWindowText(const std::string& text) override;
+    void ShowWindow(bool shown) override;
+    bool HasFont() const override;
+    void UseLinkFontOfWindow(bool underline) override;
+    WinRect WindowRect() const override;
+    WinSize FrameSize() const override;
+    WinSize TextExtent(const std::string& text) const override;
+    DWORD AlignmentStyle() const override;
+    void MoveWindow(const WinRect& rect) override;
+    void AddTip(const std::string& text) override;
+    void SetTipText(const std::string& text) override;
+    void UseDefaultCursor() override { LoadDefaultHoverCursor(); }
+    void ListenToWindow() override;
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR self);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    // The one tool of the tooltip, with the URL as its text.
-    TOOLINFOW TipTool();
-    void UpdateTipText();
-    // Makes font the link's own (the one before is deleted), and fits the window to it.
+    // The one tool of the tooltip, with text as its text.
+    TOOLINFOW TipTool(const std::string& text);
+    // Makes font the link's own (the one before is deleted) and the window's.
     void UseLinkFont(HFONT font);
-    // Hides the window, lets change run, and shows it again.
-    template <typename Change>
-    void WhileHidden(Change change);
 
     HWND m_window = nullptr;
     HFONT m_linkFont = nullptr;

@@ -5,11 +5,7 @@
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
-#include "res/string_table.h"
-#include "stamp/commands.h"
-#include "stamp/undo.h"
 #include "ui/dialog_geometry.h"
-#include "ui/stamp_app.h"
 
 namespace chronak::win32 {
 
@@ -25,8 +21,7 @@ bool KeyDown(int key)
 }  // namespace
 
 CStampDlg::CStampDlg()
-    : m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP))),
-      m_nSubfolderChoice(0)
+    : m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP)))
 {
 }
 
@@ -75,11 +70,11 @@ bool CStampDlg::PreTranslateMessage(MSG& message)
         const bool control = KeyDown(VK_CONTROL);
         const bool shift = KeyDown(VK_SHIFT);
         if (message.wParam == 'Z' && control && !shift) {
-            RunCommand(&CStampDlg::OnUndoLastRun, false);
+            m_model.OnUndoKey();
             return true;
         }
         if (message.wParam == VK_F1 && !control && !shift) {
-            RunCommand(&CStampDlg::OnHelp, false);
+            m_model.OnHelpKey();
             return true;
         }
     }
@@ -112,12 +107,12 @@ INT_PTR CStampDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         switch (LOWORD(wParam)) {
         case IDC_SELECT_FILES:
             if (HIWORD(wParam) == BN_CLICKED) {
-                RunCommand(&CStampDlg::OnSelectFiles, true);
+                m_model.OnFilesButton();
             }
             return TRUE;
         case IDC_SELECT_FOLDER:
             if (HIWORD(wParam) == BN_CLICKED) {
-                RunCommand(&CStampDlg::OnSelectFolder, true);
+                m_model.OnFolderButton();
             }
             return TRUE;
         case IDOK:
@@ -161,24 +156,21 @@ void CStampDlg::DoDataExchange(bool save)
     if (m_mailLink.window() == nullptr) {
         m_mailLink.SubclassWindow(::GetDlgItem(m_hWnd, IDC_MAIL_LINK));
     }
-    ExchangePickerFields(*m_datePicker, m_date, save);
-    ExchangePickerFields(*m_timePicker, m_time, save);
+    m_model.ExchangePickers(save);
 }
 
 bool CStampDlg::OnInitDialog()
 {
     m_datePicker = std::make_unique<CDateTimePicker>(::GetDlgItem(m_hWnd, IDC_DATE), CDateTimePicker::Kind::Date);
     m_timePicker = std::make_unique<CDateTimePicker>(::GetDlgItem(m_hWnd, IDC_TIME), CDateTimePicker::Kind::Time);
+    m_model.AttachPickers(*m_datePicker, *m_timePicker);
     UpdateData(false);
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     // The maker's addresses are the labels' texts in the template.
     m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
     m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
-    const PickerValues start = InitialPickerValues();
-    m_date = LocalSystemTime(start.date);
-    m_time = LocalSystemTime(start.time);
-    UpdateData(false);
+    m_model.ShowStartValues();
     // Before the template's WS_VISIBLE shows it.
     CenterWindow();
     return true;  // the focus goes to the first tab stop, the file button
@@ -223,47 +215,20 @@ void CStampDlg::OnContextMenu(LPARAM position)
         ::ClientToScreen(m_hWnd, &at);
     }
     const HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, WideText(ResText(IDS_UNDO_MENU)).c_str());
+    ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, WideText(CStampDialogModel::UndoEntryText()).c_str());
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
     ::DestroyMenu(menu);
     // Run once the menu is gone, so that the question is not owned by a closing popup.
     if (chosen == kUndoMenuItem) {
-        RunCommand(&CStampDlg::OnUndoLastRun, true);
+        m_model.OnUndoEntry();
     }
-}
-
-void CStampDlg::RunCommand(void (CStampDlg::*command)(), bool fromControl)
-{
-    chronak::RunCommand([this, command] { (this->*command)(); }, fromControl);
 }
 
 void CStampDlg::EndDialog(int result)
 {
     m_result = result;
     ::DestroyWindow(m_hWnd);
-}
-
-void CStampDlg::OnSelectFiles()
-{
-    UpdateData(true);
-    RunFilesCommand(m_date, m_time);
-}
-
-void CStampDlg::OnSelectFolder()
-{
-    UpdateData(true);
-    RunFolderCommand(m_date, m_time, m_nSubfolderChoice);
-}
-
-void CStampDlg::OnHelp()
-{
-    AfxGetApp().WinHelp(0x20000 + IDD_MAIN);
-}
-
-void CStampDlg::OnUndoLastRun()
-{
-    UndoLastRun();
 }
 
 }  // namespace chronak::win32

@@ -6,11 +6,10 @@
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
-#include "stamp/time_value.h"
+#include "ui/stamp_dialog_model.h"
 
 namespace chronak::win32 {
 
@@ -30,19 +29,10 @@ public:
     HWND window() const { return m_hWnd; }
     bool UpdateData(bool saveAndValidate = true);
 
-    // The commands, as their buttons and keys run them (failures are reported, not thrown).
-    void OnSelectFiles();
-    void OnSelectFolder();
-    void OnHelp();
-    void OnUndoLastRun();
-
+    CStampDialogModel m_model;
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
-    // The fields the pickers show, none where they name no day or no time of day.
-    std::optional<SYSTEMTIME> m_date;
-    std::optional<SYSTEMTIME> m_time;
     HICON m_hIcon;
-    int m_nSubfolderChoice;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,7 +45,6 @@ private:
     void CenterWindow();
     void OnContextMenu(LPARAM position);
     bool OnPaintIconic();
-    void RunCommand(void (CStampDlg::*command)(), bool fromControl);
     void EndDialog(int result);
 
     HWND m_hWnd = nullptr;

@@ -16,6 +16,7 @@ class RecordingLink final : public CHyperLinkCore {
 public:
     explicit RecordingLink(std::string url) { m_strLinkURL = std::move(url); }
 
+    using CHyperLinkCore::AttachToWindow;
     using CHyperLinkCore::OnKillFocus;
     using CHyperLinkCore::OnLButtonDown;
     using CHyperLinkCore::OnLButtonUp;
@@ -24,6 +25,18 @@ public:
     using CHyperLinkCore::OnSpace;
 
     std::vector<std::string> calls;
+    // The window: its text, whether it has a font, and where it stands (with a frame of 2).
+    std::string text;
+    bool hasFont = true;
+    WinRect rect{10, 10, 30, 18};
+    // What was done to it besides the calls above.
+    std::vector<bool> linkFonts;  // each link font made, underlined or not
+    std::vector<std::string> shown;
+    std::string tip;
+    bool listening = false;
+
+    // A character is 7 by 13 pixels in the link font, 8 by 16 in the system's.
+    WinSize CharSize() const { return linkFonts.empty() ? WinSize{8, 16} : WinSize{7, 13}; }
 
 protected:
     bool HasWindow() const override { return true; }
@@ -35,8 +48,29 @@ protected:
         calls.push_back("focus");
         OnSetFocus();
     }
-    void FitToText() override { calls.push_back("fit"); }
+    void FitToText() override
+    {
+        calls.push_back("fit");
+        CHyperLinkCore::FitToText();
+    }
     void ApplyUnderline() override { calls.push_back("underline"); }
+    std::string WindowText() const override { return text; }
+    void SetWindowText(const std::string& newText) override { text = newText; }
+    void ShowWindow(bool visible) override { shown.push_back(visible ? "show" : "hide"); }
+    bool HasFont() const override { return hasFont; }
+    void UseLinkFontOfWindow(bool underline) override { linkFonts.push_back(underline); }
+    WinRect WindowRect() const override { return rect; }
+    WinSize FrameSize() const override { return {2, 2}; }
+    WinSize TextExtent(const std::string& measured) const override
+    {
+        return {static_cast<int>(measured.size()) * CharSize().cx, CharSize().cy};
+    }
+    DWORD AlignmentStyle() const override { return SS_LEFT; }
+    void MoveWindow(const WinRect& moved) override { rect = moved; }
+    void AddTip(const std::string& tipText) override { tip = tipText; }
+    void SetTipText(const std::string& tipText) override { tip = tipText; }
+    void UseDefaultCursor() override {}
+    void ListenToWindow() override { listening = true; }
 };
 
 using Calls = std::vector<std::string>;
@@ -108,6 +142,48 @@ TEST(HyperLinkCore, ChangeLinkStyleAppliesOnlyWhatChanged)
         EXPECT_EQ(link.ChangeLinkStyle(c.remove, c.add), c.result);
         EXPECT_EQ(link.calls, c.calls) << c.remove << "/" << c.add;
     }
+}
+
+// A label without a font of its own draws with the system's: it keeps its auto-size and is fitted
+// to its whole text in that font. One with a font gets a link font made from it, and is fitted in
+// that one.
+TEST(HyperLinkCore, AttachingFitsTheLabelToItsWholeTextWithOrWithoutAFont)
+{
+    for (const bool hasFont : {true, false}) {
+        SCOPED_TRACE(hasFont ? "with a font" : "without a font");
+        RecordingLink link("");
+        link.text = "https://chronak.example";
+        link.hasFont = hasFont;
+        link.AttachToWindow();
+        EXPECT_EQ(link.GetLinkURL(), "https://chronak.example");
+        EXPECT_EQ(link.linkFonts, hasFont ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_TRUE(link.GetLinkStyle() & CHyperLinkCore::HLS_AUTOSIZE);
+        const int width = static_cast<int>(link.text.size()) * link.CharSize().cx;
+        EXPECT_EQ(link.rect.left, 10);
+        EXPECT_EQ(link.rect.right - link.rect.left, width + 2);
+        EXPECT_EQ(link.rect.bottom - link.rect.top, link.CharSize().cy + 2);
+        EXPECT_EQ(link.tip, "https://chronak.example");
+        EXPECT_TRUE(link.listening);
+    }
+}
+
+// A new address or text reaches the tip or the label while it is hidden, and the label is fitted
+// again; the address never changes the label's text.
+TEST(HyperLinkCore, ANewAddressOrTextIsFittedWhileTheLabelIsHidden)
+{
+    RecordingLink link("https://a.example");
+    link.text = "Webseite";
+    link.AttachToWindow();
+    EXPECT_EQ(link.tip, "https://a.example");
+    link.calls.clear();
+    link.SetLinkURL("https://b.example");
+    EXPECT_EQ(link.text, "Webseite");
+    EXPECT_EQ(link.tip, "https://b.example");
+    link.SetLinkText("Die Webseite des Herstellers");
+    EXPECT_EQ(link.text, "Die Webseite des Herstellers");
+    EXPECT_EQ(link.rect.right - link.rect.left, static_cast<int>(link.text.size()) * 7 + 2);
+    EXPECT_EQ(link.calls, (Calls{"fit", "fit"}));
+    EXPECT_EQ(link.shown, (Calls{"hide", "show", "hide", "show"}));
 }
 
 }  // namespace

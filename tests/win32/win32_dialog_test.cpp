@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frontend/win32/file_dialogs.h"
+#include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
 #include "frontend/win32/presenters.h"
 #include "frontend/win32/progress_window.h"
@@ -499,7 +500,7 @@ TEST_F(Win32Dialog, TheCommandTakesTheDayOfTheDatePickerAndTheTimeOfTheTimePicke
         SendMessageW(Item(IDC_TIME), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.time));
         m_boxes.requests.clear();
         m_boxes.answers = {IDYES};
-        m_dialog.OnSelectFiles();
+        m_dialog.m_model.SelectFiles();
         if (c.stamped == 0) {
             EXPECT_EQ(test::ReadFileTimes(file).lastWrite, 1000000000);
             ASSERT_EQ(m_boxes.requests.size(), 1u);
@@ -545,6 +546,34 @@ TEST_F(Win32Dialog, LinksAreFittedUnderlinedAndShowTheirUrlInTheTip)
         SendMessageW(link->tooltip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
         EXPECT_EQ(Utf8(tip), link->GetLinkURL());
     }
+}
+
+// A static that was given no font draws with the system font: the link keeps its auto-size and is
+// fitted to its whole text in that font, so none of it is cut.
+TEST_F(Win32Dialog, ALinkWithoutAFontIsFittedToItsWholeTextInTheSystemFont)
+{
+    const std::wstring text = L"https://chronak.example/eine/lange/Adresse";
+    const HWND label = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 20, 8,
+                                       m_dialog.window(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(SendMessageW(label, WM_GETFONT, 0, 0), 0);
+    {
+        win32::CHyperLink link;
+        ASSERT_TRUE(link.SubclassWindow(label));
+        EXPECT_NE(link.GetLinkStyle() & CHyperLinkCore::HLS_AUTOSIZE, 0u);
+
+        SIZE extent{};
+        const HDC dc = GetDC(label);
+        const HGDIOBJ previous = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, previous);
+        ReleaseDC(label, dc);
+        RECT client;
+        GetClientRect(label, &client);
+        EXPECT_EQ(client.right, extent.cx);
+        EXPECT_EQ(client.bottom, extent.cy);
+    }
+    DestroyWindow(label);
 }
 
 TEST_F(Win32Dialog, LinkColourFollowsFocusAndVisit)

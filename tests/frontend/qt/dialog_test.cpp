@@ -103,10 +103,10 @@ private slots:
     void startsWithNowInBothPickersFocusOnTheFileButtonCentred()
     {
         const std::time_t now = std::time(nullptr);
-        QVERIFY(m_dlg->m_date && m_dlg->m_time);
-        const SYSTEMTIME date = *m_dlg->m_date;
-        QVERIFY(std::abs(MakeStampMoment(m_dlg->m_date, m_dlg->m_time).GetTime() - now) <= 2);
-        QCOMPARE(std::memcmp(&*m_dlg->m_time, &date, sizeof date), 0);
+        QVERIFY(m_dlg->m_model.m_date && m_dlg->m_model.m_time);
+        const SYSTEMTIME date = *m_dlg->m_model.m_date;
+        QVERIFY(std::abs(MakeStampMoment(m_dlg->m_model.m_date, m_dlg->m_model.m_time).GetTime() - now) <= 2);
+        QCOMPARE(std::memcmp(&*m_dlg->m_model.m_time, &date, sizeof date), 0);
         auto* datePicker = qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(IDC_DATE));
         QCOMPARE(datePicker->Fields().wDay, date.wDay);
         QCOMPARE(datePicker->Fields().wMonth, date.wMonth);
@@ -177,7 +177,7 @@ private slots:
         SendKey(timePicker, Qt::Key_Return);
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(m_dlg->m_time->wHour, WORD{7});  // OK pulls the pickers
+        QCOMPARE(m_dlg->m_model.m_time->wHour, WORD{7});  // OK pulls the pickers
 
         m_dlg->show();
         SendKey(m_dlg->GetDlgItem(IDC_DATE), Qt::Key_Escape);

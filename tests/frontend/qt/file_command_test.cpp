@@ -292,8 +292,8 @@ private slots:
         boxes.answers = {IDYES};
         Click();
         QCOMPARE(WriteTime(file), std::int64_t{1055766615});
-        QCOMPARE(m_dlg->m_date->wYear, WORD{2003});
-        QCOMPARE(m_dlg->m_time->wYear, WORD{1999});  // the time picker keeps its own date
+        QCOMPARE(m_dlg->m_model.m_date->wYear, WORD{2003});
+        QCOMPARE(m_dlg->m_model.m_time->wYear, WORD{1999});  // the time picker keeps its own date
     }
 
     void aMomentThatCannotBeWrittenIsRefusedWithAMessage()
@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(boxes.requests[1].text, std::string("In dem Verzeichnis gibt es Unterverzeichnisse !\n"
                                                      "Sollen die Unterverzeichnisse mit einbezogen werdden ?"));
         QCOMPARE(boxes.requests[1].type, MB_YESNO | MB_ICONEXCLAMATION);
-        QCOMPARE(m_dlg->m_nSubfolderChoice, 1);
+        QCOMPARE(m_dlg->m_model.m_nSubfolderChoice, 1);
         QCOMPARE(WriteTime(top), std::int64_t{1055766615});
         QCOMPARE(WriteTime(below), std::int64_t{1055766615});
     }

@@ -270,6 +270,22 @@ private slots:
         QCOMPARE(fixed->geometry(), QRect(10, 10, 30, 40));
     }
 
+    // A label nobody gave a font draws with the application's: the link keeps its auto-size and the
+    // label is fitted to its whole text in that font, none of it cut.
+    void aLabelGivenNoFontShowsItsWholeText()
+    {
+        const QString text = QStringLiteral("https://chronak.example/eine/lange/Adresse");
+        QLabel* label = MakeLabel(text, QRect(10, 10, 20, 8));
+        QVERIFY(!label->testAttribute(Qt::WA_SetFont) && !m_parent->testAttribute(Qt::WA_SetFont));
+        CHyperLink link;
+        QVERIFY(link.SubclassWindow(label));
+        QVERIFY(link.GetLinkStyle() & CHyperLink::HLS_AUTOSIZE);
+        QCOMPARE(label->font().family(), QApplication::font().family());
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->contentsRect().width(), metrics.horizontalAdvance(text));
+        QCOMPARE(label->contentsRect().height(), metrics.height());
+    }
+
     void changeLinkStyleRules()
     {
         Attach();

@@ -198,11 +198,11 @@ private slots:
         QFETCH(uint, focus);
         QFETCH(qint64, stamped);
 
-        SYSTEMTIME day = *m_dlg->m_date;
+        SYSTEMTIME day = *m_dlg->m_model.m_date;
         day.wHour = static_cast<WORD>(dateOwnTime.hour());
         day.wMinute = static_cast<WORD>(dateOwnTime.minute());
         day.wSecond = static_cast<WORD>(dateOwnTime.second());
-        m_dlg->m_date = day;
+        m_dlg->m_model.m_date = day;
         m_dlg->UpdateData(false);
         ClickAndType(IDC_DATE, 1, dateBefore);
         ClickAndType(IDC_TIME, 1, timeBefore);

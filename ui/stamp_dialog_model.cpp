@@ -1,0 +1,88 @@
+#include "ui/stamp_dialog_model.h"
+
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "stamp/commands.h"
+#include "stamp/undo.h"
+#include "ui/stamp_app.h"
+
+namespace chronak {
+
+void CStampDialogModel::AttachPickers(IDateTimePicker& datePicker, IDateTimePicker& timePicker)
+{
+    m_datePicker = &datePicker;
+    m_timePicker = &timePicker;
+}
+
+void CStampDialogModel::ShowStartValues()
+{
+    const PickerValues start = InitialPickerValues();
+    m_date = LocalSystemTime(start.date);
+    m_time = LocalSystemTime(start.time);
+    ExchangePickers(false);
+}
+
+void CStampDialogModel::ExchangePickers(bool save)
+{
+    ExchangePickerFields(*m_datePicker, m_date, save);
+    ExchangePickerFields(*m_timePicker, m_time, save);
+}
+
+void CStampDialogModel::SelectFiles()
+{
+    ExchangePickers(true);
+    RunFilesCommand(m_date, m_time);
+}
+
+void CStampDialogModel::SelectFolder()
+{
+    ExchangePickers(true);
+    RunFolderCommand(m_date, m_time, m_nSubfolderChoice);
+}
+
+void CStampDialogModel::Help()
+{
+    AfxGetApp().WinHelp(0x20000 + IDD_MAIN);
+}
+
+void CStampDialogModel::UndoLastRun()
+{
+    chronak::UndoLastRun();
+}
+
+void CStampDialogModel::Run(void (CStampDialogModel::*command)(), bool fromControl)
+{
+    RunCommand([this, command] { (this->*command)(); }, fromControl);
+}
+
+void CStampDialogModel::OnFilesButton()
+{
+    Run(&CStampDialogModel::SelectFiles, true);
+}
+
+void CStampDialogModel::OnFolderButton()
+{
+    Run(&CStampDialogModel::SelectFolder, true);
+}
+
+void CStampDialogModel::OnUndoEntry()
+{
+    Run(&CStampDialogModel::UndoLastRun, true);
+}
+
+void CStampDialogModel::OnUndoKey()
+{
+    Run(&CStampDialogModel::UndoLastRun, false);
+}
+
+void CStampDialogModel::OnHelpKey()
+{
+    Run(&CStampDialogModel::Help, false);
+}
+
+std::string CStampDialogModel::UndoEntryText()
+{
+    return ResText(IDS_UNDO_MENU);
+}
+
+}  // namespace chronak
