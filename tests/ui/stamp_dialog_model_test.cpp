@@ -185,7 +185,7 @@ TEST_F(StampDialogModelTest, HelpAsksForTheDialogsContextAndSaysWhenNoViewerCanS
 
 TEST_F(StampDialogModelTest, TheContextMenuOffersTheUndo)
 {
-    EXPECT_STREQ(CStampDialogModel::UndoEntryText(), "Letzten Lauf rückgängig machen ...\tStrg+Z");
+    EXPECT_EQ(CStampDialogModel::UndoEntryText(), "Letzten Lauf rückgängig machen ...\tStrg+Z");
 }
 
 // A failure that escapes a command ends in one box, never beyond the dialog: one from a button or
