@@ -20,5 +20,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, xdg-ut
 # (for a package whose version has no Debian revision, as changelog.gz).
 set(CHRONAK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/res/debian/copyright DESTINATION ${CHRONAK_DOC_DIR})
-chronak_install_compressed(${PROJECT_SOURCE_DIR}/res/debian/changelog ${CHRONAK_DOC_DIR})
+chronak_install_compressed(${CHRONAK_DEBIAN_CHANGELOG} ${CHRONAK_DOC_DIR})
 include(CPack)

@@ -9,10 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
-jobs=$(nproc)
-[ "$jobs" -le 2 ] || jobs=2
 cmake --preset fuzz -DCHRONAK_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz
 if [ "$seconds" -gt 10 ]; then
     # A long run shows each fuzzer's figures as it ends.
     ctest --preset fuzz --timeout $((seconds + 300)) -V |

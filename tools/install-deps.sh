@@ -2,37 +2,8 @@
 # Installs the Debian packages that building and testing Chronak need, where they are missing.
 set -euo pipefail
 
-packages=(
-    g++ cmake make            # toolchain
-    libgtest-dev libgmock-dev # tests
-    util-linux                # setpriv: tests run once more as an unprivileged user
-    qt6-base-dev              # the interface
-    qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
-    fonts-dejavu-core         # text in windows drawn without a desktop (tests, screenshots)
-    xdg-utils                 # xdg-open: links and the help page
-    xvfb x11-utils xdotool    # the real program in real windows on a virtual display: icon, window
-                              # functions, key strokes
-    openbox imagemagick       # the Windows program's dialog under Wine: focus as a desktop gives
-                              # it, and its screenshot
-    locales                   # de_DE.UTF-8, without which Wine's own dialogs speak English
-    samba smbclient           # the real Samba peer for creation times seen by Windows clients
-    clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
-    g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>; the Windows program
-    wine wine64               # the Windows program's tests, run through Wine
-    nsis                      # the Windows installer, built with makensis
-    dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
-    lintian                   # the Debian package held to Debian's policy
-    man-db                    # the manual pages opened by name and rendered with groff's warnings
-    dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
-    strace                    # system calls per file in the walk benchmark
-)
-
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
+source "$(dirname "$0")/debian-packages.sh"
+mapfile -t missing < <(chronak_missing_packages "${chronak_packages[@]}")
 sudo=()
 if [ "$(id -u)" != 0 ] && command -v sudo >/dev/null; then
     sudo=(sudo)
@@ -40,7 +11,7 @@ fi
 
 # The German locale for the Windows program's tests under Wine.
 generate_german_locale() {
-    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+    chronak_has_german_locale && return 0
     if [ "$(id -u)" != 0 ] && [ ${#sudo[@]} -eq 0 ]; then
         echo "Please generate the locale de_DE.UTF-8 as root" >&2
         return 0

@@ -2,7 +2,10 @@
 # Builds Chronak and starts it. Needs a graphical session (a desktop, or ssh -X).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+source tools/debian-packages.sh
+if [ -n "$(chronak_missing_packages "${chronak_build_packages[@]}")" ]; then
+    bash tools/install-deps.sh
+fi
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target Chronak
+cmake --build --preset default --target Chronak
 exec build/default/frontend/qt/Chronak

@@ -5,10 +5,10 @@
 # icon and help link; the per-user copy is started once on a virtual display. The silent
 # uninstaller keeps the user's saved runs, and removes them with /REMOVERUNS; in the end the
 # drive, its temporary folders included, and the registry are as they were before.
-#   installer_test.sh INSTALLER DIALOG_TEST WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
+#   installer_test.sh INSTALLER VERSION DIALOG_TEST WINDOW_TEXT_EXE FILE_HOLDER_EXE OUTPUT_DIR
 # The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh).
 set -u
-installer=$1 dialog_test=$2 window_text=$3 holder=$4 output=$5
+installer=$1 version=$2 dialog_test=$3 window_text=$4 holder=$5 output=$6
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "Wine is missing (package wine64)"; exit 77; }
 [ -n "${WINEPREFIX:-}" ] || { echo "WINEPREFIX is not set: run through tools/wine-tests.sh"; exit 77; }
@@ -51,7 +51,7 @@ for mode in CurrentUser AllUsers; do
     done
     [ -f "$menu/Chronak.lnk" ] || fail "$mode: no Start-menu entry in $menu"
     # The Apps list's entry.
-    for row in "Publisher|REG_SZ Chronak" "DisplayVersion|REG_SZ 1.0.0.1" "DisplayIcon|REG_SZ $location\\Chronak.exe" \
+    for row in "Publisher|REG_SZ Chronak" "DisplayVersion|REG_SZ $version" "DisplayIcon|REG_SZ $location\\Chronak.exe" \
         "HelpLink|REG_SZ https://chronak.example"; do
         name=${row%%|*} expected=${row#*|}
         [ "$(entry_value $hive "$name")" = "$expected" ] ||

@@ -1,0 +1,51 @@
+# The Debian packages that building and testing Chronak need, and which of them are missing.
+# Sourced by tools/install-deps.sh, which installs them, and by tools/run.sh and tools/test.sh,
+# which call it only when something is missing.
+
+# What configuring the default build, building it and starting the program need.
+chronak_build_packages=(
+    g++ cmake make            # toolchain
+    libgtest-dev libgmock-dev # tests (configuring the default build looks for them)
+    qt6-base-dev              # the interface
+    qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
+    xdg-utils                 # xdg-open: links and the help page
+)
+
+# Everything, for every test of every preset.
+chronak_packages=(
+    "${chronak_build_packages[@]}"
+    util-linux                # setpriv: tests run once more as an unprivileged user
+    fonts-dejavu-core         # text in windows drawn without a desktop (tests, screenshots)
+    xvfb x11-utils xdotool    # the real program in real windows on a virtual display: icon, window
+                              # functions, key strokes
+    openbox imagemagick       # the Windows program's dialog under Wine: focus as a desktop gives
+                              # it, and its screenshot
+    locales                   # de_DE.UTF-8, without which Wine's own dialogs speak English
+    samba smbclient           # the real Samba peer for creation times seen by Windows clients
+    clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
+    g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>; the Windows program
+    wine wine64               # the Windows program's tests, run through Wine
+    nsis                      # the Windows installer, built with makensis
+    dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
+    lintian                   # the Debian package held to Debian's policy
+    man-db                    # the manual pages opened by name and rendered with groff's warnings
+    dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
+    strace                    # system calls per file in the walk benchmark
+)
+
+# Prints the packages named that are not installed, one a line: one query for all of them.
+chronak_missing_packages() {
+    local -A installed=()
+    local status package
+    while read -r status package; do
+        [ "$status" = ii ] && installed[$package]=1
+    done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null)
+    for package in "$@"; do
+        [ -n "${installed[$package]:-}" ] || echo "$package"
+    done
+}
+
+# The German locale the Windows program's tests under Wine need.
+chronak_has_german_locale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+}
