@@ -218,10 +218,12 @@ TEST_F(UndoTrustTest, TheProgramTakesBackWhatItStampedThroughALinkAndLeavesItsNa
         const LinkedTree tree = MakeLinkedTree(top, true, attributes);
         ASSERT_FALSE(HasFailure());
 
-        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), top + "/" + path}, output), 0)
+        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), top + "/" + path}, output,
+                             programEnvironment),
+                  0)
             << ReadFile(output);
         ASSERT_TRUE(IsStamped(tree.stamped));
-        ASSERT_EQ(RunProcess({program, "--undo"}, output), 0) << ReadFile(output);
+        ASSERT_EQ(RunProcess({program, "--undo"}, output, programEnvironment), 0) << ReadFile(output);
         // The run it takes back is named first, then the report.
         EXPECT_NE(ReadFile(output).find("chronak-stamp: 1 Datei\n"), std::string::npos) << ReadFile(output);
         EXPECT_TRUE(ReadFile(output).ends_with("\nchronak-stamp: " + Restored(1) + "\n")) << ReadFile(output);
@@ -239,7 +241,8 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
     const std::string file = dir / "a";
     const StampedState before = MakeFile(file, {kOld, 1}, {kOld, 2});
     const std::string output = dir / "output";
-    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), file}, output), 0) << ReadFile(output);
+    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), file}, output, programEnvironment), 0)
+        << ReadFile(output);
 
     TracedChild undo([&] {
         // As a shell or a desktop starts it: with the lease-break signal's own action.
@@ -248,7 +251,7 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
         ::dup2(out, STDOUT_FILENO);
         ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
         return 127;
-    });
+    }, programEnvironment);
     if (!undo.started()) {
         GTEST_SKIP() << undo.reason();
     }

@@ -226,6 +226,8 @@ class UndoWalkTest : public WalkTest {
 protected:
     TempDir state;
     ScopedStateHome stateHome{state.path()};
+    // The real program journals in the same state folder.
+    ChildEnvironment programEnvironment = ChildEnvironment().Set("XDG_STATE_HOME", state.path());
     RunHistory history;
     ScopedRunHistory historyScope{history};
 
