@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/api/file_time.h"
@@ -31,12 +35,38 @@ pid_t SpawnShell(const std::string& script, const std::string& argument)
     return pid;
 }
 
-// True when the child is still running after a while: it is blocked.
-bool StillRunningAfterAWhile(pid_t pid)
+// Whether the child stands blocked in its open of path, as the kernel tells it: a child that
+// runs, has ended or opens another file does not.
+bool BlockedInOpenOf(pid_t pid, const std::string& path)
 {
-    std::this_thread::sleep_for(300ms);
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
+    // "NUMBER FOLDER PATH-ADDRESS ..." while blocked in a call, "running" otherwise.
+    std::istringstream call(test::ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+    long number = -1;
+    unsigned long long folder = 0;
+    unsigned long long address = 0;
+    if (!(call >> number >> std::hex >> folder >> address) || number != SYS_openat) {
+        return false;
+    }
+    std::string name(path.size() + 1, '\0');
+    iovec local{name.data(), name.size()};
+    iovec remote{reinterpret_cast<void*>(address), name.size()};
+    return process_vm_readv(pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(name.size()) &&
+           name == path + '\0';
+}
+
+// Waits until the child is blocked in its open of path, for a generous while; false when it
+// never gets there.
+bool WaitUntilBlockedInOpenOf(pid_t pid, const std::string& path)
+{
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (!BlockedInOpenOf(pid, path)) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 int WaitFor(pid_t pid)
@@ -75,7 +105,7 @@ TEST(PosixSharing, AWriterWaitsUntilTheHandleIsClosedAndNobodyDies)
 
     // The writer's open breaks the lease; the kernel notifies this process by signal.
     const pid_t writer = SpawnShell("printf more >> \"$1\"", dir / "file");
-    EXPECT_TRUE(StillRunningAfterAWhile(writer));
+    EXPECT_TRUE(WaitUntilBlockedInOpenOf(writer, dir / "file")) << "the writer's open did not wait for the lease";
     const FILETIME when = FileTimeFromUnix(1200000000, 0);
     EXPECT_TRUE(fs.SetTimes(file, nullptr, &when, &when));
     EXPECT_TRUE(fs.CloseHandle(file));
@@ -89,7 +119,7 @@ TEST(PosixSpecialFiles, AFifoIsStampedWithoutBeingOpened)
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     // This writer's open returns only once some reader opens the FIFO.
     const pid_t writer = SpawnShell("exec 3> \"$1\"; exit 0", dir / "fifo");
-    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(WaitUntilBlockedInOpenOf(writer, dir / "fifo")) << "the writer never came to wait for a reader";
 
     PosixFileSystem fs;
     const HANDLE entry = fs.OpenForTimes(nullptr, dir / "fifo", {});
@@ -99,7 +129,8 @@ TEST(PosixSpecialFiles, AFifoIsStampedWithoutBeingOpened)
     EXPECT_TRUE(fs.CloseHandle(entry));
     EXPECT_EQ(test::LStat(dir / "fifo").st_mtim.tv_sec, 1200000000);
 
-    EXPECT_TRUE(StillRunningAfterAWhile(writer)) << "the FIFO was opened for reading";
+    // An open for reading would have woken the writer at once: it would no longer stand there.
+    EXPECT_TRUE(BlockedInOpenOf(writer, dir / "fifo")) << "the FIFO was opened for reading";
     kill(writer, SIGKILL);
     WaitFor(writer);
 }

@@ -148,10 +148,24 @@ choose_files() {
     texts "$(xdotool getwindowname "$chooser")" | grep -qxF 'ComboBox|1136|Alle Dateien (*.*)' ||
         fail "the open-file dialog's filter is not 'Alle Dateien (*.*)': $(texts "$(xdotool getwindowname "$chooser")" | grep '^ComboBox')"
     focus "$chooser"
+    title=$(xdotool getwindowname "$chooser")
+    name_box_is() {
+        for _ in $(seq 100); do
+            [ "$(texts "$title" | sed -n 's/^ComboBoxEx32|1148|//p')" = "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    # Coming from another folder the dialog empties the name box once it stands in the folder
+    # typed; in that folder already it leaves the path there, selected, for the names to replace.
+    before=$(texts "$title" | sed -n 's/^ComboBox|1137|//p')
     xdotool type --delay 5 "$(winpath "$1")\\"
+    name_box_is "$(winpath "$1")\\" || fail "the name box never showed the folder typed"
     xdotool key Return
+    if [ "$before" != "$(basename "$1")" ]; then
+        name_box_is '' || fail "the open-file dialog did not go from '$before' to $1"
+    fi
     shift
-    sleep 0.3
     xdotool type --delay 5 "$*"
     xdotool key Return
 }

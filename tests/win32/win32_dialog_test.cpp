@@ -274,7 +274,7 @@ private:
 
 TEST(OpenFileDialog, TheFileCommandStampsWhatWasChosenAndNamesEveryFailureOfTheDialogButACancel)
 {
-    test::TempFolder dir;
+    test::TempDir dir;
     const std::string file = dir / "photo.jpg";
     std::wstring systemFile = test::Wide(file);
     std::replace(systemFile.begin(), systemFile.end(), L'/', L'\\');
@@ -369,7 +369,7 @@ public:
 
 TEST(HelpViewer, OpensThePageBesideTheHelpPathThroughTheShellOnlyWhereThereIsOne)
 {
-    test::TempFolder dir;
+    test::TempDir dir;
     const std::string help = dir / "Chronak.HLP";
     const std::string page = dir / "Chronak.html";
     RecordingShell shell;
@@ -476,7 +476,7 @@ TEST_F(Win32Dialog, PickersShowTheMomentTheyWereGiven)
 
 TEST_F(Win32Dialog, TheCommandTakesTheDayOfTheDatePickerAndTheTimeOfTheTimePickerOnly)
 {
-    test::TempFolder dir;
+    test::TempDir dir;
     const std::string file = dir / "photo.jpg";
     test::WriteFile(file, "photo");
     test::ScriptedOpenFileDialog files;

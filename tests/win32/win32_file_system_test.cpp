@@ -18,7 +18,7 @@ constexpr std::int64_t kJune = 1055766615;
 
 class Win32FileSystemTest : public ::testing::Test {
 protected:
-    test::TempFolder dir;
+    test::TempDir dir;
     IFileSystem& fs = FileSystem();
 
     std::string MakeFile(const std::string& name)

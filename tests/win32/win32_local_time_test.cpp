@@ -1,8 +1,9 @@
 // The composition of local day and time by Windows' year-specific zone rules. Wine takes the
-// zone from TZ when a process starts, so each suite runs in a process of its own with its zone
-// set by the test; run by hand without it, a suite skips.
+// zone from TZ when a process starts, so each zone runs in a process of its own with its zone
+// set by CTest; run by hand without it, a zone's tests skip.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -13,40 +14,55 @@
 namespace chronak {
 namespace {
 
-bool ZoneIs(const char* zone)
-{
-    const char* tz = std::getenv("TZ");
-    return tz != nullptr && std::string(tz) == zone;
-}
-
-#define REQUIRE_ZONE(zone)                                                          \
-    if (!ZoneIs(zone)) {                                                            \
-        GTEST_SKIP() << "needs TZ=" zone " set before the process starts (Wine "   \
-                        "reads it once): run through CTest";                        \
+// A test of one zone's rules. Wine takes the zone from TZ when the process starts: a test whose
+// zone is not the process's skips.
+class ZoneTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        if (tz == nullptr || std::string(tz) != GetParam()) {
+            GTEST_SKIP() << "needs TZ=" << GetParam()
+                         << " set before the process starts (Wine reads it once): run through CTest";
+        }
     }
+};
+
+class BerlinRules : public ZoneTest {};
+class NewYorkRules : public ZoneTest {};
+class AnyZone : public ZoneTest {};
+
+// The zone's name without its separators: "Europe/Berlin" runs as EuropeBerlin.
+std::string ZoneName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name;
+    for (const char* c = info.param; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += *c;
+        }
+    }
+    return name;
+}
 
 CTimeValue Local(int y, int mo, int d, int h, int mi, int s)
 {
     return CTimeValue::FromLocalFields(y, mo, d, h, mi, s, -1);
 }
 
-TEST(Europe_Berlin, SummerMomentComposesToItsOwnInstant)
+TEST_P(BerlinRules, SummerMomentComposesToItsOwnInstant)
 {
-    REQUIRE_ZONE("Europe/Berlin");
     EXPECT_EQ(Local(2003, 6, 16, 14, 30, 15).GetTime(), 1055766615);
     // The day of one picker and the time of day of the other, from a winter date.
     EXPECT_EQ(MakeStampMoment(Local(2003, 6, 16, 3, 4, 5), Local(1999, 12, 24, 14, 30, 15)).GetTime(), 1055766615);
 }
 
-TEST(Europe_Berlin, WinterMomentIsOneHourEast)
+TEST_P(BerlinRules, WinterMomentIsOneHourEast)
 {
-    REQUIRE_ZONE("Europe/Berlin");
     EXPECT_EQ(Local(2003, 1, 1, 1, 0, 0).GetTime(), 1041379200);
 }
 
-TEST(Europe_Berlin, LocalReadingOfASummerInstant)
+TEST_P(BerlinRules, LocalReadingOfASummerInstant)
 {
-    REQUIRE_ZONE("Europe/Berlin");
     const auto reading = CTimeValue(1055766615).LocalFields();
     ASSERT_TRUE(reading);
     EXPECT_EQ(reading->year, 2003);
@@ -64,25 +80,22 @@ TEST(Europe_Berlin, LocalReadingOfASummerInstant)
     EXPECT_EQ(winter->daylightFlag, 0);
 }
 
-TEST(Europe_Berlin, TheBoundsOfTheValue)
+TEST_P(BerlinRules, TheBoundsOfTheValue)
 {
-    REQUIRE_ZONE("Europe/Berlin");
     EXPECT_EQ(Local(1970, 1, 1, 1, 0, 0).GetTime(), 0);
     EXPECT_EQ(Local(1970, 1, 1, 0, 30, 0).GetTime(), -1);
     EXPECT_EQ(Local(2038, 1, 19, 4, 14, 7).GetTime(), 2147483647);
     EXPECT_EQ(Local(2038, 1, 20, 0, 0, 0).GetTime(), -1);
 }
 
-TEST(Europe_Berlin, FieldsOutOfRangeCarryOver)
+TEST_P(BerlinRules, FieldsOutOfRangeCarryOver)
 {
-    REQUIRE_ZONE("Europe/Berlin");
     EXPECT_EQ(Local(2003, 5, 47, 14, 30, 15).GetTime(), 1055766615);  // May 47th is June 16th
     EXPECT_EQ(Local(2002, 18, 16, 14, 30, 15).GetTime(), 1055766615);
 }
 
-TEST(Europe_Berlin, TheSkippedHourComposesToAMomentOutsideIt)
+TEST_P(BerlinRules, TheSkippedHourComposesToAMomentOutsideIt)
 {
-    REQUIRE_ZONE("Europe/Berlin");
     // 2003-03-30 02:30 does not exist here: whatever instant it becomes reads as another hour,
     // and the stamp moment of a summer day with that time keeps the reading's hour.
     const CTimeValue skipped = Local(2003, 3, 30, 2, 30, 0);
@@ -98,9 +111,8 @@ TEST(Europe_Berlin, TheSkippedHourComposesToAMomentOutsideIt)
     EXPECT_EQ(composed->month, 7);
 }
 
-TEST(America_New_York, ADateBeforeThe2007RuleChangeKeepsTheRulesOfItsYear)
+TEST_P(NewYorkRules, ADateBeforeThe2007RuleChangeKeepsTheRulesOfItsYear)
 {
-    REQUIRE_ZONE("America/New_York");
     // On 2006-03-20 New York still kept standard time (summer time began on April 2nd then);
     // today's rules would have put it an hour off.
     EXPECT_EQ(Local(2006, 3, 20, 12, 0, 0).GetTime(), 1142874000);
@@ -110,9 +122,8 @@ TEST(America_New_York, ADateBeforeThe2007RuleChangeKeepsTheRulesOfItsYear)
     EXPECT_EQ(reading->daylightFlag, 0);
 }
 
-TEST(America_New_York, TheSameDayAfterTheRuleChangeIsInSummerTime)
+TEST_P(NewYorkRules, TheSameDayAfterTheRuleChangeIsInSummerTime)
 {
-    REQUIRE_ZONE("America/New_York");
     EXPECT_EQ(Local(2007, 3, 20, 12, 0, 0).GetTime(), 1174406400);
     const auto reading = CTimeValue(1174406400).LocalFields();
     ASSERT_TRUE(reading);
@@ -120,14 +131,13 @@ TEST(America_New_York, TheSameDayAfterTheRuleChangeIsInSummerTime)
     EXPECT_GT(reading->daylightFlag, 0);
 }
 
-TEST(America_New_York, TheZeroOfTheValue)
+TEST_P(NewYorkRules, TheZeroOfTheValue)
 {
-    REQUIRE_ZONE("America/New_York");
     EXPECT_EQ(Local(1969, 12, 31, 19, 0, 0).GetTime(), 0);
     EXPECT_EQ(Local(1969, 12, 31, 18, 59, 59).GetTime(), -1);
 }
 
-TEST(AnyZone, ReadingAndCompositionAgree)
+TEST_P(AnyZone, ReadingAndCompositionAgree)
 {
     for (const std::int32_t moment : {1055766615, 1041379200, 1142874000, 1174406400, 86400}) {
         const auto reading = CTimeValue(moment).LocalFields();
@@ -140,13 +150,17 @@ TEST(AnyZone, ReadingAndCompositionAgree)
     EXPECT_FALSE(CTimeValue(-1).LocalFields());
 }
 
-TEST(AnyZone, FileTimeIsTheMomentsOwnInstant)
+TEST_P(AnyZone, FileTimeIsTheMomentsOwnInstant)
 {
     DWORD error = 0;
     const auto fileTime = CTimeValue(1055766615).ToFileTime(error);
     ASSERT_TRUE(fileTime);
     EXPECT_EQ(UnixSecondsFromFileTime(*fileTime), 1055766615);
 }
+
+INSTANTIATE_TEST_SUITE_P(Zone, BerlinRules, ::testing::Values("Europe/Berlin"), ZoneName);
+INSTANTIATE_TEST_SUITE_P(Zone, NewYorkRules, ::testing::Values("America/New_York"), ZoneName);
+INSTANTIATE_TEST_SUITE_P(Zone, AnyZone, ::testing::Values("Europe/Berlin", "America/New_York"), ZoneName);
 
 }  // namespace
 }  // namespace chronak

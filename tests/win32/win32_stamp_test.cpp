@@ -28,7 +28,7 @@ constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verweh
 
 class Win32StampTest : public ::testing::Test {
 protected:
-    TempFolder dir;
+    TempDir dir;
     ScriptedOpenFileDialog files;
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
@@ -196,7 +196,7 @@ TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
     for (const Case& row : {Case{"stamped", false}, Case{"open refused", true}}) {
         SCOPED_TRACE(row.name);
         const std::string file = MakeFile(std::string("held-") + (row.openFails ? "refused" : "stamped"));
-        TempFolder journals;
+        TempDir journals;
         RunJournal journal(journals.path(), Moment());
         const ScopedChangeJournal journalScope(journal);
         faults::FaultyFileSystem observed;

@@ -18,7 +18,7 @@ constexpr char kLine[] = "chronak-journal 2 started 1765705974 moment 1055766615
 
 class Win32StateStorageTest : public ::testing::Test {
 protected:
-    TempFolder profile;
+    TempDir profile;
     std::string local = profile / "users/Jürgen Groß/AppData/Local";
     ScopedStateHome stateHome{local};
     IStateStorage& storage = StateStorage();

@@ -52,7 +52,7 @@ std::wstring Wide(const std::string& path)
     return wide;
 }
 
-TempFolder::TempFolder()
+TempDir::TempDir()
 {
     wchar_t base[MAX_PATH];
     const DWORD length = GetTempPathW(MAX_PATH, base);
@@ -72,7 +72,7 @@ TempFolder::TempFolder()
     ADD_FAILURE() << "cannot create a temporary folder: " << ::GetLastError();
 }
 
-TempFolder::~TempFolder()
+TempDir::~TempDir()
 {
     if (m_path.empty()) {
         return;

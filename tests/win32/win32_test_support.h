@@ -10,12 +10,12 @@ namespace chronak::test {
 
 // A fresh folder below the user's temporary folder, removed with everything in it at the end.
 // Paths are UTF-8 with '/' between components, as the core writes them.
-class TempFolder {
+class TempDir {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }

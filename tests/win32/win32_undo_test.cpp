@@ -71,7 +71,7 @@ void ReplaceWithAnotherFile(const std::string& path)
 
 TEST(Win32SavedTimes, TheRecordNamesTheFileAsTheSystemReachesIt)
 {
-    TempFolder dir;
+    TempDir dir;
     MakeFolder(dir / "Fotos");
     const std::string file = dir / "Fotos/Grüße.jpg";
     WriteFile(file, "x");
@@ -112,7 +112,7 @@ TEST(Win32SavedTimes, TheRecordNamesTheFileAsTheSystemReachesIt)
 // What the undo finds on one file, from the record ReadSavedTimes made before the stamp.
 TEST(Win32SavedTimes, OnlyTheFileThatStillHasWhatTheRunWroteGetsItsTimesBack)
 {
-    TempFolder dir;
+    TempDir dir;
     const std::string file = dir / "file";
     WriteFile(file, "x");
     const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
@@ -195,7 +195,7 @@ TEST(Win32SavedTimes, ALinkToAFileIsRecordedAsTheFileTheStampChanges)
         GTEST_SKIP() << "Wine " << wine << " makes no links itself and opens what a link of the Linux side leads "
                                            "to whatever the flags: a link cannot be told from its file here";
     }
-    TempFolder dir;
+    TempDir dir;
     const std::string target = dir / "target.txt", link = dir / "link.txt", dangling = dir / "dangling.txt";
     WriteFile(target, "x");
     for (const auto& [name, to] : {std::pair{link, target}, std::pair{dangling, dir / "missing.txt"}}) {
@@ -215,8 +215,8 @@ TEST(Win32SavedTimes, ALinkToAFileIsRecordedAsTheFileTheStampChanges)
 
 class Win32UndoTest : public ::testing::Test {
 protected:
-    TempFolder dir;
-    TempFolder state;
+    TempDir dir;
+    TempDir state;
     // A profile whose name is no ANSI text: every journal operation must take it in wide characters.
     std::string local = state / "Jürgen Groß";
     ScopedStateHome stateHome{local};

@@ -21,6 +21,7 @@
 #include "stamp/file_exception.h"
 #include "frontend/qt/presenters.h"
 #include "stamp/commands.h"
+#include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "ui/stamp_app.h"
@@ -117,12 +118,11 @@ private slots:
         QCOMPARE(timePicker->displayFormat(), QStringLiteral("HH:mm:ss"));
         QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDC_SELECT_FILES));
 
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        const QSize outer = m_dlg->frameGeometry().size();
-        const WinPoint expected = CenteredPosition(
-            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
-            outer.width(), outer.height());
-        QCOMPARE(m_dlg->frameGeometry().topLeft(), QPoint(expected.x, expected.y));
+        // The offscreen screen is 800 x 800 pixels and the dialog's frame 646 x 85: centred, its
+        // top left lies at 400 - 646 / 2 = 77 and 400 - 85 / 2 = 358.
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+        QCOMPARE(m_dlg->frameGeometry().size(), QSize(646, 85));
+        QCOMPARE(m_dlg->frameGeometry().topLeft(), QPoint(77, 358));
 
         m_dlg->grab().save(ScreenshotFolder() + "/dialog.png");
     }
@@ -331,15 +331,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+std::unique_ptr<QObject> MakeGermanQtTest()
 {
-    QApplication application(argc, argv);
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&translator);
-    }
-    DialogTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<DialogTest>();
 }
 
 #include "dialog_test.moc"

@@ -18,6 +18,7 @@
 #include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
@@ -148,15 +149,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+std::unique_ptr<QObject> MakeGermanQtTest()
 {
-    QApplication application(argc, argv);
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&translator);
-    }
-    ProgressWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<ProgressWindowTest>();
 }
 
 #include "progress_test.moc"

@@ -22,6 +22,14 @@ fail() { echo "FAILED: $*"; cat "$work/xdotool" "$work/output"; exit 1; }
 mtime() { stat -c %Y "$1"; }
 atime() { stat -c %X "$1"; }
 window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+# Waits up to $1 seconds until no window titled $2 is shown; false when one still is.
+until_gone() {
+    end=$(($(date +%s) + $1))
+    while xdotool search --onlyvisible --name "$2" >/dev/null; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
 
 printf 'photo' >"$work/photo.jpg"
 printf 'other' >"$work/other.jpg"
@@ -42,14 +50,14 @@ chooser=$(window '^Bitte Dateien ausw') || true
 xdotool windowfocus --sync "$chooser"
 xdotool type --delay 5 "$work/photo.jpg"
 xdotool key Return
-# A completion list that popped up over the name takes the first Return for itself.
+# A completion list that popped up over the name takes the first Return for itself: while the
+# chooser stays, Return again.
 for _ in $(seq 20); do
-    xdotool search --onlyvisible --name '^Bitte Dateien ausw' >/dev/null || break
-    sleep 0.5
-    xdotool search --onlyvisible --name '^Bitte Dateien ausw' >/dev/null || break
+    until_gone 2 '^Bitte Dateien ausw' && break
     xdotool windowfocus --sync "$chooser"
     xdotool key Return
 done
+until_gone 10 '^Bitte Dateien ausw' || fail "the file dialog stays open after the name and Return"
 question=$(window '^Chronak$') || true
 [ -n "$question" ] || fail "the question did not come"
 xdotool windowfocus --sync "$question"

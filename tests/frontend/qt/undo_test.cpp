@@ -30,6 +30,7 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
+#include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "ui/stamp_app.h"
 
@@ -339,15 +340,9 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+std::unique_ptr<QObject> MakeGermanQtTest()
 {
-    QApplication application(argc, argv);
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&translator);
-    }
-    UndoDialogTest test;
-    return QTest::qExec(&test, argc, argv);
+    return std::make_unique<UndoDialogTest>();
 }
 
 #include "undo_test.moc"
