@@ -8,9 +8,9 @@
 
 #include "ui/selection_buffer.h"
 
-namespace chronak {
+namespace chronak::qt {
 
-std::optional<std::string> QtFolderBrowser::Browse(HWND owner, const std::string& title)
+std::optional<std::string> CFolderBrowser::Browse(HWND owner, const std::string& title)
 {
     QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -23,7 +23,7 @@ std::optional<std::string> QtFolderBrowser::Browse(HWND owner, const std::string
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
-OpenFileAnswer QtOpenFileDialog::DoModal(HWND owner, const std::string& title, std::vector<char>& selection)
+OpenFileAnswer COpenFileDialog::DoModal(HWND owner, const std::string& title, std::vector<char>& selection)
 {
     QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -44,4 +44,4 @@ OpenFileAnswer QtOpenFileDialog::DoModal(HWND owner, const std::string& title, s
     return {IDOK};
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

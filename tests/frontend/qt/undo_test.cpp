@@ -32,6 +32,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 
@@ -81,7 +82,7 @@ public:
 
 private:
     QTimer m_timer;
-    QtMessageBoxPresenter m_presenter;
+    CMessageBoxPresenter m_presenter;
     ScopedMessageBoxPresenter m_scope{m_presenter};
 };
 
@@ -220,7 +221,7 @@ private slots:
             QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
         }
         test::SteppingClock clock(std::chrono::milliseconds(1));
-        QtProgressWindow real;
+        CProgressWindow real;
         test::ScriptedProgressWindow window(&real);
         std::uint64_t pressedAt = 0;
         QString countLine;
