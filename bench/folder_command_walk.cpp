@@ -17,7 +17,7 @@ bool ChronakWalk(const std::string& path, std::int64_t moment)
         std::string folder;
         int Show(const MessageBoxRequest&) override { return IDYES; }
         void Beep(UINT) override {}
-        std::optional<std::string> Browse(HWND, const std::string&) override { return folder; }
+        std::optional<std::string> Browse(OwnerWindow, const std::string&) override { return folder; }
     } person;
     person.folder = path;
     const ScopedMessageBoxPresenter presenterScope(person);

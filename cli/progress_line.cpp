@@ -30,8 +30,7 @@ void ProgressLine::Count()
     }
     m_lastDraw = now;
     m_shown = true;
-    m_err << '\r' << kProgramName << ": " << GermanNumber(m_files) << (m_files == 1 ? " Datei" : " Dateien")
-          << " gestempelt ...\x1b[K" << std::flush;
+    m_err << '\r' << kProgramName << ": " << FilesText(m_files) << " gestempelt ...\x1b[K" << std::flush;
 }
 
 void ProgressLine::Draw(const std::string& text)

@@ -6,6 +6,7 @@
 
 #include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
@@ -160,7 +161,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     const auto tellIfUnrecorded = [&] {
         if (!journal.End()) {
             progress.Erase();
-            WriteLines(err, kRunNotRecordedNow);
+            WriteLines(err, ResText(IDS_RUN_NOT_RECORDED_NOW));
         }
     };
     try {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "res/string_table.h"
 #include "ui/message_box.h"
 #include "platform/api/win_errors.h"
 
@@ -48,28 +49,24 @@ std::size_t FindPlaceholder(const char* command, std::size_t length)
     return kNoMatch;
 }
 
-const char* LinkErrorText(int code)
+// The system's own words for ShellExecute's errors; 0 for a code it has none for.
+unsigned LinkErrorTextId(int code)
 {
     switch (code) {
-    case 0: return "The operating system is out\nof memory or resources.";
-    case SE_ERR_FNF: return "The specified file was not found.";
-    case SE_ERR_PNF: return "The specified path was not found.";
-    case SE_ERR_ACCESSDENIED: return "The operating system denied\naccess to the specified file.";
-    case SE_ERR_OOM: return "There was not enough memory to complete the operation.";
-    case static_cast<int>(ERROR_BAD_FORMAT):
-        return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
-    case SE_ERR_SHARE: return "A sharing violation occurred. ";
-    case SE_ERR_ASSOCINCOMPLETE: return "The filename association is\nincomplete or invalid.";
-    case SE_ERR_DDETIMEOUT:
-        return "The DDE transaction could not\nbe completed because the request timed out.";
-    case SE_ERR_DDEFAIL: return "The DDE transaction failed.";
-    case SE_ERR_DDEBUSY:
-        return "The DDE transaction could not\nbe completed because other DDE transactions\n"
-               "were being processed.";
-    case SE_ERR_NOASSOC:
-        return "There is no application associated\nwith the given filename extension.";
-    case SE_ERR_DLLNOTFOUND: return "The specified dynamic-link library was not found.";
-    default: return nullptr;
+    case 0: return IDS_SHELL_OUT_OF_RESOURCES;
+    case SE_ERR_FNF: return IDS_SHELL_FILE_NOT_FOUND;
+    case SE_ERR_PNF: return IDS_SHELL_PATH_NOT_FOUND;
+    case SE_ERR_ACCESSDENIED: return IDS_SHELL_ACCESS_DENIED;
+    case SE_ERR_OOM: return IDS_SHELL_OUT_OF_MEMORY;
+    case static_cast<int>(ERROR_BAD_FORMAT): return IDS_SHELL_BAD_FORMAT;
+    case SE_ERR_SHARE: return IDS_SHELL_SHARING_VIOLATION;
+    case SE_ERR_ASSOCINCOMPLETE: return IDS_SHELL_ASSOCIATION_INCOMPLETE;
+    case SE_ERR_DDETIMEOUT: return IDS_SHELL_DDE_TIMEOUT;
+    case SE_ERR_DDEFAIL: return IDS_SHELL_DDE_FAILED;
+    case SE_ERR_DDEBUSY: return IDS_SHELL_DDE_BUSY;
+    case SE_ERR_NOASSOC: return IDS_SHELL_NO_ASSOCIATION;
+    case SE_ERR_DLLNOTFOUND: return IDS_SHELL_DLL_NOT_FOUND;
+    default: return 0;
     }
 }
 
@@ -145,14 +142,9 @@ LONG ReadKeyDefaultValue(HKEY rootKey, const char* subKey, char* value)
 
 void ReportLinkError(int code)
 {
-    std::string text = "Can't open link:\n\n";
-    if (const char* known = LinkErrorText(code)) {
-        text += known;
-    } else {
-        char unknown[64];
-        std::snprintf(unknown, sizeof unknown, "Unknown Error (%d) occurred.", code);
-        text += unknown;
-    }
+    const unsigned known = LinkErrorTextId(code);
+    const std::string text =
+        ResText(IDS_LINK_FAILED, {known != 0 ? ResText(known) : ResText(IDS_LINK_UNKNOWN_ERROR, {std::to_string(code)})});
     AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -24,3 +24,72 @@
 #define IDS_TOO_MANY_FILES 0x0105
 #define IDS_FILE_DIALOG_FAILED 0x0106  // the open-file dialog failed: %1 its error code
 #define AFX_IDP_FILE_CAUSE_BASE 0xF1A0  // + cause: file error templates
+
+// The commands' questions and titles.
+#define IDS_FOLDER_BROWSER_TITLE 0x0110
+#define IDS_FOLDER_QUESTION 0x0111
+#define IDS_SUBFOLDER_QUESTION 0x0112
+#define IDS_DAY_AND_TIME 0x0113  // %1 the day, %2 the time of day
+
+// Counts: the one plural rule picks the entry for one or for any other count, %1 the number.
+#define IDS_FILES_ONE 0x0120
+#define IDS_FILES_MANY 0x0121
+#define IDS_FOLDERS_ONE 0x0122
+#define IDS_FOLDERS_MANY 0x0123
+#define IDS_BOTH 0x0124  // %1 and %2
+
+// A run's progress window and its closing boxes.
+#define IDS_PROGRESS_CANCEL 0x0130
+#define IDS_PROGRESS_FOLDER 0x0131
+#define IDS_STAMPED_SO_FAR 0x0132  // %1 the files
+#define IDS_RESTORED_SO_FAR 0x0133  // %1 the files
+#define IDS_CANCELLED_NONE 0x0134
+#define IDS_CANCELLED_ONE 0x0135  // %1 the files
+#define IDS_CANCELLED_MANY 0x0136
+#define IDS_STAMPED_NONE 0x0137
+#define IDS_STAMPED_ONE 0x0138  // %1 the files
+#define IDS_STAMPED_MANY 0x0139
+#define IDS_UNREACHED_ONE 0x013A  // %1 what was not reached
+#define IDS_UNREACHED_MANY 0x013B
+#define IDS_UNREACHED_FIRST_OF_MANY 0x013C  // %1 the count sentence, %2 the first path
+#define IDS_UNREACHED_THE_ONE 0x013D  // %1 the count sentence, %2 the path
+#define IDS_UNREACHED_LEFT_AS_THEY_WERE 0x013E
+
+// The undo.
+#define IDS_UNDO_MENU 0x0140
+#define IDS_NOTHING_TO_UNDO 0x0141
+#define IDS_RUN_NOT_RECORDED 0x0142
+#define IDS_RUN_STILL_GOING 0x0143
+#define IDS_RUN_NOT_RECORDED_NOW 0x0144
+#define IDS_JOURNAL_UNREADABLE 0x0145  // %1 the journal
+#define IDS_RUN_DESCRIPTION 0x0146  // %1 when it ran, %2 the moment it set, %3 the files
+#define IDS_UNDO_QUESTION 0x0147  // %1 the run's description
+#define IDS_CUT_SHORT 0x0148  // %1 the report
+#define IDS_RESTORED_ONE 0x0149  // %1 the files
+#define IDS_RESTORED_MANY 0x014A
+#define IDS_LEFT_ALONE 0x014B  // %1 the files
+#define IDS_LEFT_CHANGED_SINCE 0x014C
+#define IDS_LEFT_OTHER_FILE 0x014D
+#define IDS_LEFT_GONE 0x014E
+#define IDS_LEFT_REFUSED 0x014F
+#define IDS_LEFT_BUSY 0x0150
+#define IDS_LEFT_UNREACHABLE 0x0151
+#define IDS_TO_RETRY_ONE 0x0152  // %1 the files
+#define IDS_TO_RETRY_MANY 0x0153
+
+// The link label's failure box: the system's own words for ShellExecute's errors.
+#define IDS_LINK_FAILED 0x0160  // %1 why
+#define IDS_LINK_UNKNOWN_ERROR 0x0161  // %1 the code
+#define IDS_SHELL_OUT_OF_RESOURCES 0x0162
+#define IDS_SHELL_FILE_NOT_FOUND 0x0163
+#define IDS_SHELL_PATH_NOT_FOUND 0x0164
+#define IDS_SHELL_ACCESS_DENIED 0x0165
+#define IDS_SHELL_OUT_OF_MEMORY 0x0166
+#define IDS_SHELL_BAD_FORMAT 0x0167
+#define IDS_SHELL_SHARING_VIOLATION 0x0168
+#define IDS_SHELL_ASSOCIATION_INCOMPLETE 0x0169
+#define IDS_SHELL_DDE_TIMEOUT 0x016A
+#define IDS_SHELL_DDE_FAILED 0x016B
+#define IDS_SHELL_DDE_BUSY 0x016C
+#define IDS_SHELL_NO_ASSOCIATION 0x016D
+#define IDS_SHELL_DLL_NOT_FOUND 0x016E

@@ -1,6 +1,8 @@
 // The German string table (UTF-8), keyed by the identifiers of res/resource.h.
 #include "res/string_table.h"
 
+#include "res/resource.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -15,36 +17,101 @@ struct Entry {
 
 // Sorted by id.
 constexpr Entry kStrings[] = {
-    {0x0100, "Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
+    {IDS_NO_STAMP_MOMENT, "Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
              "Bitte wählen Sie einen Zeitpunkt zwischen dem %1, %2 Uhr und dem %3, %4 Uhr."},
-    {0x0101, "Bitte Dateien auswählen ... "},
-    {0x0102, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"},
-    {0x0103, "Chronak braucht eine grafische Sitzung: Bitte starten Sie es am Desktop "
+    {IDS_FILES_TITLE, "Bitte Dateien auswählen ... "},
+    {IDS_FILES_QUESTION, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"},
+    {IDS_NEEDS_DISPLAY, "Chronak braucht eine grafische Sitzung: Bitte starten Sie es am Desktop "
              "oder über eine Verbindung mit Bildschirmweiterleitung (ssh -X)."},
-    {0x0104, "Alle Dateien (*.*)"},
-    {0x0105, "Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus."},
-    {0x0106, "Die Dateiauswahl ist fehlgeschlagen (Fehlercode %1). Es wurde keine Datei geändert."},
-    {0xF006, "eine unbenannte Datei"},
-    {0xF107, "Die Hilfe konnte nicht aufgerufen werden."},
-    {0xF108, "Interner Anwendungsfehler."},
-    {0xF109, "Befehl fehlgeschlagen."},
-    {0xF10A, "Nicht genügend Speicher."},
-    {0xF1A0, "Kein Fehler aufgetreten."},
-    {0xF1A1, "Ein unbekannter Fehler ist beim Zugriff auf %1 aufgetreten."},
-    {0xF1A2, "%1 wurde nicht gefunden."},
-    {0xF1A3, "%1 enthält eine ungültige Pfadangabe."},
-    {0xF1A4, "%1 konnte nicht geöffnet werden, da zu viele Dateien geöffnet sind."},
-    {0xF1A5, "Zugriff auf %1 wurde verwehrt."},
-    {0xF1A6, "Eine ungültige Dateikennung war mit %1 verbunden."},
-    {0xF1A7, "Das Verzeichnis %1 konnte nicht entfernt werden, da es das aktuelle Verzeichnis ist. "},
-    {0xF1A8, "%1 konnte nicht erstellt werden, da das Verzeichnis voll ist."},
-    {0xF1A9, "Positionierungsfehler auf %1."},
-    {0xF1AA, "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf %1 gemeldet."},
-    {0xF1AB, "Eine Zugriffsverletzung ist während des Zugriffs auf %1 aufgetreten."},
-    {0xF1AC, "Eine Sperrverletzung ist während des Zugriffs auf %1 aufgetreten."},
-    {0xF1AD, "Beim Zugriff auf %1 wurde ein voller Datenträger gemeldet."},
-    {0xF1AE, "Es wurde versucht, auf eine Stelle hinter dem Ende von %1 zuzugreifen."},
-    {0xF1AF, "Der Zeitpunkt konnte für %1 nicht gesetzt werden: Der Datenträger kann diesen "
+    {IDS_ALL_FILES_FILTER, "Alle Dateien (*.*)"},
+    {IDS_TOO_MANY_FILES, "Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus."},
+    {IDS_FILE_DIALOG_FAILED, "Die Dateiauswahl ist fehlgeschlagen (Fehlercode %1). Es wurde keine Datei geändert."},
+    {IDS_FOLDER_BROWSER_TITLE, "Bitte wählen Sie das Verzeichnis ..."},
+    {IDS_FOLDER_QUESTION, "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?"},
+    {IDS_SUBFOLDER_QUESTION, "In dem Verzeichnis gibt es Unterverzeichnisse !\n"
+                             "Sollen die Unterverzeichnisse mit einbezogen werdden ?"},
+    {IDS_DAY_AND_TIME, "%1, %2 Uhr"},
+    {IDS_FILES_ONE, "%1 Datei"},
+    {IDS_FILES_MANY, "%1 Dateien"},
+    {IDS_FOLDERS_ONE, "%1 Verzeichnis"},
+    {IDS_FOLDERS_MANY, "%1 Verzeichnisse"},
+    {IDS_BOTH, "%1 und %2"},
+    {IDS_PROGRESS_CANCEL, "Abbrechen"},
+    {IDS_PROGRESS_FOLDER, "Verzeichnis: "},
+    {IDS_STAMPED_SO_FAR, "Bisher gestempelt: %1"},
+    {IDS_RESTORED_SO_FAR, "Bisher zurückgesetzt: %1"},
+    {IDS_CANCELLED_NONE, "Abgebrochen: Keine Datei wurde gestempelt."},
+    {IDS_CANCELLED_ONE, "Abgebrochen: %1 wurde gestempelt, alle übrigen blieben unverändert."},
+    {IDS_CANCELLED_MANY, "Abgebrochen: %1 wurden gestempelt, alle übrigen blieben unverändert."},
+    {IDS_STAMPED_NONE, "Keine Datei wurde gestempelt."},
+    {IDS_STAMPED_ONE, "%1 wurde gestempelt."},
+    {IDS_STAMPED_MANY, "%1 wurden gestempelt."},
+    {IDS_UNREACHED_ONE, "Nicht erreichbar war %1"},
+    {IDS_UNREACHED_MANY, "Nicht erreichbar waren %1"},
+    {IDS_UNREACHED_FIRST_OF_MANY, "%1, als erstes:\n%2"},
+    {IDS_UNREACHED_THE_ONE, "%1:\n%2"},
+    {IDS_UNREACHED_LEFT_AS_THEY_WERE, "Sie blieben unverändert (kein Zugriff oder Pfad zu lang)."},
+    {IDS_UNDO_MENU, "Letzten Lauf rückgängig machen ...\tStrg+Z"},
+    {IDS_NOTHING_TO_UNDO, "Es gibt keinen Lauf, der rückgängig gemacht werden kann."},
+    {IDS_RUN_NOT_RECORDED, "Der letzte Lauf kann nicht rückgängig gemacht werden: Seine früheren Zeiten konnten nicht "
+                           "vollständig aufgezeichnet werden (kein Platz oder kein Zustandsverzeichnis)."},
+    {IDS_RUN_STILL_GOING, "Der Lauf ist noch nicht beendet. Er kann erst rückgängig gemacht werden, wenn er beendet ist."},
+    {IDS_RUN_NOT_RECORDED_NOW, "Dieser Lauf konnte nicht aufgezeichnet werden (kein Platz oder kein Zustandsverzeichnis) "
+                               "und kann nicht rückgängig gemacht werden."},
+    {IDS_JOURNAL_UNREADABLE, "Der letzte Lauf kann nicht rückgängig gemacht werden: Sein Protokoll ist beschädigt oder "
+                             "kann nicht gelesen werden.\n\n%1"},
+    {IDS_RUN_DESCRIPTION, "Lauf vom %1\nGesetzt auf %2\n%3"},
+    {IDS_UNDO_QUESTION, "Soll der letzte Lauf rückgängig gemacht werden ?\n\n%1\n\n"
+                        "Jede Datei, deren Zeiten seitdem nicht geändert wurden, erhält ihre früheren Zeiten zurück."},
+    {IDS_CUT_SHORT, "Abgebrochen: %1"},
+    {IDS_RESTORED_ONE, "%1 hat ihre früheren Zeiten zurückerhalten."},
+    {IDS_RESTORED_MANY, "%1 haben ihre früheren Zeiten zurückerhalten."},
+    {IDS_LEFT_ALONE, "%1 unverändert gelassen:"},
+    {IDS_LEFT_CHANGED_SINCE, "seit dem Lauf geändert"},
+    {IDS_LEFT_OTHER_FILE, "nicht mehr dieselbe Datei"},
+    {IDS_LEFT_GONE, "nicht mehr vorhanden"},
+    {IDS_LEFT_REFUSED, "Zugriff verweigert"},
+    {IDS_LEFT_BUSY, "von einem anderen Programm geöffnet"},
+    {IDS_LEFT_UNREACHABLE, "nicht erreichbar"},
+    {IDS_TO_RETRY_ONE, "%1 bleibt vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal."},
+    {IDS_TO_RETRY_MANY, "%1 bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal."},
+    {IDS_LINK_FAILED, "Can't open link:\n\n%1"},
+    {IDS_LINK_UNKNOWN_ERROR, "Unknown Error (%1) occurred."},
+    {IDS_SHELL_OUT_OF_RESOURCES, "The operating system is out\nof memory or resources."},
+    {IDS_SHELL_FILE_NOT_FOUND, "The specified file was not found."},
+    {IDS_SHELL_PATH_NOT_FOUND, "The specified path was not found."},
+    {IDS_SHELL_ACCESS_DENIED, "The operating system denied\naccess to the specified file."},
+    {IDS_SHELL_OUT_OF_MEMORY, "There was not enough memory to complete the operation."},
+    {IDS_SHELL_BAD_FORMAT, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
+    {IDS_SHELL_SHARING_VIOLATION, "A sharing violation occurred. "},
+    {IDS_SHELL_ASSOCIATION_INCOMPLETE, "The filename association is\nincomplete or invalid."},
+    {IDS_SHELL_DDE_TIMEOUT, "The DDE transaction could not\nbe completed because the request timed out."},
+    {IDS_SHELL_DDE_FAILED, "The DDE transaction failed."},
+    {IDS_SHELL_DDE_BUSY, "The DDE transaction could not\nbe completed because other DDE transactions\n"
+                         "were being processed."},
+    {IDS_SHELL_NO_ASSOCIATION, "There is no application associated\nwith the given filename extension."},
+    {IDS_SHELL_DLL_NOT_FOUND, "The specified dynamic-link library was not found."},
+    {AFX_IDP_FILE_NONE, "eine unbenannte Datei"},
+    {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Die Hilfe konnte nicht aufgerufen werden."},
+    {AFX_IDP_INTERNAL_FAILURE, "Interner Anwendungsfehler."},
+    {AFX_IDP_COMMAND_FAILURE, "Befehl fehlgeschlagen."},
+    {AFX_IDP_FAILED_MEMORY_ALLOC, "Nicht genügend Speicher."},
+    {AFX_IDP_FILE_CAUSE_BASE + 0, "Kein Fehler aufgetreten."},
+    {AFX_IDP_FILE_CAUSE_BASE + 1, "Ein unbekannter Fehler ist beim Zugriff auf %1 aufgetreten."},
+    {AFX_IDP_FILE_CAUSE_BASE + 2, "%1 wurde nicht gefunden."},
+    {AFX_IDP_FILE_CAUSE_BASE + 3, "%1 enthält eine ungültige Pfadangabe."},
+    {AFX_IDP_FILE_CAUSE_BASE + 4, "%1 konnte nicht geöffnet werden, da zu viele Dateien geöffnet sind."},
+    {AFX_IDP_FILE_CAUSE_BASE + 5, "Zugriff auf %1 wurde verwehrt."},
+    {AFX_IDP_FILE_CAUSE_BASE + 6, "Eine ungültige Dateikennung war mit %1 verbunden."},
+    {AFX_IDP_FILE_CAUSE_BASE + 7, "Das Verzeichnis %1 konnte nicht entfernt werden, da es das aktuelle Verzeichnis ist. "},
+    {AFX_IDP_FILE_CAUSE_BASE + 8, "%1 konnte nicht erstellt werden, da das Verzeichnis voll ist."},
+    {AFX_IDP_FILE_CAUSE_BASE + 9, "Positionierungsfehler auf %1."},
+    {AFX_IDP_FILE_CAUSE_BASE + 10, "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf %1 gemeldet."},
+    {AFX_IDP_FILE_CAUSE_BASE + 11, "Eine Zugriffsverletzung ist während des Zugriffs auf %1 aufgetreten."},
+    {AFX_IDP_FILE_CAUSE_BASE + 12, "Eine Sperrverletzung ist während des Zugriffs auf %1 aufgetreten."},
+    {AFX_IDP_FILE_CAUSE_BASE + 13, "Beim Zugriff auf %1 wurde ein voller Datenträger gemeldet."},
+    {AFX_IDP_FILE_CAUSE_BASE + 14, "Es wurde versucht, auf eine Stelle hinter dem Ende von %1 zuzugreifen."},
+    {AFX_IDP_FILE_CAUSE_BASE + 15, "Der Zeitpunkt konnte für %1 nicht gesetzt werden: Der Datenträger kann diesen "
              "Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert."},
 };
 
@@ -52,6 +119,52 @@ static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
                              [](const Entry& a, const Entry& b) { return a.id < b.id; }));
 
 }  // namespace
+
+std::string ResText(unsigned id, std::initializer_list<std::string_view> values)
+{
+    const std::string_view templ = LoadResString(id);
+    std::string result;
+    result.reserve(templ.size());
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        const char next = i + 1 < templ.size() ? templ[i + 1] : '\0';
+        if (templ[i] == '%' && next >= '1' && static_cast<std::size_t>(next - '1') < values.size()) {
+            result += values.begin()[next - '1'];
+            ++i;
+        } else {
+            result += templ[i];
+        }
+    }
+    return result;
+}
+
+std::string GermanNumber(std::uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, '.');
+    }
+    return digits;
+}
+
+unsigned ByCount(std::uint64_t count, unsigned oneId, unsigned manyId)
+{
+    return count == 1 ? oneId : manyId;
+}
+
+std::string CountText(std::uint64_t count, unsigned oneId, unsigned manyId)
+{
+    return ResText(ByCount(count, oneId, manyId), {GermanNumber(count)});
+}
+
+std::string FilesText(std::uint64_t count)
+{
+    return CountText(count, IDS_FILES_ONE, IDS_FILES_MANY);
+}
+
+std::string FoldersText(std::uint64_t count)
+{
+    return CountText(count, IDS_FOLDERS_ONE, IDS_FOLDERS_MANY);
+}
 
 std::string_view LoadResString(unsigned id)
 {

@@ -42,7 +42,7 @@ void StampWithProgress(CTimeValue moment, Stamp&& stamp)
     RecordedRun run(moment);
     const auto tellIfUnrecorded = [&run] {
         if (!run.End()) {
-            AppMessageBox(kRunNotRecordedNow, MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBox(ResText(IDS_RUN_NOT_RECORDED_NOW), MB_OK | MB_ICONEXCLAMATION);
         }
     };
     std::uint64_t stamped = 0;
@@ -63,22 +63,6 @@ void StampWithProgress(CTimeValue moment, Stamp&& stamp)
     if (unreached.Any()) {
         AppMessageBox(UnreachedRunText(stamped, unreached), MB_OK | MB_ICONEXCLAMATION);
     }
-}
-
-// The template with %1, %2, ... replaced by the values in that order.
-std::string WithValues(std::string_view templ, const std::vector<std::string>& values)
-{
-    std::string result;
-    for (std::size_t i = 0; i < templ.size(); ++i) {
-        const char next = i + 1 < templ.size() ? templ[i + 1] : '\0';
-        if (templ[i] == '%' && next >= '1' && static_cast<std::size_t>(next - '1') < values.size()) {
-            result += values[static_cast<std::size_t>(next - '1')];
-            ++i;
-        } else {
-            result += templ[i];
-        }
-    }
-    return result;
 }
 
 // A dialog that failed says so; a cancelled one says nothing.
@@ -111,16 +95,16 @@ std::string MomentRangeText()
         }
         return std::string(buffer);
     };
-    return WithValues(LoadResString(IDS_NO_STAMP_MOMENT),
-                      {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
-                       text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
+    return ResText(IDS_NO_STAMP_MOMENT,
+                   {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
+                    text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
 }
 
 std::string FileDialogFailureText(DWORD failure)
 {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(failure));
-    return WithValues(LoadResString(IDS_FILE_DIALOG_FAILED), {code});
+    return ResText(IDS_FILE_DIALOG_FAILED, {code});
 }
 
 bool CheckMoment(CTimeValue moment)
@@ -160,7 +144,7 @@ void RunFilesCommand(CTimeValue moment)
     }
     std::vector<char> selection;
     const OpenFileAnswer answer =
-        OpenFileDialog().DoModal(AfxGetApp().m_mainWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
+        OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
     if (answer.result != IDOK) {
         TellWhyNoFileWasChosen(answer.failure);
         return;
@@ -188,11 +172,11 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
         return;
     }
     const std::optional<std::string> folder =
-        FolderBrowser().Browse(AfxGetApp().m_mainWindow, kFolderBrowserTitle);
+        FolderBrowser().Browse(AfxGetApp().m_ownerWindow, ResText(IDS_FOLDER_BROWSER_TITLE));
     if (!IsUsableFolder(folder)) {
         return;
     }
-    if (AppMessageBox(kFolderConfirmQuestion, MB_YESNO) != IDYES) {
+    if (AppMessageBox(ResText(IDS_FOLDER_QUESTION), MB_YESNO) != IDYES) {
         return;
     }
     subfolderChoice = 0;

@@ -12,10 +12,6 @@
 
 namespace chronak {
 
-inline constexpr char kFolderBrowserTitle[] = "Bitte wählen Sie das Verzeichnis ...";
-inline constexpr char kFolderConfirmQuestion[] =
-    "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?";
-
 // What the two pickers show when the dialog opens: the present moment in both.
 struct PickerValues {
     CTimeValue date;

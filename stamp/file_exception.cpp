@@ -72,18 +72,7 @@ bool CFileException::GetErrorMessage(std::string& message, std::size_t maxLength
     }
     const std::string name =
         m_strFileName.empty() ? std::string(LoadResString(AFX_IDP_FILE_NONE)) : ShownPath(m_strFileName);
-    const std::string_view templ =
-        LoadResString(AFX_IDP_FILE_CAUSE_BASE + static_cast<unsigned>(m_cause));
-    std::string text;
-    for (std::size_t i = 0; i < templ.size(); ++i) {
-        if (templ[i] == '%' && i + 1 < templ.size() && templ[i + 1] == '1') {
-            text += name;
-            ++i;
-        } else {
-            text += templ[i];
-        }
-    }
-    message = CutUtf8(std::move(text), maxLength);
+    message = CutUtf8(ResText(AFX_IDP_FILE_CAUSE_BASE + static_cast<unsigned>(m_cause), {name}), maxLength);
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace chronak {
 
-CFileFind::CFileFind() : m_hContext(INVALID_HANDLE_VALUE) {}
+CFileFind::CFileFind() : m_listing(INVALID_HANDLE_VALUE) {}
 
 CFileFind::~CFileFind()
 {
@@ -19,16 +19,16 @@ BOOL CFileFind::FindFile(const std::string& pattern, HANDLE parent)
 {
     Close();
     IFileSystem& fs = FileSystem();
-    m_pFileSystem = &fs;
-    m_pNextInfo = std::make_unique<FindData>();
-    m_hContext = fs.FindFirst(parent, pattern, *m_pNextInfo);
-    if (m_hContext == INVALID_HANDLE_VALUE) {
+    m_fileSystem = &fs;
+    m_next = std::make_unique<FindData>();
+    m_listing = fs.FindFirst(parent, pattern, *m_next);
+    if (m_listing == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         Close();
         SetLastError(error);
         return FALSE;
     }
-    m_bNextValid = true;
+    m_nextValid = true;
 
     std::string fullPattern;
     if (fs.FullPathName(pattern, fullPattern) == 0) {
@@ -38,56 +38,56 @@ BOOL CFileFind::FindFile(const std::string& pattern, HANDLE parent)
     }
     // The root is the folder part of the absolute pattern; only the root of the namespace keeps
     // its separator, because there is nothing before it.
-    const auto separator = fullPattern.rfind(m_chDirSeparator);
+    const auto separator = fullPattern.rfind(m_separator);
     if (separator == std::string::npos) {
-        m_strRoot.clear();
+        m_root.clear();
     } else {
-        m_strRoot = fullPattern.substr(0, separator == 0 ? 1 : separator);
+        m_root = fullPattern.substr(0, separator == 0 ? 1 : separator);
     }
     return TRUE;
 }
 
 BOOL CFileFind::FindNextFile()
 {
-    if (m_hContext == INVALID_HANDLE_VALUE) {
+    if (m_listing == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    if (!m_bNextValid) {
+    if (!m_nextValid) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    if (!m_pFoundInfo) {
-        m_pFoundInfo = std::make_unique<FindData>();
+    if (!m_found) {
+        m_found = std::make_unique<FindData>();
     }
-    std::swap(m_pFoundInfo, m_pNextInfo);
-    m_bNextValid = m_pFileSystem->FindNext(m_hContext, *m_pNextInfo) != FALSE;
-    return m_bNextValid ? TRUE : FALSE;
+    std::swap(m_found, m_next);
+    m_nextValid = m_fileSystem->FindNext(m_listing, *m_next) != FALSE;
+    return m_nextValid ? TRUE : FALSE;
 }
 
 BOOL CFileFind::IsDots() const
 {
-    if (!m_pFoundInfo || !MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!m_found || !MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
         return FALSE;
     }
-    const std::string& name = m_pFoundInfo->fileName;
+    const std::string& name = m_found->fileName;
     return name == "." || name == ".." ? TRUE : FALSE;
 }
 
 BOOL CFileFind::MatchesMask(DWORD mask) const
 {
-    return m_pFoundInfo && (m_pFoundInfo->dwFileAttributes & mask) != 0 ? TRUE : FALSE;
+    return m_found && (m_found->dwFileAttributes & mask) != 0 ? TRUE : FALSE;
 }
 
 std::string CFileFind::GetFileName() const
 {
-    return m_pFoundInfo ? m_pFoundInfo->fileName : std::string();
+    return m_found ? m_found->fileName : std::string();
 }
 
 std::string CFileFind::GetFilePath() const
 {
-    std::string path = m_strRoot;
-    if (path.empty() || path.back() != m_chDirSeparator) {
-        path += m_chDirSeparator;
+    std::string path = m_root;
+    if (path.empty() || path.back() != m_separator) {
+        path += m_separator;
     }
     path += GetFileName();
     return path;
@@ -95,12 +95,12 @@ std::string CFileFind::GetFilePath() const
 
 void CFileFind::Close()
 {
-    m_pFoundInfo.reset();
-    m_pNextInfo.reset();
-    m_bNextValid = false;
-    if (m_hContext != INVALID_HANDLE_VALUE) {
-        m_pFileSystem->FindClose(m_hContext);
-        m_hContext = INVALID_HANDLE_VALUE;
+    m_found.reset();
+    m_next.reset();
+    m_nextValid = false;
+    if (m_listing != INVALID_HANDLE_VALUE) {
+        m_fileSystem->FindClose(m_listing);
+        m_listing = INVALID_HANDLE_VALUE;
     }
 }
 

@@ -33,21 +33,21 @@ public:
     std::string GetFileName() const;
     // The root, one separator unless the root already ends in one, and the entry's name.
     std::string GetFilePath() const;
-    const std::string& GetRoot() const { return m_strRoot; }
+    const std::string& GetRoot() const { return m_root; }
     // The open listing, the folder its entries lie in for the operations on them; nullptr when
     // none is open.
-    HANDLE GetContext() const { return m_hContext == INVALID_HANDLE_VALUE ? nullptr : m_hContext; }
+    HANDLE GetContext() const { return m_listing == INVALID_HANDLE_VALUE ? nullptr : m_listing; }
 
     void Close();
 
 private:
-    HANDLE m_hContext;
-    IFileSystem* m_pFileSystem = nullptr;  // the operations the listing was opened with
-    std::unique_ptr<FindData> m_pFoundInfo;  // the current entry
-    std::unique_ptr<FindData> m_pNextInfo;   // the entry found ahead
-    bool m_bNextValid = false;
-    std::string m_strRoot;
-    char m_chDirSeparator = '/';
+    HANDLE m_listing;
+    IFileSystem* m_fileSystem = nullptr;  // the operations the listing was opened with
+    std::unique_ptr<FindData> m_found;  // the current entry
+    std::unique_ptr<FindData> m_next;   // the entry found ahead
+    bool m_nextValid = false;
+    std::string m_root;
+    char m_separator = '/';
 };
 
 }  // namespace chronak

@@ -1,5 +1,6 @@
 #include "stamp/folder_walk.h"
 
+#include "res/string_table.h"
 #include "ui/message_box.h"
 #include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
@@ -47,7 +48,7 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
         if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
             if (subfolderChoice == 0) {
                 subfolderChoice = -1;
-                if (AppMessageBox(kSubfolderQuestion, MB_YESNO) == IDYES) {
+                if (AppMessageBox(ResText(IDS_SUBFOLDER_QUESTION), MB_YESNO) == IDYES) {
                     subfolderChoice = 1;
                 }
                 progress.QuestionAnswered();

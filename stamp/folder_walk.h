@@ -9,10 +9,6 @@
 
 namespace chronak {
 
-inline constexpr char kSubfolderQuestion[] =
-    "In dem Verzeichnis gibt es Unterverzeichnisse !\n"
-    "Sollen die Unterverzeichnisse mit einbezogen werdden ?";
-
 // Stamps every file of the folder and, once the question at its first subfolder was answered
 // Yes, of every folder below it, depth-first in listing order. subfolderChoice is the run's
 // decision: 0 not asked yet, -1 subfolders left out, 1 included. A folder that cannot be

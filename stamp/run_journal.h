@@ -80,11 +80,6 @@ private:
     bool m_finished = false;
 };
 
-// Told at the end of a run whose journal could not be kept.
-inline constexpr char kRunNotRecordedNow[] =
-    "Dieser Lauf konnte nicht aufgezeichnet werden (kein Platz oder kein Zustandsverzeichnis) und kann "
-    "nicht rückgängig gemacht werden.";
-
 // A run's journal in force for its lifetime; at the end the history learns how it went.
 class RecordedRun {
 public:

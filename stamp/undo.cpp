@@ -5,6 +5,7 @@
 
 #include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
+#include "res/string_table.h"
 #include "stamp/file_status.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -20,15 +21,11 @@ std::string LocalText(std::int64_t seconds)
     if (!fields) {
         return "?";
     }
-    char text[48];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d, %02d:%02d:%02d Uhr", fields->day, fields->month,
-                  fields->year, fields->hour, fields->minute, fields->second);
-    return text;
-}
-
-std::string Files(std::uint64_t count)
-{
-    return GermanNumber(count) + (count == 1 ? " Datei" : " Dateien");
+    char day[16];
+    char time[16];
+    std::snprintf(day, sizeof day, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
+    return ResText(IDS_DAY_AND_TIME, {day, time});
 }
 
 void CountFailure(UndoTally& tally, std::uint64_t line)
@@ -48,8 +45,7 @@ void CountFailure(UndoTally& tally, std::uint64_t line)
 
 std::string UnreadableJournalText(const std::string& file)
 {
-    return "Der letzte Lauf kann nicht rückgängig gemacht werden: Sein Protokoll ist beschädigt oder kann "
-           "nicht gelesen werden.\n\n" + ShownPath(file);
+    return ResText(IDS_JOURNAL_UNREADABLE, {ShownPath(file)});
 }
 
 UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
@@ -103,42 +99,37 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
 // Which run: when it ran, the moment it set, how many files.
 std::string RunDescription(const RunHistory::Journal& journal)
 {
-    return "Lauf vom " + LocalText(journal.header.started) + "\n"
-           "Gesetzt auf " + LocalText(journal.header.moment.GetTime()) + "\n" +
-           Files(journal.files);
+    return ResText(IDS_RUN_DESCRIPTION, {LocalText(journal.header.started),
+                                         LocalText(journal.header.moment.GetTime()), FilesText(journal.files)});
 }
 
 std::string UndoQuestion(const RunHistory::Journal& journal)
 {
-    return "Soll der letzte Lauf rückgängig gemacht werden ?\n\n" + RunDescription(journal) +
-           "\n\n"
-           "Jede Datei, deren Zeiten seitdem nicht geändert wurden, erhält ihre früheren Zeiten zurück.";
+    return ResText(IDS_UNDO_QUESTION, {RunDescription(journal)});
 }
 
 std::string UndoReport(const UndoTally& tally)
 {
-    std::string text = (tally.cutShort ? "Abgebrochen: " : "") + Files(tally.restored) +
-                       (tally.restored == 1 ? " hat" : " haben") + " ihre früheren Zeiten zurückerhalten.";
+    std::string text = ResText(ByCount(tally.restored, IDS_RESTORED_ONE, IDS_RESTORED_MANY), {FilesText(tally.restored)});
+    if (tally.cutShort) {
+        text = ResText(IDS_CUT_SHORT, {text});
+    }
     if (tally.LeftAlone() > 0) {
-        text += "\n\n" + Files(tally.LeftAlone()) + " unverändert gelassen:";
-        const std::pair<std::size_t, const char*> reasons[] = {
-            {tally.changedSince, "seit dem Lauf geändert"},
-            {tally.otherFile, "nicht mehr dieselbe Datei"},
-            {tally.gone, "nicht mehr vorhanden"},
-            {tally.refused, "Zugriff verweigert"},
-            {tally.busy, "von einem anderen Programm geöffnet"},
-            {tally.unreachable, "nicht erreichbar"},
+        text += "\n\n" + ResText(IDS_LEFT_ALONE, {FilesText(tally.LeftAlone())});
+        const std::pair<std::size_t, unsigned> reasons[] = {
+            {tally.changedSince, IDS_LEFT_CHANGED_SINCE}, {tally.otherFile, IDS_LEFT_OTHER_FILE},
+            {tally.gone, IDS_LEFT_GONE},                  {tally.refused, IDS_LEFT_REFUSED},
+            {tally.busy, IDS_LEFT_BUSY},                  {tally.unreachable, IDS_LEFT_UNREACHABLE},
         };
         for (const auto& [count, reason] : reasons) {
             if (count > 0) {
-                text += "\n" + GermanNumber(count) + " " + reason;
+                text += "\n" + GermanNumber(count) + " " + std::string(LoadResString(reason));
             }
         }
     }
     const std::uint64_t left = tally.toRetry.size() + tally.notReached;
     if (left > 0) {
-        text += "\n\n" + Files(left) + (left == 1 ? " bleibt" : " bleiben") +
-                " vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
+        text += "\n\n" + ResText(ByCount(left, IDS_TO_RETRY_ONE, IDS_TO_RETRY_MANY), {FilesText(left)});
     }
     return text;
 }
@@ -151,22 +142,22 @@ UndoResult UndoLastRun(UndoConfirmation confirmation)
         if (const auto last = history.LastRun(); last && last->state == RunHistory::Journal::State::Incomplete) {
             history.SetAside(*last);
         }
-        AppMessageBox(kRunNotRecorded, MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(ResText(IDS_RUN_NOT_RECORDED), MB_OK | MB_ICONEXCLAMATION);
         return UndoResult::NotPossible;
     }
     const auto last = history.LastRun();
     if (!last) {
-        AppMessageBox(kNothingToUndo, MB_OK | MB_ICONINFORMATION);
+        AppMessageBox(ResText(IDS_NOTHING_TO_UNDO), MB_OK | MB_ICONINFORMATION);
         return UndoResult::NothingToUndo;
     }
     switch (last->state) {
     case RunHistory::Journal::State::Readable: break;
     case RunHistory::Journal::State::Incomplete:
         history.SetAside(*last);
-        AppMessageBox(kRunNotRecorded, MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(ResText(IDS_RUN_NOT_RECORDED), MB_OK | MB_ICONEXCLAMATION);
         return UndoResult::NotPossible;
     case RunHistory::Journal::State::Running:
-        AppMessageBox(kRunStillGoing, MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(ResText(IDS_RUN_STILL_GOING), MB_OK | MB_ICONEXCLAMATION);
         return UndoResult::NotPossible;
     case RunHistory::Journal::State::Unreadable:
         history.SetAsideAsUnreadable(*last);

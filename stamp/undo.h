@@ -11,17 +11,6 @@
 
 namespace chronak {
 
-// The dialog's menu entry for the command, with its key.
-inline constexpr char kUndoMenuText[] = "Letzten Lauf rückgängig machen ...\tStrg+Z";
-
-inline constexpr char kNothingToUndo[] = "Es gibt keinen Lauf, der rückgängig gemacht werden kann.";
-inline constexpr char kRunNotRecorded[] =
-    "Der letzte Lauf kann nicht rückgängig gemacht werden: Seine früheren Zeiten konnten nicht "
-    "vollständig aufgezeichnet werden (kein Platz oder kein Zustandsverzeichnis).";
-
-inline constexpr char kRunStillGoing[] =
-    "Der Lauf ist noch nicht beendet. Er kann erst rückgängig gemacht werden, wenn er beendet ist.";
-
 // The box that names a journal the undo cannot read: it is set aside, never passed over.
 std::string UnreadableJournalText(const std::string& file);
 

@@ -6,8 +6,8 @@ namespace {
 
 class CancelledDialogs final : public IOpenFileDialog, public IFolderBrowser {
 public:
-    OpenFileAnswer DoModal(HWND, const std::string&, std::vector<char>&) override { return {}; }
-    std::optional<std::string> Browse(HWND, const std::string&) override { return std::nullopt; }
+    OpenFileAnswer DoModal(OwnerWindow, const std::string&, std::vector<char>&) override { return {}; }
+    std::optional<std::string> Browse(OwnerWindow, const std::string&) override { return std::nullopt; }
 };
 
 CancelledDialogs& Cancelled()

@@ -8,6 +8,7 @@
 
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
+#include "ui/owner_window.h"
 
 namespace chronak {
 
@@ -24,7 +25,7 @@ public:
     virtual ~IOpenFileDialog() = default;
     // Lets the user choose several files and makes selection hold them in the selection format,
     // as long as they need.
-    virtual OpenFileAnswer DoModal(HWND owner, const std::string& title, std::vector<char>& selection) = 0;
+    virtual OpenFileAnswer DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection) = 0;
 };
 
 class IFolderBrowser {
@@ -32,7 +33,7 @@ public:
     virtual ~IFolderBrowser() = default;
     // Lets the user choose a folder; its path, or none when cancelled or when the chosen item
     // has no file-system path.
-    virtual std::optional<std::string> Browse(HWND owner, const std::string& title) = 0;
+    virtual std::optional<std::string> Browse(OwnerWindow owner, const std::string& title) = 0;
 };
 
 // Without a front-end nothing can be chosen: both answer as cancelled.

@@ -7,12 +7,13 @@
 
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
+#include "ui/owner_window.h"
 
 namespace chronak {
 
 // A box as the routine hands it to the presenter: caption and icon rule applied.
 struct MessageBoxRequest {
-    HWND owner = nullptr;  // the main dialog; a presenter may pick a popup active above it
+    OwnerWindow owner = nullptr;  // the main dialog; a presenter may pick a popup active above it
     std::string caption;
     std::string text;
     UINT type = 0;

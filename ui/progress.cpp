@@ -19,16 +19,6 @@ public:
     std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
 };
 
-std::string Files(std::uint64_t count)
-{
-    return GermanNumber(count) + (count == 1 ? " Datei" : " Dateien");
-}
-
-std::string Folders(std::uint64_t count)
-{
-    return GermanNumber(count) + (count == 1 ? " Verzeichnis" : " Verzeichnisse");
-}
-
 }  // namespace
 
 IProgressWindow& NoProgressWindow()
@@ -123,36 +113,26 @@ void RunProgress::Poll()
     }
 }
 
-std::string GermanNumber(std::uint64_t number)
-{
-    std::string digits = std::to_string(number);
-    for (auto at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, 1, '.');
-    }
-    return digits;
-}
-
 std::string StampedSoFarText(std::uint64_t filesStamped)
 {
-    return "Bisher gestempelt: " + Files(filesStamped);
+    return ResText(IDS_STAMPED_SO_FAR, {FilesText(filesStamped)});
 }
 
 std::string ProgressCountText(ProgressKind kind, std::uint64_t files)
 {
     if (kind == ProgressKind::Restoring) {
-        return "Bisher zurückgesetzt: " + Files(files);
+        return ResText(IDS_RESTORED_SO_FAR, {FilesText(files)});
     }
     return StampedSoFarText(files);
 }
 
 std::string CancelledRunText(std::uint64_t filesStamped, const UnreachedTally& unreached)
 {
-    std::string text = filesStamped == 0 ? std::string("Abgebrochen: Keine Datei wurde gestempelt.")
-                                         : "Abgebrochen: " + Files(filesStamped) +
-                                               (filesStamped == 1 ? " wurde" : " wurden") +
-                                               " gestempelt, alle übrigen blieben unverändert.";
+    std::string text = filesStamped == 0 ? ResText(IDS_CANCELLED_NONE)
+                                         : ResText(ByCount(filesStamped, IDS_CANCELLED_ONE, IDS_CANCELLED_MANY),
+                                                   {FilesText(filesStamped)});
     if (unreached.Any()) {
-        text += "\n" + UnreachedCountText(unreached) + ", als erstes:\n" + ShownPath(unreached.first);
+        text += "\n" + ResText(IDS_UNREACHED_FIRST_OF_MANY, {UnreachedCountText(unreached), ShownPath(unreached.first)});
     }
     return text;
 }
@@ -160,30 +140,29 @@ std::string CancelledRunText(std::uint64_t filesStamped, const UnreachedTally& u
 std::string StampedCountText(std::uint64_t filesStamped)
 {
     if (filesStamped == 0) {
-        return "Keine Datei wurde gestempelt.";
+        return ResText(IDS_STAMPED_NONE);
     }
-    return Files(filesStamped) + (filesStamped == 1 ? " wurde" : " wurden") + " gestempelt.";
+    return ResText(ByCount(filesStamped, IDS_STAMPED_ONE, IDS_STAMPED_MANY), {FilesText(filesStamped)});
 }
 
 std::string UnreachedCountText(const UnreachedTally& unreached)
 {
     std::string what;
-    if (unreached.folders != 0) {
-        what = Folders(unreached.folders);
+    if (unreached.folders != 0 && unreached.files != 0) {
+        what = ResText(IDS_BOTH, {FoldersText(unreached.folders), FilesText(unreached.files)});
+    } else {
+        what = unreached.folders != 0 ? FoldersText(unreached.folders) : FilesText(unreached.files);
     }
-    if (unreached.files != 0) {
-        what += (what.empty() ? "" : " und ") + Files(unreached.files);
-    }
-    const bool one = unreached.folders + unreached.files == 1;
-    return (one ? "Nicht erreichbar war " : "Nicht erreichbar waren ") + what;
+    return ResText(ByCount(unreached.folders + unreached.files, IDS_UNREACHED_ONE, IDS_UNREACHED_MANY), {what});
 }
 
 std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached)
 {
-    const bool one = unreached.folders + unreached.files == 1;
-    return StampedCountText(filesStamped) + "\n" + UnreachedCountText(unreached) +
-           (one ? ":\n" : ", als erstes:\n") + ShownPath(unreached.first) +
-           "\nSie blieben unverändert (kein Zugriff oder Pfad zu lang).";
+    const unsigned withPath =
+        ByCount(unreached.folders + unreached.files, IDS_UNREACHED_THE_ONE, IDS_UNREACHED_FIRST_OF_MANY);
+    return StampedCountText(filesStamped) + "\n" +
+           ResText(withPath, {UnreachedCountText(unreached), ShownPath(unreached.first)}) + "\n" +
+           ResText(IDS_UNREACHED_LEFT_AS_THEY_WERE);
 }
 
 }  // namespace chronak

@@ -8,11 +8,9 @@
 #include <string>
 
 #include "platform/api/seam.h"
+#include "res/string_table.h"
 
 namespace chronak {
-
-inline constexpr char kProgressCancelButton[] = "Abbrechen";
-inline constexpr char kProgressFolderLabel[] = "Verzeichnis: ";
 
 // What a run does to the files it counts: the window's count line says it.
 enum class ProgressKind { Stamping, Restoring };
@@ -126,8 +124,6 @@ private:
     std::string m_failedFile;
 };
 
-// "1.234.567": the German grouping of digits.
-std::string GermanNumber(std::uint64_t number);
 // The progress window's line and the closing box of a cancelled run.
 std::string StampedSoFarText(std::uint64_t filesStamped);
 // The window's count line for a run of the kind.

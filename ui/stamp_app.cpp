@@ -83,7 +83,7 @@ int CStampApp::DoMessageBox(const std::string& text, UINT type)
         default: break;
         }
     }
-    return MessageBoxPresenter().Show(MessageBoxRequest{m_mainWindow, m_appName, text, type});
+    return MessageBoxPresenter().Show(MessageBoxRequest{m_ownerWindow, m_appName, text, type});
 }
 
 void CStampApp::WinHelp(DWORD context)

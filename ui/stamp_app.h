@@ -6,6 +6,7 @@
 
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
+#include "ui/owner_window.h"
 
 namespace chronak {
 
@@ -44,8 +45,9 @@ public:
     // Asks the help viewer for a context of the help file; says so in a box when it cannot.
     void WinHelp(DWORD context);
 
-    // The main dialog while it runs, as the owner of every box; set by the front-end.
-    HWND m_mainWindow = nullptr;
+    // The window that owns every box and dialog: the main dialog while it runs; set by the
+    // front-end.
+    OwnerWindow m_ownerWindow = nullptr;
 
 private:
     std::string m_appName;
@@ -54,5 +56,20 @@ private:
 
 // The one application object.
 CStampApp& AfxGetApp();
+
+// Puts a window in as the owner of the program's boxes for the lifetime of this object.
+class ScopedOwnerWindow {
+public:
+    explicit ScopedOwnerWindow(OwnerWindow window) : m_previous(AfxGetApp().m_ownerWindow)
+    {
+        AfxGetApp().m_ownerWindow = window;
+    }
+    ~ScopedOwnerWindow() { AfxGetApp().m_ownerWindow = m_previous; }
+    ScopedOwnerWindow(const ScopedOwnerWindow&) = delete;
+    ScopedOwnerWindow& operator=(const ScopedOwnerWindow&) = delete;
+
+private:
+    OwnerWindow m_previous;
+};
 
 }  // namespace chronak

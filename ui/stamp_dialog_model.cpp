@@ -1,6 +1,7 @@
 #include "ui/stamp_dialog_model.h"
 
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "stamp/undo.h"
 #include "ui/stamp_app.h"
@@ -79,9 +80,9 @@ void CStampDialogModel::OnHelpKey()
     Run(&CStampDialogModel::Help, false);
 }
 
-const char* CStampDialogModel::UndoEntryText()
+std::string CStampDialogModel::UndoEntryText()
 {
-    return kUndoMenuText;
+    return ResText(IDS_UNDO_MENU);
 }
 
 }  // namespace chronak

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/api/win_types.h"
 #include "ui/date_time_picker.h"
@@ -35,7 +36,7 @@ public:
     void OnUndoKey();
     void OnHelpKey();
     // The text of the context menu's one entry, the undo.
-    static const char* UndoEntryText();
+    static std::string UndoEntryText();
 
     // The fields the pickers show, none where they name no day or no time of day.
     std::optional<SYSTEMTIME> m_date;

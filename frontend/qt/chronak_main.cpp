@@ -98,9 +98,9 @@ int RunChronak(int argc, char** argv)
     app.SetModulePath(ModulePath(toolkitArgv[0]));
     // The main dialog runs modally; no message loop of the program's own follows it.
     CStampDlg dlg;
-    app.m_mainWindow = &dlg;
+    app.m_ownerWindow = &dlg;
     dlg.DoModal();
-    app.m_mainWindow = nullptr;
+    app.m_ownerWindow = nullptr;
     return 0;
 }
 

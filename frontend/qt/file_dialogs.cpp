@@ -10,9 +10,9 @@
 
 namespace chronak::qt {
 
-std::optional<std::string> CFolderBrowser::Browse(HWND owner, const std::string& title)
+std::optional<std::string> CFolderBrowser::Browse(OwnerWindow owner, const std::string& title)
 {
-    QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
+    QFileDialog dialog(owner, QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -23,9 +23,9 @@ std::optional<std::string> CFolderBrowser::Browse(HWND owner, const std::string&
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
-OpenFileAnswer COpenFileDialog::DoModal(HWND owner, const std::string& title, std::vector<char>& selection)
+OpenFileAnswer COpenFileDialog::DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection)
 {
-    QFileDialog dialog(static_cast<QWidget*>(owner), QString::fromStdString(title));
+    QFileDialog dialog(owner, QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -8,12 +8,12 @@ namespace chronak::qt {
 
 class COpenFileDialog final : public IOpenFileDialog {
 public:
-    OpenFileAnswer DoModal(HWND owner, const std::string& title, std::vector<char>& selection) override;
+    OpenFileAnswer DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection) override;
 };
 
 class CFolderBrowser final : public IFolderBrowser {
 public:
-    std::optional<std::string> Browse(HWND owner, const std::string& title) override;
+    std::optional<std::string> Browse(OwnerWindow owner, const std::string& title) override;
 };
 
 }  // namespace chronak::qt

@@ -16,7 +16,7 @@ int CMessageBoxPresenter::Show(const MessageBoxRequest& request)
 {
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr) {
-        owner = static_cast<QWidget*>(request.owner);
+        owner = request.owner;
     }
     QMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(request.caption));

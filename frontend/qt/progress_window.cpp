@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/api/file_system.h"
+#include "res/string_table.h"
 #include "ui/stamp_app.h"
 
 namespace chronak::qt {
@@ -32,7 +33,7 @@ void CProgressWindow::Open(ProgressKind kind)
     Close();
     m_cancelled = false;
     m_kind = kind;
-    auto* owner = static_cast<QWidget*>(AfxGetApp().m_mainWindow);
+    QWidget* owner = AfxGetApp().m_ownerWindow;
     m_window = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     m_window->setWindowTitle(QString::fromStdString(AfxGetApp().GetTitle()));
@@ -44,7 +45,7 @@ void CProgressWindow::Open(ProgressKind kind)
     m_folder->setFixedWidth(kTextWidth);
     m_folder->setTextFormat(Qt::PlainText);
     auto* buttons = new QDialogButtonBox(m_window);
-    m_cancel = buttons->addButton(QString::fromUtf8(kProgressCancelButton), QDialogButtonBox::RejectRole);
+    m_cancel = buttons->addButton(QString::fromStdString(ResText(IDS_PROGRESS_CANCEL)), QDialogButtonBox::RejectRole);
     layout->addWidget(m_count);
     layout->addWidget(m_folder);
     layout->addWidget(buttons);
@@ -67,7 +68,7 @@ void CProgressWindow::Update(std::uint64_t filesStamped, const std::string& fold
     const std::string shown = ShownPath(folder);
     const QString path = QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
     // The end of a path says where the run is; the middle is what gives way.
-    m_folder->setText(QFontMetrics(m_folder->font()).elidedText(QString::fromUtf8(kProgressFolderLabel) + path,
+    m_folder->setText(QFontMetrics(m_folder->font()).elidedText(QString::fromStdString(ResText(IDS_PROGRESS_FOLDER)) + path,
                                                                  Qt::ElideMiddle, kTextWidth));
 }
 

@@ -175,7 +175,7 @@ void CStampDlg::OnOK()
 void CStampDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const QAction* undo = menu.addAction(QString::fromUtf8(CStampDialogModel::UndoEntryText()));
+    const QAction* undo = menu.addAction(QString::fromStdString(CStampDialogModel::UndoEntryText()));
     // Run once the menu is gone, so that the question is not owned by a closing popup.
     if (menu.exec(event->globalPos()) == undo) {
         m_model.OnUndoEntry();

@@ -64,9 +64,9 @@ int RunChronak()
         if (!dlg.Create()) {
             exitCode = 1;
         } else {
-            app.m_mainWindow = dlg.window();
+            app.m_ownerWindow = dlg.window();
             dlg.DoModal();
-            app.m_mainWindow = nullptr;
+            app.m_ownerWindow = nullptr;
         }
     }
     if (SUCCEEDED(com)) {

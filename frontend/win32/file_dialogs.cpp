@@ -154,7 +154,7 @@ bool SelectionFromWide(std::span<const wchar_t> wide, std::vector<char>& selecti
     return true;
 }
 
-OpenFileAnswer COpenFileDialog::DoModal(HWND owner, const std::string& title, std::vector<char>& selection)
+OpenFileAnswer COpenFileDialog::DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection)
 {
     const std::wstring wideTitle = WideText(title);
     SelectionRoom room;
@@ -183,7 +183,7 @@ OpenFileAnswer COpenFileDialog::DoModal(HWND owner, const std::string& title, st
     return {IDOK};
 }
 
-std::optional<std::string> CFolderBrowser::Browse(HWND owner, const std::string& title)
+std::optional<std::string> CFolderBrowser::Browse(OwnerWindow owner, const std::string& title)
 {
     const std::wstring wideTitle = WideText(title);
     BROWSEINFOW info{};

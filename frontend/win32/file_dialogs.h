@@ -16,13 +16,13 @@ namespace chronak::win32 {
 // GetOpenFileNameW with several files allowed, in a buffer that grows with the selection.
 class COpenFileDialog final : public IOpenFileDialog {
 public:
-    OpenFileAnswer DoModal(HWND owner, const std::string& title, std::vector<char>& selection) override;
+    OpenFileAnswer DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection) override;
 };
 
 // SHBrowseForFolderW, file-system folders only.
 class CFolderBrowser final : public IFolderBrowser {
 public:
-    std::optional<std::string> Browse(HWND owner, const std::string& title) override;
+    std::optional<std::string> Browse(OwnerWindow owner, const std::string& title) override;
 };
 
 // The system's open-file call behind COpenFileDialog, replaceable so that a test can have it

@@ -1,5 +1,6 @@
 #include "frontend/win32/progress_window.h"
 
+#include "res/string_table.h"
 #include "ui/dialog_geometry.h"
 
 #include "platform/api/file_system.h"
@@ -121,7 +122,7 @@ void CProgressWindow::Open(ProgressKind kind)
     m_kind = kind;
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     RegisterWindowClass(instance, &WindowProc);
-    m_owner = AfxGetApp().m_mainWindow;
+    m_owner = AfxGetApp().m_ownerWindow;
 
     // Made first, then laid out for the DPI of the screen it is on, and centred over the dialog.
     m_window = ::CreateWindowExW(kExStyle, kClassName, WideText(AfxGetApp().GetTitle()).c_str(), kStyle, 0, 0, 0,
@@ -135,7 +136,7 @@ void CProgressWindow::Open(ProgressKind kind)
     // The end of a path says where the run is; the middle is what gives way.
     m_folder = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_PATHELLIPSIS, 0, 0, 0, 0,
                                  m_window, nullptr, instance, nullptr);
-    m_cancel = ::CreateWindowExW(0, L"BUTTON", WideText(kProgressCancelButton).c_str(),
+    m_cancel = ::CreateWindowExW(0, L"BUTTON", WideText(ResText(IDS_PROGRESS_CANCEL)).c_str(),
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, m_window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
     const UINT dpi = ::GetDpiForWindow(m_window);
@@ -163,7 +164,7 @@ void CProgressWindow::Update(std::uint64_t filesStamped, const std::string& fold
         return;
     }
     ::SetWindowTextW(m_count, WideText(ProgressCountText(m_kind, filesStamped)).c_str());
-    ::SetWindowTextW(m_folder, WideText(kProgressFolderLabel + ShownPath(folder)).c_str());
+    ::SetWindowTextW(m_folder, WideText(ResText(IDS_PROGRESS_FOLDER) + ShownPath(folder)).c_str());
 }
 
 bool CProgressWindow::CancelRequested()

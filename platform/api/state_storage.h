@@ -89,6 +89,10 @@ protected:
 // %LOCALAPPDATA%\Chronak on Windows.
 IStateStorage& DefaultStateStorage();
 
+// The platform's storage with its folder in home instead of the user's state home (home/chronak
+// on Linux, home\Chronak on Windows); no folder where home is empty (on Linux: or relative).
+std::unique_ptr<IStateStorage> StateStorageIn(const std::string& home);
+
 using ScopedStateStorage = ScopedReplacement<IStateStorage, DefaultStateStorage>;
 
 inline IStateStorage& StateStorage()

@@ -4,8 +4,19 @@
 
 namespace chronak {
 
-bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, int second,
-                            int daylightFlag, std::int64_t& instant)
+namespace {
+
+class PosixLocalTime final : public ILocalTime {
+public:
+    bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, int second,
+                                int daylightFlag, std::int64_t& instant) override;
+    bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading) override;
+};
+
+}  // namespace
+
+bool PosixLocalTime::InstantFromLocalFields(int year, int month, int day, int hour, int minute, int second,
+                                            int daylightFlag, std::int64_t& instant)
 {
     std::tm fields{};
     fields.tm_sec = second;
@@ -24,7 +35,7 @@ bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, 
     return true;
 }
 
-bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
+bool PosixLocalTime::LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
 {
     const std::time_t value = static_cast<std::time_t>(instant);
     std::tm fields{};
@@ -34,6 +45,12 @@ bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
     reading = LocalReading{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
                            fields.tm_min,         fields.tm_sec,     fields.tm_wday, fields.tm_isdst};
     return true;
+}
+
+ILocalTime& DefaultLocalTime()
+{
+    static PosixLocalTime localTime;
+    return localTime;
 }
 
 }  // namespace chronak

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -140,19 +142,31 @@ private:
     std::uint64_t m_size;
 };
 
+// The user's state home: an absolute XDG_STATE_HOME, else ~/.local/state; a relative one is
+// to be ignored. Empty when there is none.
+std::string UsersStateHome()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        return state;
+    }
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/state";
+    }
+    return {};
+}
+
 class PosixStateStorage final : public IStateStorage {
 public:
+    // Without a home of its own, the user's, read anew at each look.
+    PosixStateStorage() = default;
+    explicit PosixStateStorage(std::string home) : m_home(std::move(home)) {}
+
     std::string Folder() override
     {
-        // Only an absolute XDG_STATE_HOME counts; a relative one is to be ignored.
-        std::string base;
-        const char* state = std::getenv("XDG_STATE_HOME");
-        const char* home = std::getenv("HOME");
-        if (state != nullptr && state[0] == '/') {
-            base = state;
-        } else if (home != nullptr && home[0] == '/') {
-            base = std::string(home) + "/.local/state";
-        } else {
+        const std::string base = m_home ? *m_home : UsersStateHome();
+        if (base.empty() || base[0] != '/') {
             return {};
         }
         const std::string folder = base + "/chronak";
@@ -232,6 +246,9 @@ public:
     }
 
     bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
+
+private:
+    std::optional<std::string> m_home;
 };
 
 }  // namespace
@@ -240,6 +257,11 @@ IStateStorage& DefaultStateStorage()
 {
     static PosixStateStorage storage;
     return storage;
+}
+
+std::unique_ptr<IStateStorage> StateStorageIn(const std::string& home)
+{
+    return std::make_unique<PosixStateStorage>(home);
 }
 
 }  // namespace chronak

@@ -30,10 +30,17 @@ bool HasDaylight(const TIME_ZONE_INFORMATION& rules)
     return rules.DaylightDate.wMonth != 0 && rules.DaylightBias != 0;
 }
 
+class Win32LocalTime final : public ILocalTime {
+public:
+    bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, int second,
+                                int daylightFlag, std::int64_t& instant) override;
+    bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading) override;
+};
+
 }  // namespace
 
-bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, int second,
-                            int daylightFlag, std::int64_t& instant)
+bool Win32LocalTime::InstantFromLocalFields(int year, int month, int day, int hour, int minute, int second,
+                                            int daylightFlag, std::int64_t& instant)
 {
     // Fields out of range carry over into the next larger one first, as with mktime.
     const std::int64_t monthIndex = std::int64_t{year} * 12 + (month - 1);
@@ -63,7 +70,7 @@ bool InstantFromLocalFields(int year, int month, int day, int hour, int minute, 
     return true;
 }
 
-bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
+bool Win32LocalTime::LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
 {
     if (instant < -kFileTimeUnixEpochSeconds) {
         return false;
@@ -92,6 +99,12 @@ bool LocalFieldsFromInstant(std::int64_t instant, LocalReading& reading)
     reading.daylightFlag =
         HasDaylight(rules) && minutesWest == std::int64_t{rules.Bias} + rules.DaylightBias ? 1 : 0;
     return true;
+}
+
+ILocalTime& DefaultLocalTime()
+{
+    static Win32LocalTime localTime;
+    return localTime;
 }
 
 }  // namespace chronak

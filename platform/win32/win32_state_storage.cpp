@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -110,22 +112,35 @@ private:
     HANDLE m_handle;
 };
 
+// The process's own %LOCALAPPDATA%, which a parent or SetEnvironmentVariableW set; the C
+// runtime's copy may have passed through the ANSI code page. Empty when there is none.
+std::wstring UsersLocalAppData()
+{
+    const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (length <= 1) {
+        return {};
+    }
+    std::wstring local(length, L'\0');
+    const DWORD copied = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), length);
+    if (copied == 0 || copied >= length) {
+        return {};
+    }
+    local.resize(copied);
+    return local;
+}
+
 class Win32StateStorage final : public IStateStorage {
 public:
+    // Without a home of its own, the user's, read anew at each look.
+    Win32StateStorage() = default;
+    explicit Win32StateStorage(std::wstring home) : m_home(std::move(home)) {}
+
     std::string Folder() override
     {
-        // The process's own environment, which a parent or SetEnvironmentVariableW set; the C
-        // runtime's copy may have passed through the ANSI code page.
-        const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-        if (length <= 1) {
+        const std::wstring local = m_home ? *m_home : UsersLocalAppData();
+        if (local.empty()) {
             return {};
         }
-        std::wstring local(length, L'\0');
-        const DWORD copied = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), length);
-        if (copied == 0 || copied >= length) {
-            return {};
-        }
-        local.resize(copied);
         const std::wstring folder = local + L"\\Chronak";
         if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
             return {};
@@ -265,6 +280,9 @@ public:
         std::wstring wide;
         return win32::SystemPath(path, wide) && ::DeleteFileW(wide.c_str());
     }
+
+private:
+    std::optional<std::wstring> m_home;
 };
 
 }  // namespace
@@ -273,6 +291,12 @@ IStateStorage& DefaultStateStorage()
 {
     static Win32StateStorage storage;
     return storage;
+}
+
+std::unique_ptr<IStateStorage> StateStorageIn(const std::string& home)
+{
+    std::wstring wide;
+    return std::make_unique<Win32StateStorage>(win32::WideFromUtf8(home, wide) ? wide : std::wstring());
 }
 
 }  // namespace chronak

@@ -15,6 +15,7 @@
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::cli {
@@ -432,8 +433,7 @@ TEST(CliRun, UndoWithAMomentIsAUsageErrorAndTakesNothingBack)
 {
     const test::TempDir dir;
     const test::TempDir state;
-    test::ScopedEnvironment environment;
-    environment.Set("XDG_STATE_HOME", state.path());
+    const test::ScopedStateHome stateHome(state.path());
     RunHistory history;  // a fresh process's
     const ScopedRunHistory historyScope(history);
     test::WriteFile(dir / "a", "a");
@@ -466,8 +466,7 @@ TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
 {
     const test::TempDir dir;
     const test::TempDir state;
-    test::ScopedEnvironment environment;
-    environment.Set("XDG_STATE_HOME", state.path());
+    const test::ScopedStateHome stateHome(state.path());
     RunHistory history;
     const ScopedRunHistory historyScope(history);
     std::vector<std::string> arguments{"-m", "@" + std::to_string(kMoment)};

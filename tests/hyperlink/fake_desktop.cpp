@@ -17,12 +17,17 @@ FakeDesktop::FakeDesktop()
                                       dataDir(1), dataDir(2), bin(), m_dir / "records"}) {
         std::filesystem::create_directories(folder);
     }
-    m_env.Set("HOME", home());
-    m_env.Set("XDG_CONFIG_HOME", configHome());
-    m_env.Set("XDG_CONFIG_DIRS", configDir(1) + ":" + configDir(2));
-    m_env.Set("XDG_DATA_HOME", dataHome());
-    m_env.Set("XDG_DATA_DIRS", dataDir(1) + ":" + dataDir(2));
-    m_env.Set("PATH", bin() + ":/usr/bin:/bin");
+    m_environment.Set("HOME", home());
+    m_environment.Set("XDG_CONFIG_HOME", configHome());
+    m_environment.Set("XDG_CONFIG_DIRS", configDir(1) + ":" + configDir(2));
+    m_environment.Set("XDG_DATA_HOME", dataHome());
+    m_environment.Set("XDG_DATA_DIRS", dataDir(1) + ":" + dataDir(2));
+    m_environment.Set("PATH", bin() + ":/usr/bin:/bin");
+}
+
+void FakeDesktop::Run(const std::function<void()>& body)
+{
+    RunInChild(m_environment, body);
 }
 
 std::string FakeDesktop::AddRecorder(const std::string& name, int exitCode)

@@ -1,7 +1,9 @@
 // A desktop in a temporary folder for the launcher's tests: its own home and XDG folders, a
 // folder of stand-in programs first on PATH, and a record of what those programs were given.
+// What runs on it runs in a child process whose environment names these folders.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,11 @@ public:
     std::string dataDir(int n) const { return m_dir / ("share" + std::to_string(n)); }
     std::string bin() const { return m_dir / "bin"; }
 
+    // The environment of a program started on this desktop.
+    const ChildEnvironment& environment() const { return m_environment; }
+    // Runs body in a child process with that environment (see RunInChild).
+    void Run(const std::function<void()>& body);
+
     // A program in bin (or at a full path) that records its arguments and its process id and
     // then exits with the given code; a negative code makes it kill itself with that signal.
     std::string AddRecorder(const std::string& name, int exitCode = 0);
@@ -46,7 +53,7 @@ public:
 
 private:
     TempDir m_dir;
-    ScopedEnvironment m_env;
+    ChildEnvironment m_environment;
 };
 
 // Passes every call to the platform's shell and counts them.

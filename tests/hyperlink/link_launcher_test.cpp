@@ -50,10 +50,12 @@ TEST_F(OpenLinkTest, ShellThatOpensTheLinkIsAllThatHappens)
 {
     desktop.AddRecorder("xdg-open", 0);
     RegisterBrowser('"' + browser + "\" %u");
-    EXPECT_GT(OpenLink("http://www.example.org/", SW_SHOW), 32);
-    EXPECT_EQ(desktop.Recorded("xdg-open"), Args{"http://www.example.org/"});
-    EXPECT_TRUE(shell.keysOpened.empty());
-    EXPECT_TRUE(shell.commandLines.empty());
+    desktop.Run([&] {
+        EXPECT_GT(OpenLink("http://www.example.org/", SW_SHOW), 32);
+        EXPECT_EQ(desktop.Recorded("xdg-open"), Args{"http://www.example.org/"});
+        EXPECT_TRUE(shell.keysOpened.empty());
+        EXPECT_TRUE(shell.commandLines.empty());
+    });
     EXPECT_FALSE(desktop.Recorded("browser"));
     ExpectNoShellRan();
 }
@@ -89,17 +91,19 @@ TEST_F(OpenLinkTest, FailedShellFallsBackToTheWebPageProgramCutAtItsPlaceholder)
         exec.replace(1, browser.size(), recorder);
         fresh.AddDesktopEntry(fresh.dataDir(2), "org.example.Browser.desktop", exec.c_str());
         fresh.SetDefaultBrowser(fresh.configDir(1), "org.example.Browser.desktop");
-        test::CountingShell counting;
-        ScopedShell inner(counting);
+        fresh.Run([&] {
+            test::CountingShell counting;
+            ScopedShell inner(counting);
 
-        EXPECT_GT(OpenLink(c.link, SW_SHOW), 31);
-        EXPECT_EQ(fresh.Recorded("xdg-open"), Args{c.link});
-        std::string expectedLine = c.commandLine;
-        expectedLine.replace(1, browser.size(), recorder);
-        EXPECT_EQ(counting.commandLines, Args{expectedLine});
-        EXPECT_EQ(counting.keysOpened,
-                  (Args{".htm", "org.example.Browser.desktop\\shell\\open\\command"}));
-        EXPECT_EQ(counting.keysClosed, 2);
+            EXPECT_GT(OpenLink(c.link, SW_SHOW), 31);
+            EXPECT_EQ(fresh.Recorded("xdg-open"), Args{c.link});
+            std::string expectedLine = c.commandLine;
+            expectedLine.replace(1, browser.size(), recorder);
+            EXPECT_EQ(counting.commandLines, Args{expectedLine});
+            EXPECT_EQ(counting.keysOpened,
+                      (Args{".htm", "org.example.Browser.desktop\\shell\\open\\command"}));
+            EXPECT_EQ(counting.keysClosed, 2);
+        });
         EXPECT_EQ(fresh.AwaitRecord("browser"), c.arguments);
         for (const char* shellName : {"sh", "bash", "dash"}) {
             EXPECT_FALSE(fresh.Recorded(shellName)) << shellName;
@@ -131,25 +135,27 @@ TEST_F(OpenLinkTest, WithoutAUsableAssociationTheShellsCodeIsReturned)
         if (c.listedIds != nullptr) {
             fresh.SetDefaultBrowser(fresh.configHome(), c.listedIds);
         }
-        test::CountingShell counting;
-        ScopedShell inner(counting);
-        EXPECT_EQ(OpenLink("http://www.example.org/", SW_SHOW), SE_ERR_NOASSOC);
-        EXPECT_TRUE(counting.commandLines.empty());
-        EXPECT_EQ(counting.keysOpened.size(), c.keysOpened);
-        EXPECT_EQ(counting.keysClosed, c.keysOpened == 2 ? 2 : 0);  // every key that opened
+        fresh.Run([&] {
+            test::CountingShell counting;
+            ScopedShell inner(counting);
+            EXPECT_EQ(OpenLink("http://www.example.org/", SW_SHOW), SE_ERR_NOASSOC);
+            EXPECT_TRUE(counting.commandLines.empty());
+            EXPECT_EQ(counting.keysOpened.size(), c.keysOpened);
+            EXPECT_EQ(counting.keysClosed, c.keysOpened == 2 ? 2 : 0);  // every key that opened
+        });
     }
 
     // No opener installed either: its code is the one reported.
-    test::ScopedEnvironment bare;
+    test::ChildEnvironment bare = desktop.environment();
     bare.Set("PATH", desktop.bin());
-    EXPECT_EQ(OpenLink("http://www.example.org/", SW_SHOW), SE_ERR_FNF);
+    test::RunInChild(bare, [] { EXPECT_EQ(OpenLink("http://www.example.org/", SW_SHOW), SE_ERR_FNF); });
 }
 
 TEST_F(OpenLinkTest, RegisteredProgramThatDoesNotExistGivesFileNotFound)
 {
     desktop.AddRecorder("xdg-open", 4);
     RegisterBrowser("chronak-no-such-browser %u");
-    EXPECT_EQ(OpenLink("http://www.example.org/", SW_SHOW), static_cast<int>(ERROR_FILE_NOT_FOUND));
+    desktop.Run([] { EXPECT_EQ(OpenLink("http://www.example.org/", SW_SHOW), static_cast<int>(ERROR_FILE_NOT_FOUND)); });
 }
 
 TEST_F(OpenLinkTest, LinkWithShellCharactersReachesTheProgramAsOneArgumentAndNoShellRuns)
@@ -163,9 +169,11 @@ TEST_F(OpenLinkTest, LinkWithShellCharactersReachesTheProgramAsOneArgumentAndNoS
         std::filesystem::remove(desktop / "records/browser");
         desktop.AddRecorder("xdg-open", openerExit);
         RegisterBrowser('"' + browser + "\" \"%u\"");
-        const int result = OpenLink(link.c_str(), SW_SHOW);
-        EXPECT_GT(result, openerExit == 0 ? 32 : 31);
-        EXPECT_EQ(desktop.Recorded("xdg-open"), Args{link});
+        desktop.Run([&] {
+            const int result = OpenLink(link.c_str(), SW_SHOW);
+            EXPECT_GT(result, openerExit == 0 ? 32 : 31);
+            EXPECT_EQ(desktop.Recorded("xdg-open"), Args{link});
+        });
         if (openerExit != 0) {
             EXPECT_EQ(desktop.AwaitRecord("browser"), Args{link});
         }
@@ -185,11 +193,13 @@ TEST_F(OpenLinkTest, FinishedCommandLineMayHold519CharactersAndNoMore)
     const std::string fits = "http://example.org/" + std::string(259 - 19, 'a');
     ASSERT_EQ(fits.size(), 259u);  // 259 + blank + 259 = 519
 
-    EXPECT_EQ(OpenLink((fits + "b").c_str(), SW_SHOW), SE_ERR_NOASSOC);
-    EXPECT_TRUE(shell.commandLines.empty());
-    EXPECT_EQ(OpenLink(fits.c_str(), SW_SHOW), 33);
-    ASSERT_EQ(shell.commandLines.size(), 1u);
-    EXPECT_EQ(shell.commandLines[0], exec + " " + fits);
+    desktop.Run([&] {
+        EXPECT_EQ(OpenLink((fits + "b").c_str(), SW_SHOW), SE_ERR_NOASSOC);
+        EXPECT_TRUE(shell.commandLines.empty());
+        EXPECT_EQ(OpenLink(fits.c_str(), SW_SHOW), 33);
+        ASSERT_EQ(shell.commandLines.size(), 1u);
+        EXPECT_EQ(shell.commandLines[0], exec + " " + fits);
+    });
     const auto arguments = desktop.AwaitRecord("browser");
     ASSERT_TRUE(arguments);
     EXPECT_EQ(arguments->back(), fits);

@@ -82,18 +82,22 @@ TEST(ShellExecuteTest, RunsTheOpenerWithTheLinkAndMapsItsOutcome)
                  {4, SE_ERR_DDEFAIL}, {5, SE_ERR_ACCESSDENIED}, {9, SE_ERR_DDEFAIL},
                  {-SIGKILL, SE_ERR_DDEFAIL}};
     test::FakeDesktop desktop;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.exit);
-        desktop.AddRecorder("xdg-open", c.exit);
-        EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "mailto:a@b.example", nullptr, nullptr,
-                                              SW_SHOW),
-                  c.result);
-        EXPECT_EQ(desktop.Recorded("xdg-open"), Args{"mailto:a@b.example"});
-    }
-    test::ScopedEnvironment noOpener;
+    desktop.Run([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.exit);
+            desktop.AddRecorder("xdg-open", c.exit);
+            EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "mailto:a@b.example", nullptr, nullptr,
+                                                  SW_SHOW),
+                      c.result);
+            EXPECT_EQ(desktop.Recorded("xdg-open"), Args{"mailto:a@b.example"});
+        }
+    });
+    test::ChildEnvironment noOpener = desktop.environment();
     noOpener.Set("PATH", desktop.bin() + "/none");
-    EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "http://a.example/", nullptr, nullptr, SW_SHOW),
-              SE_ERR_FNF);
+    test::RunInChild(noOpener, [] {
+        EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "http://a.example/", nullptr, nullptr, SW_SHOW),
+                  SE_ERR_FNF);
+    });
 }
 
 TEST(ShellExecuteTest, AnOpenerThatKeepsRunningCountsAsOpenedAndIsReapedLater)
@@ -102,12 +106,15 @@ TEST(ShellExecuteTest, AnOpenerThatKeepsRunningCountsAsOpenedAndIsReapedLater)
     test::FakeDesktop desktop;
     const std::string pidFile = desktop / "opener.pid";
     test::WriteFile(desktop.bin() + "/xdg-open", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n", 0755);
-    EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW),
-              42);
-    const int pid = std::stoi(test::ReadFile(pidFile));
-    EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid)));
-    ::kill(pid, SIGTERM);
-    EXPECT_TRUE(AwaitGone(pid)) << "the opener was left a zombie";
+    // The opener's parent is the child process: it lives on while the opener is looked at.
+    desktop.Run([&] {
+        EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW),
+                  42);
+        const int pid = std::stoi(test::ReadFile(pidFile));
+        EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid)));
+        ::kill(pid, SIGTERM);
+        EXPECT_TRUE(AwaitGone(pid)) << "the opener was left a zombie";
+    });
 }
 
 TEST(AssociationTest, WebPageClassIsTheDefaultBrowserAlongTheSearchPath)
@@ -136,7 +143,7 @@ TEST(AssociationTest, WebPageClassIsTheDefaultBrowserAlongTheSearchPath)
                 desktop.SetDefaultBrowser(folders[i], c.lists[i]);
             }
         }
-        EXPECT_EQ(DefaultValue(".htm"), c.result);
+        desktop.Run([&] { EXPECT_EQ(DefaultValue(".htm"), c.result); });
     }
 }
 
@@ -147,29 +154,31 @@ TEST(AssociationTest, CommandIsTheExecLineOfTheFirstEntryWithThatId)
     desktop.AddDesktopEntry(desktop.dataDir(1), "web.desktop", "shadowed %u");
     desktop.AddDesktopEntry(desktop.dataDir(1), "quiet.desktop", nullptr);
     desktop.AddDesktopEntry(desktop.dataDir(2), "kde5/dolphin-web.desktop", "dolphin %U");
-    EXPECT_EQ(DefaultValue("web.desktop\\shell\\open\\command"), R"(my browser "x\\y" --n=\"q\" %u)");
-    EXPECT_EQ(DefaultValue("kde5-dolphin-web.desktop\\shell\\open\\command"), "dolphin %U");
+    desktop.Run([&] {
+        EXPECT_EQ(DefaultValue("web.desktop\\shell\\open\\command"), R"(my browser "x\\y" --n=\"q\" %u)");
+        EXPECT_EQ(DefaultValue("kde5-dolphin-web.desktop\\shell\\open\\command"), "dolphin %U");
 
-    LONG status = 0;
-    for (const char* key : {"missing.desktop\\shell\\open\\command", "web.desktop\\shell\\open",
-                            "../applications/web.desktop\\shell\\open\\command", ".html"}) {
-        DefaultValue(key, &status);
-        EXPECT_EQ(status, static_cast<LONG>(ERROR_FILE_NOT_FOUND)) << key;
-    }
-    // An entry without a command opens, but has no value to read.
-    DefaultValue("quiet.desktop\\shell\\open\\command", &status);
-    EXPECT_EQ(status, static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+        LONG status = 0;
+        for (const char* key : {"missing.desktop\\shell\\open\\command", "web.desktop\\shell\\open",
+                                "../applications/web.desktop\\shell\\open\\command", ".html"}) {
+            DefaultValue(key, &status);
+            EXPECT_EQ(status, static_cast<LONG>(ERROR_FILE_NOT_FOUND)) << key;
+        }
+        // An entry without a command opens, but has no value to read.
+        DefaultValue("quiet.desktop\\shell\\open\\command", &status);
+        EXPECT_EQ(status, static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 
-    HKEY key = nullptr;
-    ASSERT_EQ(DefaultShell().OpenKey(HKEY_CLASSES_ROOT, "web.desktop\\shell\\open\\command", 0,
-                                          KEY_QUERY_VALUE, &key),
-              static_cast<LONG>(ERROR_SUCCESS));
-    char small[8] = "unset";
-    LONG size = 7;
-    EXPECT_EQ(DefaultShell().QueryValue(key, nullptr, small, &size), static_cast<LONG>(ERROR_MORE_DATA));
-    EXPECT_EQ(size, 31);  // the value with its terminator
-    EXPECT_STREQ(small, "unset");
-    DefaultShell().CloseKey(key);
+        HKEY key = nullptr;
+        ASSERT_EQ(DefaultShell().OpenKey(HKEY_CLASSES_ROOT, "web.desktop\\shell\\open\\command", 0,
+                                              KEY_QUERY_VALUE, &key),
+                  static_cast<LONG>(ERROR_SUCCESS));
+        char small[8] = "unset";
+        LONG size = 7;
+        EXPECT_EQ(DefaultShell().QueryValue(key, nullptr, small, &size), static_cast<LONG>(ERROR_MORE_DATA));
+        EXPECT_EQ(size, 31);  // the value with its terminator
+        EXPECT_STREQ(small, "unset");
+        DefaultShell().CloseKey(key);
+    });
 }
 
 TEST(AssociationTest, EmptyConfigHomeMeansTheOneInHome)
@@ -177,10 +186,10 @@ TEST(AssociationTest, EmptyConfigHomeMeansTheOneInHome)
     test::FakeDesktop desktop;
     desktop.AddDesktopEntry(desktop.dataHome(), "a.desktop", "a %u");
     desktop.SetDefaultBrowser(desktop.home() + "/.config", "a.desktop");
-    EXPECT_EQ(DefaultValue(".htm"), "<2>");
-    test::ScopedEnvironment env;
-    env.Set("XDG_CONFIG_HOME", "");
-    EXPECT_EQ(DefaultValue(".htm"), "a.desktop");
+    desktop.Run([] { EXPECT_EQ(DefaultValue(".htm"), "<2>"); });
+    test::ChildEnvironment emptyConfigHome = desktop.environment();
+    emptyConfigHome.Set("XDG_CONFIG_HOME", "");
+    test::RunInChild(emptyConfigHome, [] { EXPECT_EQ(DefaultValue(".htm"), "a.desktop"); });
 }
 
 TEST(WinExecTest, SplitsByTheExecQuotingRules)
@@ -189,7 +198,7 @@ TEST(WinExecTest, SplitsByTheExecQuotingRules)
     std::filesystem::create_directories(desktop / "My Apps");
     const std::string program = desktop.AddRecorder(desktop / "My Apps/rec");
     const std::string line = '"' + program + R"(" "a b"  c\d "e\"f" "g\\h" "i\$j\`" k"l"m "" x%20y)";
-    EXPECT_GT(DefaultShell().WinExec(line.c_str(), SW_SHOW), 31u);
+    desktop.Run([&] { EXPECT_GT(DefaultShell().WinExec(line.c_str(), SW_SHOW), 31u); });
     EXPECT_EQ(desktop.AwaitRecord("rec"), (Args{"a b", R"(c\d)", R"(e"f)", R"(g\h)", "i$j`", R"(k"l"m)", "",
                                                 "x%20y"}));
 }
@@ -216,9 +225,11 @@ TEST(WinExecTest, FailuresAnswerTheirCodesAndNeverFallBackToAShell)
         {desktop / "plain", ERROR_BAD_FORMAT},
         {desktop / "folder", ERROR_BAD_FORMAT},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DefaultShell().WinExec(c.line.c_str(), SW_SHOW), c.result) << c.line;
-    }
+    desktop.Run([&] {
+        for (const auto& c : cases) {
+            EXPECT_EQ(DefaultShell().WinExec(c.line.c_str(), SW_SHOW), c.result) << c.line;
+        }
+    });
     EXPECT_FALSE(std::filesystem::exists(marker));
     for (const char* shellName : {"sh", "bash", "dash"}) {
         EXPECT_FALSE(desktop.Recorded(shellName)) << shellName;

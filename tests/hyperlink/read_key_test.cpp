@@ -17,16 +17,18 @@ TEST(ReadKeyDefaultValueTest, KeyPathAndValueMayShareOneBuffer)
     desktop.AddDesktopEntry(desktop.dataDir(1), "web.desktop", "web --new \"%u\"");
     desktop.SetDefaultBrowser(desktop.configDir(2), "web.desktop");
 
-    char buffer[kLinkCommandSize] = ".htm";
-    ASSERT_EQ(ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer), static_cast<LONG>(ERROR_SUCCESS));
-    EXPECT_STREQ(buffer, "web.desktop");
-    std::strcat(buffer, "\\shell\\open\\command");
-    ASSERT_EQ(ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer), static_cast<LONG>(ERROR_SUCCESS));
-    EXPECT_STREQ(buffer, "web --new \"%u\"");
+    desktop.Run([] {
+        char buffer[kLinkCommandSize] = ".htm";
+        ASSERT_EQ(ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer), static_cast<LONG>(ERROR_SUCCESS));
+        EXPECT_STREQ(buffer, "web.desktop");
+        std::strcat(buffer, "\\shell\\open\\command");
+        ASSERT_EQ(ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer), static_cast<LONG>(ERROR_SUCCESS));
+        EXPECT_STREQ(buffer, "web --new \"%u\"");
 
-    std::strcpy(buffer, "gone.desktop\\shell\\open\\command");
-    EXPECT_EQ(ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
-    EXPECT_STREQ(buffer, "gone.desktop\\shell\\open\\command");
+        std::strcpy(buffer, "gone.desktop\\shell\\open\\command");
+        EXPECT_EQ(ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+        EXPECT_STREQ(buffer, "gone.desktop\\shell\\open\\command");
+    });
 }
 
 // A registry whose one key answers a read as scripted.

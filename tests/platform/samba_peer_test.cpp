@@ -31,7 +31,6 @@
 #include "stamp/file_status.h"
 #include "tests/support/test_support.h"
 
-extern char** environ;
 
 namespace chronak {
 namespace {
@@ -128,7 +127,10 @@ public:
         const std::string configfile = "--configfile=" + Conf();
         const char* argv[] = {smbd.c_str(), "--foreground", "--no-process-group", configfile.c_str(),
                               "--debug-stdout", "--debuglevel=1", nullptr};
-        if (::posix_spawn(&m_pid, smbd.c_str(), &actions, &attributes, const_cast<char**>(argv), environ) != 0) {
+        // Under UTC, as the client that shows its times.
+        test::ChildEnvironment environment;
+        environment.Set("TZ", "UTC0");
+        if (::posix_spawn(&m_pid, smbd.c_str(), &actions, &attributes, const_cast<char**>(argv), environment.envp()) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -317,8 +319,8 @@ TEST_F(SambaPeerTest, AFileStampedWithChronakStampOnTheServerShowsTheMomentAsCre
         ASSERT_NE(*created, kMoment);
 
         const std::string outputPath = dir / "chronak-stamp.out";
-        EXPECT_EQ(test::RunProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", CHRONAK_STAMP_EXECUTABLE, "-m",
-                                    moment, path},
+        EXPECT_EQ(test::RunProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "TZ=UTC0", CHRONAK_STAMP_EXECUTABLE,
+                                    "-m", moment, path},
                                    outputPath),
                   0)
             << test::ReadFile(outputPath);

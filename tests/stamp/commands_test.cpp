@@ -34,9 +34,8 @@ protected:
     ScriptedOpenFileDialog files;
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;  // stands for the main dialog as the owner of every window
-
-    void SetUp() override { AfxGetApp().m_mainWindow = &dialogWindow; }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    const OwnerWindow dialog = reinterpret_cast<OwnerWindow>(&dialogWindow);
+    ScopedOwnerWindow owner{dialog};
 
     std::string MakeFile(const std::string& name, mode_t mode = 0644)
     {
@@ -65,11 +64,11 @@ TEST_F(CommandTest, FilesCommandAsksOnceThenStampsEveryChosenFileAndPassesOverAM
 
     EXPECT_EQ(files.calls, 1);
     EXPECT_EQ(files.title, "Bitte Dateien auswählen ... ");
-    EXPECT_EQ(files.owner, static_cast<HWND>(&dialogWindow));
+    EXPECT_EQ(files.owner, dialog);
     ASSERT_EQ(boxes.requests.size(), 1u);  // no word about the missing file
     EXPECT_EQ(boxes.requests[0].text, kFilesQuestion);
     EXPECT_EQ(boxes.requests[0].type, kQuestion);
-    EXPECT_EQ(boxes.requests[0].owner, static_cast<HWND>(&dialogWindow));
+    EXPECT_EQ(boxes.requests[0].owner, dialog);
     for (const auto& path : {a, b}) {
         EXPECT_EQ(WriteTime(path), kJune) << path;
         EXPECT_EQ(LStat(path).st_atim.tv_sec, kJune) << path;
@@ -211,7 +210,7 @@ TEST_F(CommandTest, FolderCommandAsksTheSubfolderQuestionOnceForTheWholeTree)
     RunFolderCommand(JuneDate(), JuneTime(), choice);
 
     EXPECT_EQ(folders.title, "Bitte wählen Sie das Verzeichnis ...");
-    EXPECT_EQ(folders.owner, static_cast<HWND>(&dialogWindow));
+    EXPECT_EQ(folders.owner, dialog);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?");
     EXPECT_EQ(boxes.requests[1].text,

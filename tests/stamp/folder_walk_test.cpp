@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/api/win_errors.h"
+#include "res/string_table.h"
 #include "tests/stamp/walk_fixture.h"
 
 namespace chronak::test {
@@ -189,7 +190,7 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
             RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
         }
         EXPECT_EQ(browser.calls, 1);
-        EXPECT_EQ(browser.title, kFolderBrowserTitle);
+        EXPECT_EQ(browser.title, ResText(IDS_FOLDER_BROWSER_TITLE));
         EXPECT_EQ(choice, c.choiceAfter);
         EXPECT_EQ(IsStamped(dir / "a"), c.stampsA);
         EXPECT_EQ(answers.requests.size(), c.answers.size());
@@ -254,10 +255,10 @@ TEST_F(WalkTest, AFileThatVanishesBeforeItIsStampedIsPassedOverAndNotCounted)
 
 TEST(FolderCommandTexts, StandAsTheUserSeesThem)
 {
-    EXPECT_STREQ(kFolderBrowserTitle, "Bitte w\xC3\xA4hlen Sie das Verzeichnis ...");
-    EXPECT_STREQ(kSubfolderQuestion,
-                 "In dem Verzeichnis gibt es Unterverzeichnisse !\x0A"
-                 "Sollen die Unterverzeichnisse mit einbezogen werdden ?");
+    EXPECT_EQ(ResText(IDS_FOLDER_BROWSER_TITLE), "Bitte w\xC3\xA4hlen Sie das Verzeichnis ...");
+    EXPECT_EQ(ResText(IDS_SUBFOLDER_QUESTION),
+              "In dem Verzeichnis gibt es Unterverzeichnisse !\x0A"
+              "Sollen die Unterverzeichnisse mit einbezogen werdden ?");
 }
 
 }  // namespace

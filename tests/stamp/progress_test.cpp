@@ -1,5 +1,6 @@
 // Long runs without a toolkit: when the progress window opens, how often it is redrawn, and what
 // "Abbrechen" leaves behind, on real files with a scripted window and a clock that the test moves.
+#include "res/string_table.h"
 #include "ui/progress.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ protected:
     ScriptedFolderBrowser folders;
     ScriptedProgressWindow window;
     int dialogWindow = 0;
-
-    void SetUp() override { AfxGetApp().m_mainWindow = &dialogWindow; }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
     // count files in each of the folders, in the order the walk lists them.
     std::vector<std::string> MakeTree(const std::vector<std::string>& subfolders, int count)
@@ -162,7 +161,7 @@ TEST_F(ProgressTest, TimeSpentOnTheSubfolderQuestionIsNotRunTimeAndOpensNoWindow
     folders.folder = dir.path();
     ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
     boxes.whileShown = [&](const MessageBoxRequest& request) {
-        if (request.text == kSubfolderQuestion) {
+        if (request.text == ResText(IDS_SUBFOLDER_QUESTION)) {
             EXPECT_EQ(window.opens, 0);
             clock.now += milliseconds(2000);
         }

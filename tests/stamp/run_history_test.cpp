@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "stamp/run_history.h"
 #include "stamp/run_journal.h"
 #include "stamp/undo.h"
@@ -52,7 +53,7 @@ TEST_F(RunHistoryTest, ARunStillGoingInAnotherProcessIsNotTakenBackUntilItHasEnd
 
     const auto boxes = Undo({});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kRunStillGoing);
+    EXPECT_EQ(boxes[0].text, ResText(IDS_RUN_STILL_GOING));
     int stamped = 0;
     for (int i = 0; i < 5; ++i) {
         stamped += IsStamped(root + "/f" + std::to_string(i)) ? 1 : 0;
@@ -203,7 +204,7 @@ TEST_F(RunHistoryTest, AnUndoCutShortLeavesTheRestToTheNext)
     for (int i = 0; i < 50; ++i) {
         EXPECT_TRUE(IsUntouched(root + "/f" + std::to_string(i))) << i;
     }
-    EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+    EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
 }
 
 // chronak-stamp -r ~ with the default state folder: the walk reaches the folder that holds the
@@ -211,8 +212,7 @@ TEST_F(RunHistoryTest, AnUndoCutShortLeavesTheRestToTheNext)
 TEST_F(RunHistoryTest, TheProgramsOwnStateFolderInTheTreeIsPassedOver)
 {
     MakeFiles(3);
-    ScopedEnvironment inside;
-    inside.Set("XDG_STATE_HOME", root + "/.local/state");
+    const ScopedStateHome inside(root + "/.local/state");
     ASSERT_EQ(::mkdir((root + "/.local").c_str(), 0755), 0);
     ASSERT_FALSE(RunCommandSayingYes(root).failure);  // a first run: a journal inside the tree
     for (int i = 0; i < 3; ++i) {

@@ -74,15 +74,14 @@ class StampCallsTest : public ::testing::Test {
 protected:
     TempDir dir;
     TempDir state;
-    ScopedEnvironment environment;
+    // The runs are journaled, as a user's are.
+    ChildEnvironment environment = ChildEnvironment().Set("XDG_STATE_HOME", state.path());
 
     void SetUp() override
     {
         if (StampProgram().empty()) {
             GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
         }
-        // The runs are journaled, as a user's are.
-        environment.Set("XDG_STATE_HOME", state.path());
     }
 
     std::string MakeFile(const std::string& path)
@@ -122,7 +121,7 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
             MakeFile(folder + "/" + name);
         }
         const std::string output = dir / "output";
-        TracedChild child(Starting(c.args, output));
+        TracedChild child(Starting(c.args, output), environment);
         if (!child.started()) {
             GTEST_SKIP() << child.reason();
         }
@@ -140,7 +139,7 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
             const bool stamped = c.wholeFolder || folder + "/" + name == target;
             EXPECT_EQ(LStat(folder + "/" + name).st_mtim.tv_sec, stamped ? kMoment : kOld) << name;
         }
-        ASSERT_EQ(RunProcess({StampProgram(), "--undo"}, output), 0) << ReadFile(output);
+        ASSERT_EQ(RunProcess({StampProgram(), "--undo"}, output, environment), 0) << ReadFile(output);
         EXPECT_EQ(LStat(target).st_mtim.tv_sec, kOld) << "the journal kept what the one look saw";
         std::filesystem::remove_all(folder);
     }
@@ -167,7 +166,7 @@ TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
             SetTimes(file, kOld, 0, kOld, 0);
         }
         const std::string output = dir / "output";
-        TracedChild child(Starting(args, output));
+        TracedChild child(Starting(args, output), environment);
         if (!child.started()) {
             GTEST_SKIP() << child.reason();
         }
@@ -207,7 +206,8 @@ TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowIn
             const std::string output = dir / "output";
             TracedChild child(Starting(inWalk ? std::vector<std::string>{"-m", moment, folder}
                                               : std::vector<std::string>{"-m", moment, entry},
-                                       output));
+                                       output),
+                              environment);
             if (!child.started()) {
                 GTEST_SKIP() << child.reason();
             }
@@ -243,7 +243,7 @@ TEST_F(StampCallsTest, AMomentAFatMediumCannotHoldIsStillReadBackAndRefused)
     }
     SetTimes(file, kOld, 0, kOld, 0);
     const std::string output = dir / "output";
-    TracedChild child(Starting({"-m", "@" + std::to_string(kBefore1980), file}, output));
+    TracedChild child(Starting({"-m", "@" + std::to_string(kBefore1980), file}, output), environment);
     if (!child.started()) {
         GTEST_SKIP() << child.reason();
     }

@@ -98,15 +98,8 @@ TEST(StampMoment, SkippedHourComesBackShiftedAsMktimeShiftsIt)
     skipped.wMinute = 30;
     const CTimeValue time = CTimeValue::FromSystemTime(skipped);
 
-    std::tm fields{};
-    fields.tm_year = 103;
-    fields.tm_mon = 2;
-    fields.tm_mday = 30;
-    fields.tm_hour = 2;
-    fields.tm_min = 30;
-    fields.tm_isdst = -1;
-    const std::time_t platform = std::mktime(&fields);
-    ASSERT_EQ(time.GetTime(), platform);
+    // glibc's mktime with tm_isdst -1 reads the skipped 02:30 as 03:30 summer time (01:30 UTC).
+    ASSERT_EQ(time.GetTime(), 1048987800);
     const auto reading = time.LocalFields();
     ASSERT_TRUE(reading);
     EXPECT_NE(reading->hour, 2);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/api/state_storage.h"
 #include "platform/posix/dos_attrib.h"
 #include "stamp/run_journal.h"
@@ -42,10 +43,10 @@ struct Before {
     std::optional<std::string> dosAttrib;
 };
 
-// A storage whose files take count lines and then no more, as a disk that runs full.
+// The storage in force, whose files take count lines and then no more, as a disk that runs full.
 class FillingStorage final : public ForwardingStateStorage {
 public:
-    explicit FillingStorage(int room) : ForwardingStateStorage(DefaultStateStorage()), m_room(room) {}
+    explicit FillingStorage(int room) : ForwardingStateStorage(StateStorage()), m_room(room) {}
     std::unique_ptr<IAppendOnlyFile> Create(const std::string& path) override
     {
         struct Filling final : IAppendOnlyFile {
@@ -134,12 +135,12 @@ protected:
     // folder is stamped all the same.
     void RunUnrecorded(const Unrecorded& how, const std::string& folder)
     {
-        ScopedEnvironment elsewhere;
+        std::optional<ScopedStateHome> elsewhere;
         FillingStorage full(0);
         std::optional<ScopedStateStorage> storage;
         if (how.noStateFolder) {
             WriteFile(dir / "not a folder", "");
-            elsewhere.Set("XDG_STATE_HOME", dir / "not a folder/state");
+            elsewhere.emplace(dir / "not a folder/state");
         } else {
             storage.emplace(full);
         }
@@ -284,7 +285,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
     EXPECT_EQ(LStat(file).st_atim.tv_nsec, 111);
     boxes = Undo({});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kNothingToUndo);
+    EXPECT_EQ(boxes[0].text, ResText(IDS_NOTHING_TO_UNDO));
 }
 
 TEST_F(UndoTest, NoAnswerLeavesTheRunForLater)
@@ -351,9 +352,9 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        ScopedEnvironment elsewhere;
+        std::optional<ScopedStateHome> elsewhere;
         if (!c.stateHome.empty()) {
-            elsewhere.Set("XDG_STATE_HOME", c.stateHome);
+            elsewhere.emplace(c.stateHome);
         }
         FillingStorage filling(c.room);
         std::optional<ScopedStateStorage> storage;
@@ -377,13 +378,13 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
             const ScopedRunHistory laterScope(later);
             ASSERT_EQ(JournalNames().size(), 1u);
             EXPECT_TRUE(JournalNames().back().ends_with(".incomplete")) << JournalNames().back();
-            EXPECT_EQ(Undo({}).at(0).text, kRunNotRecorded);
-            EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+            EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_RUN_NOT_RECORDED));
+            EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
         }
         auto boxes = Undo({});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
-        EXPECT_EQ(Undo({}).at(0).text, kNothingToUndo);
+        EXPECT_EQ(boxes[0].text, ResText(IDS_RUN_NOT_RECORDED));
+        EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
         for (const char* name : {"a", "b", "c"}) {
             SetTimes(root + "/" + name, kOld, 0, kOld, 0);
         }
@@ -430,7 +431,7 @@ TEST_F(UndoTest, ARecordedRunAfterAnUnrecordedOneCanBeTakenBack)
         // behind, and where none was there is nothing before it.
         boxes = Undo({});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, how.noStateFolder ? kNothingToUndo : kRunNotRecorded);
+        EXPECT_EQ(boxes[0].text, how.noStateFolder ? ResText(IDS_NOTHING_TO_UNDO) : ResText(IDS_RUN_NOT_RECORDED));
         std::filesystem::remove_all(JournalFolder());
     }
 }
@@ -454,7 +455,7 @@ TEST_F(UndoTest, ARunThatChangedNothingLeavesTheUnrecordedRunBeforeItTheLast)
 
         const auto boxes = Undo({});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, kRunNotRecorded);
+        EXPECT_EQ(boxes[0].text, ResText(IDS_RUN_NOT_RECORDED));
         EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
         for (const char* name : {"a", "b"}) {
             EXPECT_TRUE(IsStamped(root + "/" + name)) << name;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
 #include "platform/posix/dos_attrib.h"
@@ -601,7 +602,7 @@ TEST_F(UndoTrustTest, AFileThatEndedTheRunByARefusalIsNotLeftForALaterUndo)
         if (stamped > 0) {
             EXPECT_EQ(UndoSayingYes(), Restored(stamped));
         }
-        EXPECT_EQ(UndoSayingYes(), kNothingToUndo);
+        EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
         ::chmod(refused.c_str(), 0644);
         holder.reset();
         for (const auto& [name, state] : before) {
@@ -656,7 +657,7 @@ TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreGoneAtTheFirstUndoAndTakenBack
     ASSERT_EQ(::rename((dir / "T2").c_str(), folder.c_str()), 0);
     EXPECT_EQ(UndoSayingYes(), Restored(3));
     ExpectStates(folder, before);
-    EXPECT_EQ(UndoSayingYes(), kNothingToUndo);
+    EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -707,14 +708,9 @@ TEST_F(UndoTrustTest, ARunOnAFatMediumIsTakenBackAfterTheMediumWasPutInAgain)
 TEST_F(UndoTrustTest, TimesSetFarFromTheRunsSinceAreChangedSinceWhereTheMediumHoldsThem)
 {
     // tmpfs keeps any time a program sets; ext4 none beyond 2446.
-    std::optional<TempDir> shm;
-    {
-        ScopedEnvironment elsewhere;
-        elsewhere.Set("TMPDIR", "/dev/shm");
-        shm.emplace();
-    }
+    const TempDir shm("/dev/shm");
     struct statfs info {};
-    if (::statfs(shm->path().c_str(), &info) != 0 || info.f_type != TMPFS_MAGIC) {
+    if (::statfs(shm.path().c_str(), &info) != 0 || info.f_type != TMPFS_MAGIC) {
         GTEST_SKIP() << "/dev/shm is no tmpfs here";
     }
     struct Case {
@@ -729,7 +725,7 @@ TEST_F(UndoTrustTest, TimesSetFarFromTheRunsSinceAreChangedSinceWhereTheMediumHo
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string folder = *shm / ("row" + std::to_string(row++));
+        const std::string folder = shm / ("row" + std::to_string(row++));
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
         const std::string file = folder + "/a";
         MakeFile(file, {kOld, 0}, {kOld, 0});

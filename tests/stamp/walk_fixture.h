@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
 #include "stamp/commands.h"
@@ -29,6 +30,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
@@ -80,7 +82,7 @@ protected:
         }
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
-            EXPECT_EQ(answers.requests[i].text, kSubfolderQuestion);
+            EXPECT_EQ(answers.requests[i].text, ResText(IDS_SUBFOLDER_QUESTION));
             EXPECT_EQ(answers.requests[i].type, kQuestionBox);
         }
     }
@@ -102,7 +104,7 @@ protected:
         const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
         answers.whileShown = [&](const MessageBoxRequest& request) {
-            if (request.text == kRunNotRecordedNow) {
+            if (request.text == ResText(IDS_RUN_NOT_RECORDED_NOW)) {
                 outcome.unrecordedTold = true;
                 answers.answers.push_front(IDOK);
             }
@@ -224,15 +226,9 @@ inline bool TakesUserAttributes(const std::string& folder)
 class UndoWalkTest : public WalkTest {
 protected:
     TempDir state;
-    ScopedEnvironment environment;
+    ScopedStateHome stateHome{state.path()};
     RunHistory history;
     ScopedRunHistory historyScope{history};
-
-    void SetUp() override
-    {
-        WalkTest::SetUp();
-        environment.Set("XDG_STATE_HOME", state.path());
-    }
 
     // The undo command through the seam with scripted answers; the boxes it showed.
     std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})

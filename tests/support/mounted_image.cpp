@@ -63,8 +63,9 @@ bool MountedImage::Mount()
     mount.push_back(m_root);
     // fusefat writes a time in the zone's local time and reads it back as UTC: only under UTC does
     // a file keep the time it was given, as under the kernel's driver.
-    const ScopedTimeZone utc("UTC");
-    if (RunProcess(mount, m_dir / "log") != 0 || !IsMountPoint()) {
+    ChildEnvironment utc;
+    utc.Set("TZ", "UTC");
+    if (RunProcess(mount, m_dir / "log", utc) != 0 || !IsMountPoint()) {
         m_reason += "; " + m_recipe.fuse.front() + " failed: " + ReadFile(m_dir / "log");
         return false;
     }

@@ -68,7 +68,7 @@ private:
 // that is cancelled, or that fails with the common dialogs' error code failure.
 class ScriptedOpenFileDialog final : public IOpenFileDialog {
 public:
-    OpenFileAnswer DoModal(HWND dialogOwner, const std::string& dialogTitle, std::vector<char>& selection) override
+    OpenFileAnswer DoModal(OwnerWindow dialogOwner, const std::string& dialogTitle, std::vector<char>& selection) override
     {
         ++calls;
         owner = dialogOwner;
@@ -90,7 +90,7 @@ public:
     DWORD failure = 0;
     std::function<void()> whileOpen;  // what the user does meanwhile
     int calls = 0;
-    HWND owner = nullptr;
+    OwnerWindow owner = nullptr;
     std::string title;
 
 private:
@@ -100,7 +100,7 @@ private:
 // A folder browser that "chooses" the given folder, or none.
 class ScriptedFolderBrowser final : public IFolderBrowser {
 public:
-    std::optional<std::string> Browse(HWND browserOwner, const std::string& browserTitle) override
+    std::optional<std::string> Browse(OwnerWindow browserOwner, const std::string& browserTitle) override
     {
         ++calls;
         owner = browserOwner;
@@ -114,7 +114,7 @@ public:
     std::optional<std::string> folder;
     std::function<void()> whileOpen;
     int calls = 0;
-    HWND owner = nullptr;
+    OwnerWindow owner = nullptr;
     std::string title;
 
 private:

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -27,10 +28,23 @@ extern char** environ;
 
 namespace chronak::test {
 
-TempDir::TempDir()
+namespace {
+
+std::string TemporaryBase()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/chronak-test-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(TemporaryBase())
+{
+}
+
+TempDir::TempDir(const std::string& below)
+{
+    std::string templ = below + "/chronak-test-XXXXXX";
     if (mkdtemp(templ.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
     }
@@ -52,43 +66,51 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-ScopedTimeZone::ScopedTimeZone(const char* tz)
+ChildEnvironment::ChildEnvironment()
 {
-    const char* previous = std::getenv("TZ");
-    m_had = previous != nullptr;
-    if (m_had) {
-        m_previous = previous;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        m_entries.emplace_back(*entry);
     }
-    ::setenv("TZ", tz, 1);
-    ::tzset();
 }
 
-ScopedTimeZone::~ScopedTimeZone()
+ChildEnvironment& ChildEnvironment::Unset(const std::string& name)
 {
-    if (m_had) {
-        ::setenv("TZ", m_previous.c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
-    ::tzset();
+    std::erase_if(m_entries, [&](const std::string& entry) {
+        return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+    });
+    return *this;
 }
 
-ScopedEnvironment::~ScopedEnvironment()
+ChildEnvironment& ChildEnvironment::Set(const std::string& name, const std::string& value)
 {
-    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-        if (it->second) {
-            ::setenv(it->first.c_str(), it->second->c_str(), 1);
-        } else {
-            ::unsetenv(it->first.c_str());
+    Unset(name);
+    m_entries.push_back(name + "=" + value);
+    return *this;
+}
+
+std::optional<std::string> ChildEnvironment::Get(const std::string& name) const
+{
+    for (const std::string& entry : m_entries) {
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
+            return entry.substr(name.size() + 1);
         }
     }
+    return std::nullopt;
 }
 
-void ScopedEnvironment::Set(const std::string& name, const std::string& value)
+char** ChildEnvironment::envp()
 {
-    const char* previous = std::getenv(name.c_str());
-    m_saved.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    m_pointers.clear();
+    for (std::string& entry : m_entries) {
+        m_pointers.push_back(entry.data());
+    }
+    m_pointers.push_back(nullptr);
+    return m_pointers.data();
+}
+
+void ChildEnvironment::AdoptInForkedChild()
+{
+    environ = envp();
 }
 
 void WriteFile(const std::string& path, const std::string& content, mode_t mode)
@@ -197,12 +219,49 @@ BoundSocket::~BoundSocket()
     ::close(m_fd);
 }
 
+void RunInChild(ChildEnvironment& environment, const std::function<void()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return;
+    }
+    if (pid == 0) {
+        environment.AdoptInForkedChild();
+        int code = 2;
+        try {
+            body();
+            code = ::testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception& e) {
+            std::printf("exception in the child: %s\n", e.what());
+        } catch (...) {
+            std::printf("exception in the child\n");
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "the part of the test run in a child process failed (its failures are above); status "
+                        << status;
+}
+
 int RunProcess(const std::vector<std::string>& argv)
 {
     return RunProcess(argv, std::string());
 }
 
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath)
+{
+    ChildEnvironment inherited;
+    return RunProcess(argv, outputPath, inherited);
+}
+
+int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath,
+               ChildEnvironment& environment)
 {
     std::vector<char*> args;
     for (const auto& arg : argv) {
@@ -216,7 +275,7 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outputPa
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.envp());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         return -1;

@@ -5,17 +5,23 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/api/local_time.h"
+#include "tests/support/zone_local_time.h"
+
 namespace chronak::test {
 
-// A fresh folder below TMPDIR (or /tmp), removed with everything in it at the end.
+// A fresh folder below TMPDIR (or /tmp), or below the folder given, removed with everything in
+// it at the end.
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(const std::string& below);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -27,31 +33,38 @@ private:
     std::string m_path;
 };
 
-// Sets TZ for the lifetime of the object and restores the previous value.
+// The local time of a zone (a TZ value) in force for the lifetime of the object, by the platform's
+// own rules; this process's TZ stays as it is.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* tz);
-    ~ScopedTimeZone();
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+    explicit ScopedTimeZone(const char* tz) : m_localTime(tz), m_scope(m_localTime) {}
 
 private:
-    bool m_had;
-    std::string m_previous;
+    ZoneLocalTime m_localTime;
+    ScopedLocalTime m_scope;
 };
 
-// Sets environment variables for its lifetime and restores them afterwards.
-class ScopedEnvironment {
+// An environment built for a child process: a copy of this process's own, with variables set
+// or removed. This process's own stays as it is.
+class ChildEnvironment {
 public:
-    ScopedEnvironment() = default;
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ChildEnvironment();
 
-    void Set(const std::string& name, const std::string& value);
+    ChildEnvironment& Set(const std::string& name, const std::string& value);
+    ChildEnvironment& Unset(const std::string& name);
+    // The value a variable has there; nullopt where it is not set.
+    std::optional<std::string> Get(const std::string& name) const;
+
+    // NAME=value texts closed by a null pointer, as exec and posix_spawn take them; valid until
+    // the next change.
+    char** envp();
+    // Makes it the environment of a child forked from this process, before that child does
+    // anything else; exec without an environment of its own hands it on.
+    void AdoptInForkedChild();
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    std::vector<std::string> m_entries;
+    std::vector<char*> m_pointers;
 };
 
 void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
@@ -93,10 +106,17 @@ private:
     int m_fd = -1;
 };
 
+// Runs body in a child forked from this process, with the environment given, as a part of the
+// test at hand: what body checks there fails this test. Returns once the child has ended.
+void RunInChild(ChildEnvironment& environment, const std::function<void()>& body);
+
 // Runs argv in a child process and answers its exit status (or 128 + signal).
 int RunProcess(const std::vector<std::string>& argv);
 // The same with the child's standard output and error written to a file.
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath);
+// The same with the environment given; an empty outputPath leaves the output where it is.
+int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath,
+               ChildEnvironment& environment);
 
 // The program's path, looked up in PATH and where root's and everyone's programs lie (sbin,
 // often not in a user's PATH); empty when missing.

@@ -100,21 +100,20 @@ bool SameEntry(const struct stat& a, const struct stat& b)
 
 }  // namespace
 
-TracedChild::TracedChild(const std::function<int()>& body)
+TracedChild::TracedChild(const std::function<int()>& body, ChildEnvironment environment)
 {
+    // LeakSanitizer cannot work in a traced process and fails it at its end: a sanitized
+    // program started here is left unsought for leaks.
+    const std::optional<std::string> sanitizer = environment.Get("ASAN_OPTIONS");
+    environment.Set("ASAN_OPTIONS", sanitizer && !sanitizer->empty() ? *sanitizer + ":detect_leaks=0"
+                                                                      : std::string("detect_leaks=0"));
     m_pid = ::fork();
     if (m_pid < 0) {
         m_reason = std::string("fork failed: ") + std::strerror(errno);
         return;
     }
     if (m_pid == 0) {
-        // LeakSanitizer cannot work in a traced process and fails it at its end: a sanitized
-        // program started here is left unsought for leaks.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        const std::string options = sanitizer != nullptr && *sanitizer != '\0'
-                                        ? std::string(sanitizer) + ":detect_leaks=0"
-                                        : std::string("detect_leaks=0");
-        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        environment.AdoptInForkedChild();
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             ::_exit(126);
         }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace chronak::test {
 
 // One system call on one file: the numbers stand for the same call (fstat, say, is newfstatat with
@@ -23,10 +25,11 @@ struct FileCall {
 
 class TracedChild {
 public:
-    // Forks a child that runs body under this process's trace and ends with body's result as its
-    // exit code. body may replace the child by another program (execv). started() is false when
-    // the system refuses the trace; reason() says why.
-    explicit TracedChild(const std::function<int()>& body);
+    // Forks a child that runs body under this process's trace, with the environment given, and
+    // ends with body's result as its exit code. body may replace the child by another program
+    // (execv hands that environment on). started() is false when the system refuses the trace;
+    // reason() says why.
+    explicit TracedChild(const std::function<int()>& body, ChildEnvironment environment = {});
     ~TracedChild();
     TracedChild(const TracedChild&) = delete;
     TracedChild& operator=(const TracedChild&) = delete;

@@ -55,17 +55,17 @@ protected:
     FakePicker datePicker;
     FakePicker timePicker;
     CStampDialogModel model;
+    // The dialog's stand-in owns the boxes: the model never looks at it, only hands it on.
     int dialogWindow = 0;
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
     void SetUp() override
     {
-        AfxGetApp().m_mainWindow = &dialogWindow;
         model.AttachPickers(datePicker, timePicker);
         // The day of one picker and the time of day of the other make the June moment.
         datePicker.fields = SystemTimeAt(2003, 6, 16, 9, 9, 9);
         timePicker.fields = SystemTimeAt(1999, 12, 24, 14, 30, 15);
     }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
 
     std::string MakeFile(const std::string& name)
     {
@@ -185,7 +185,7 @@ TEST_F(StampDialogModelTest, HelpAsksForTheDialogsContextAndSaysWhenNoViewerCanS
 
 TEST_F(StampDialogModelTest, TheContextMenuOffersTheUndo)
 {
-    EXPECT_STREQ(CStampDialogModel::UndoEntryText(), "Letzten Lauf rückgängig machen ...\tStrg+Z");
+    EXPECT_EQ(CStampDialogModel::UndoEntryText(), "Letzten Lauf rückgängig machen ...\tStrg+Z");
 }
 
 // A failure that escapes a command ends in one box, never beyond the dialog: one from a button or

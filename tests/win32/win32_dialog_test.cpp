@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -403,10 +404,10 @@ protected:
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         ASSERT_TRUE(m_dialog.Create());
-        AfxGetApp().m_mainWindow = m_dialog.window();
+        m_owner.emplace(m_dialog.window());
         Pump();
     }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    void TearDown() override { m_owner.reset(); }
 
     static void Pump()
     {
@@ -434,6 +435,7 @@ protected:
     test::ScriptedMessageBoxes m_boxes;
     test::ScriptedLinkOpener m_opener;
     win32::CStampDlg m_dialog;
+    std::optional<ScopedOwnerWindow> m_owner;
 };
 
 TEST_F(Win32Dialog, StandsCentredInTheWorkArea)

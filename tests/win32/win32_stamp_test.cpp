@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "res/string_table.h"
 #include "platform/testing/faulty_file_system.h"
 
 #include "stamp/commands.h"
@@ -31,9 +32,7 @@ protected:
     ScriptedOpenFileDialog files;
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
-
-    void SetUp() override { AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow); }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
     std::string MakeFile(const std::string& name)
     {
@@ -153,8 +152,8 @@ TEST_F(Win32StampTest, FolderCommandStampsTheTreeWhenSubfoldersAreIncluded)
     ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
     RunFolderCommand(Moment(), Moment(), subfolderChoice);
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[0].text, kFolderConfirmQuestion);
-    EXPECT_EQ(boxes.requests[1].text, kSubfolderQuestion);
+    EXPECT_EQ(boxes.requests[0].text, ResText(IDS_FOLDER_QUESTION));
+    EXPECT_EQ(boxes.requests[1].text, ResText(IDS_SUBFOLDER_QUESTION));
     ExpectStamped(top);
     ExpectStamped(inner);
 }

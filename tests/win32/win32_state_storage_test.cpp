@@ -8,6 +8,7 @@
 
 #include "platform/api/file_system.h"
 #include "platform/api/state_storage.h"
+#include "tests/support/state_home.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
@@ -19,7 +20,7 @@ class Win32StateStorageTest : public ::testing::Test {
 protected:
     TempFolder profile;
     std::string local = profile / "users/Jürgen Groß/AppData/Local";
-    ScopedLocalAppData localAppData{local};
+    ScopedStateHome stateHome{local};
     IStateStorage& storage = StateStorage();
     std::string folder;
 
@@ -70,17 +71,11 @@ TEST_F(Win32StateStorageTest, TheFolderIsMadeInTheProfileAndNowhereWithoutOne)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(storage.Folder(), folder);  // there already
     WriteFile(profile / "a file", "");
-    const struct {
-        const char* why;
-        const wchar_t* value;  // nullptr: not set
-    } cases[] = {{"not set", nullptr}, {"empty", L""}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        SetEnvironmentVariableW(L"LOCALAPPDATA", c.value);
-        EXPECT_EQ(storage.Folder(), "");
+    for (const std::string& home : {std::string(), profile / "a file"}) {
+        SCOPED_TRACE(home);
+        const ScopedStateHome elsewhere(home);
+        EXPECT_EQ(StateStorage().Folder(), "");
     }
-    const ScopedLocalAppData belowAFile(profile / "a file");
-    EXPECT_EQ(storage.Folder(), "");
 }
 
 TEST_F(Win32StateStorageTest, AFileIsInUseWhileItsWriterLivesAndReadsBackWhole)

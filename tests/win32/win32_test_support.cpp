@@ -232,22 +232,6 @@ FileHolderProcess::~FileHolderProcess()
     }
 }
 
-ScopedLocalAppData::ScopedLocalAppData(const std::string& folder)
-{
-    wchar_t old[MAX_PATH * 4];
-    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", old, MAX_PATH * 4);
-    m_wasSet = length > 0 && length < MAX_PATH * 4;
-    if (m_wasSet) {
-        m_old.assign(old, length);
-    }
-    EXPECT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", Wide(folder).c_str())) << ::GetLastError();
-}
-
-ScopedLocalAppData::~ScopedLocalAppData()
-{
-    SetEnvironmentVariableW(L"LOCALAPPDATA", m_wasSet ? m_old.c_str() : nullptr);
-}
-
 namespace {
 
 // A junction as Windows makes one (a mount point reparse point on an empty folder); false where

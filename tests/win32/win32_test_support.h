@@ -92,20 +92,6 @@ private:
     bool m_holds = false;
 };
 
-// The process's own %LOCALAPPDATA% (where the state folder lies) set to a folder for the object's
-// lifetime; a process started meanwhile inherits it.
-class ScopedLocalAppData {
-public:
-    explicit ScopedLocalAppData(const std::string& folder);
-    ~ScopedLocalAppData();
-    ScopedLocalAppData(const ScopedLocalAppData&) = delete;
-    ScopedLocalAppData& operator=(const ScopedLocalAppData&) = delete;
-
-private:
-    std::wstring m_old;
-    bool m_wasSet = false;
-};
-
 // A link to a folder for the object's lifetime: a junction where the system makes one; under Wine,
 // which makes none, a symbolic link of the Linux side, which Wine shows as one.
 class FolderLink {

@@ -22,6 +22,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
@@ -218,19 +219,15 @@ protected:
     TempFolder state;
     // A profile whose name is no ANSI text: every journal operation must take it in wide characters.
     std::string local = state / "Jürgen Groß";
-    ScopedLocalAppData localAppData{local};
+    ScopedStateHome stateHome{local};
     RunHistory history;  // a fresh process's
     ScopedRunHistory historyScope{history};
     ScriptedFolderBrowser folders;
     int dialogWindow = 0;
+    ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
     std::map<std::string, FileTicks> before;
 
-    void SetUp() override
-    {
-        MakeFolder(local);
-        AfxGetApp().m_mainWindow = reinterpret_cast<HWND>(&dialogWindow);
-    }
-    void TearDown() override { AfxGetApp().m_mainWindow = nullptr; }
+    void SetUp() override { MakeFolder(local); }
 
     // Files with distinct times that are not whole seconds, in a folder and a subfolder.
     void MakeOldTree(const std::string& root, int files)

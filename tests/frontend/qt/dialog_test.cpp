@@ -41,6 +41,7 @@ class DialogTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CStampDlg> m_dlg;
+    std::unique_ptr<ScopedOwnerWindow> m_owner;
     std::unique_ptr<test::ScriptedHelpViewer> m_help;
 
 private slots:
@@ -54,14 +55,14 @@ private slots:
         m_help = std::make_unique<test::ScriptedHelpViewer>();
         m_dlg = std::make_unique<CStampDlg>();
         m_dlg->Create();
-        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
     }
 
     void cleanup()
     {
-        AfxGetApp().m_mainWindow = nullptr;
+        m_owner.reset();
         m_dlg.reset();
         m_help.reset();
     }
@@ -221,7 +222,7 @@ private slots:
         test::ScriptedMessageBoxes boxes;
         AfxGetApp().DoMessageBox("x", MB_OK);
         QCOMPARE(boxes.requests[0].caption, std::string("Chronak"));
-        QCOMPARE(boxes.requests[0].owner, static_cast<HWND>(m_dlg.get()));
+        QCOMPARE(boxes.requests[0].owner, static_cast<OwnerWindow>(m_dlg.get()));
     }
 
     void iconRuleOfTheMessageBoxRoutine()

@@ -44,6 +44,7 @@ class PickerTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<CStampDlg> m_dlg;
+    std::unique_ptr<ScopedOwnerWindow> m_owner;
 
     CPickerEdit* Picker(unsigned id) const { return qobject_cast<CPickerEdit*>(m_dlg->GetDlgItem(id)); }
     static QLineEdit* EditOf(CPickerEdit* picker) { return picker->findChild<QLineEdit*>(); }
@@ -87,7 +88,7 @@ private slots:
     {
         m_dlg = std::make_unique<CStampDlg>();
         m_dlg->Create();
-        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         QApplication::setActiveWindow(m_dlg.get());
@@ -97,7 +98,7 @@ private slots:
 
     void cleanup()
     {
-        AfxGetApp().m_mainWindow = nullptr;
+        m_owner.reset();
         m_dlg.reset();
     }
 

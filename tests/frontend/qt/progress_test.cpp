@@ -63,7 +63,7 @@ private slots:
         AfxGetApp().SetModulePath("/opt/chronak/bin/Chronak");
         CStampDlg dlg;
         dlg.Create();
-        AfxGetApp().m_mainWindow = &dlg;
+        const ScopedOwnerWindow owner(&dlg);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         auto* datePicker = qobject_cast<CPickerEdit*>(dlg.GetDlgItem(IDC_DATE));
@@ -114,7 +114,6 @@ private slots:
         QCOMPARE(boxes.requests.size(), size_t{3});
         QCOMPARE(boxes.requests[2].text, CancelledRunText(pressedAt));
         QCOMPARE(real.cancelButton(), nullptr);
-        AfxGetApp().m_mainWindow = nullptr;
     }
 
     // The dialog's folder command over a tree with a folder that may not be listed, a file past
@@ -130,7 +129,7 @@ private slots:
         }
         CStampDlg dlg;
         dlg.Create();
-        AfxGetApp().m_mainWindow = &dlg;
+        const ScopedOwnerWindow owner(&dlg);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         test::ScriptedFolderBrowser folders;
@@ -146,8 +145,7 @@ private slots:
                                                     "Nicht erreichbar waren " + counts + ", als erstes:\n"),
                  boxes.requests[2].text.c_str());
         QCOMPARE(boxes.requests[2].type, MB_OK | MB_ICONEXCLAMATION);
-        QCOMPARE(boxes.requests[2].owner, static_cast<HWND>(&dlg));
-        AfxGetApp().m_mainWindow = nullptr;
+        QCOMPARE(boxes.requests[2].owner, static_cast<OwnerWindow>(&dlg));
     }
 };
 

@@ -32,6 +32,7 @@ class TypedMomentTest : public QObject {
 
     std::unique_ptr<test::ScopedTimeZone> m_tz;
     std::unique_ptr<CStampDlg> m_dlg;
+    std::unique_ptr<ScopedOwnerWindow> m_owner;
 
     QLineEdit* EditOf(unsigned id) const { return m_dlg->GetDlgItem(id)->findChild<QLineEdit*>(); }
 
@@ -94,7 +95,7 @@ private slots:
         m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
         m_dlg = std::make_unique<CStampDlg>();
         m_dlg->Create();
-        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         QApplication::setActiveWindow(m_dlg.get());
@@ -102,7 +103,7 @@ private slots:
 
     void cleanup()
     {
-        AfxGetApp().m_mainWindow = nullptr;
+        m_owner.reset();
         m_dlg.reset();
         m_tz.reset();
     }

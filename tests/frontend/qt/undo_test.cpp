@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 
+#include "res/string_table.h"
 #include "frontend/qt/presenters.h"
 #include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
@@ -27,6 +28,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "ui/stamp_app.h"
@@ -93,10 +95,11 @@ class UndoDialogTest : public QObject {
 
     std::unique_ptr<test::ScopedTimeZone> m_tz;
     std::unique_ptr<test::TempDir> m_state;
-    std::unique_ptr<test::ScopedEnvironment> m_stateHome;
+    std::unique_ptr<test::ScopedStateHome> m_stateHome;
     std::unique_ptr<RunHistory> m_history;
     std::unique_ptr<ScopedRunHistory> m_historyScope;
     std::unique_ptr<CStampDlg> m_dlg;
+    std::unique_ptr<ScopedOwnerWindow> m_owner;
 
     void SetMoment()
     {
@@ -121,13 +124,12 @@ private slots:
     {
         m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
         m_state = std::make_unique<test::TempDir>();
-        m_stateHome = std::make_unique<test::ScopedEnvironment>();
-        m_stateHome->Set("XDG_STATE_HOME", m_state->path());
+        m_stateHome = std::make_unique<test::ScopedStateHome>(m_state->path());
         m_history = std::make_unique<RunHistory>();
         m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
         m_dlg = std::make_unique<CStampDlg>();
         m_dlg->Create();
-        AfxGetApp().m_mainWindow = m_dlg.get();
+        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         SetMoment();
@@ -135,7 +137,7 @@ private slots:
 
     void cleanup()
     {
-        AfxGetApp().m_mainWindow = nullptr;
+        m_owner.reset();
         m_dlg.reset();
         m_historyScope.reset();
         m_history.reset();
@@ -334,7 +336,7 @@ private slots:
         test::ScriptedMessageBoxes boxes({IDOK}, true);
         QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(boxes.requests.size(), std::size_t{1});
-        QCOMPARE(boxes.requests[0].text, std::string(kNothingToUndo));
+        QCOMPARE(boxes.requests[0].text, std::string(ResText(IDS_NOTHING_TO_UNDO)));
     }
 };
 

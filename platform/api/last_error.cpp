@@ -1,3 +1,4 @@
+// The last error of the calling thread where the system keeps none of the Win32 kind.
 #include "platform/api/file_system.h"
 
 namespace chronak {
