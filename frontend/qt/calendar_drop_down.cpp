@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace chronak {
+namespace chronak::qt {
 
 CCalendarDropDown::CCalendarDropDown(QWidget* owner)
     : QFrame(owner, Qt::Popup), m_owner(owner), m_calendar(new QCalendarWidget(this))
@@ -59,4 +59,4 @@ void CCalendarDropDown::hideEvent(QHideEvent* event)
     emit closed();
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

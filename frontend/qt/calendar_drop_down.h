@@ -6,7 +6,7 @@
 
 class QCalendarWidget;
 
-namespace chronak {
+namespace chronak::qt {
 
 // A pop-up under the right edge of the widget it belongs to (above it where the screen ends)
 // that hands over the day clicked, or chosen with Enter, and closes.
@@ -36,4 +36,4 @@ private:
     QDate m_last;
 };
 
-}  // namespace chronak
+}  // namespace chronak::qt

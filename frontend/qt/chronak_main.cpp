@@ -21,7 +21,7 @@
 #include "ui/front_end.h"
 #include "ui/stamp_app.h"
 
-namespace chronak {
+namespace chronak::qt {
 
 namespace {
 
@@ -87,11 +87,11 @@ int RunChronak(int argc, char** argv)
     }
 
     // The toolkit's windows stand in for the interfaces the commands use.
-    QtMessageBoxPresenter presenter;
-    QtHelpViewer helpViewer;
-    QtOpenFileDialog openFileDialog;
-    QtFolderBrowser folderBrowser;
-    QtProgressWindow progressWindow;
+    CMessageBoxPresenter presenter;
+    CHelpViewer helpViewer;
+    COpenFileDialog openFileDialog;
+    CFolderBrowser folderBrowser;
+    CProgressWindow progressWindow;
     const ScopedFrontEnd frontEnd(presenter, helpViewer, openFileDialog, folderBrowser, progressWindow);
 
     CStampApp& app = AfxGetApp();
@@ -104,4 +104,4 @@ int RunChronak(int argc, char** argv)
     return 0;
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

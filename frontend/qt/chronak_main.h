@@ -1,6 +1,6 @@
 #pragma once
 
-namespace chronak {
+namespace chronak::qt {
 
 // The program: needs a graphical session, ignores its arguments, runs the main dialog.
 int RunChronak(int argc, char** argv);
@@ -8,4 +8,4 @@ int RunChronak(int argc, char** argv);
 // Whether a graphical session can be reached at all.
 bool HasGraphicalSession();
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -8,9 +8,9 @@
 
 #include "ui/selection_buffer.h"
 
-namespace chronak {
+namespace chronak::qt {
 
-std::optional<std::string> QtFolderBrowser::Browse(OwnerWindow owner, const std::string& title)
+std::optional<std::string> CFolderBrowser::Browse(OwnerWindow owner, const std::string& title)
 {
     QFileDialog dialog(owner, QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -23,7 +23,7 @@ std::optional<std::string> QtFolderBrowser::Browse(OwnerWindow owner, const std:
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
-OpenFileAnswer QtOpenFileDialog::DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection)
+OpenFileAnswer COpenFileDialog::DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection)
 {
     QFileDialog dialog(owner, QString::fromStdString(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -44,4 +44,4 @@ OpenFileAnswer QtOpenFileDialog::DoModal(OwnerWindow owner, const std::string& t
     return {IDOK};
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

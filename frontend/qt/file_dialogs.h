@@ -4,16 +4,16 @@
 
 #include "ui/file_dialogs.h"
 
-namespace chronak {
+namespace chronak::qt {
 
-class QtOpenFileDialog final : public IOpenFileDialog {
+class COpenFileDialog final : public IOpenFileDialog {
 public:
     OpenFileAnswer DoModal(OwnerWindow owner, const std::string& title, std::vector<char>& selection) override;
 };
 
-class QtFolderBrowser final : public IFolderBrowser {
+class CFolderBrowser final : public IFolderBrowser {
 public:
     std::optional<std::string> Browse(OwnerWindow owner, const std::string& title) override;
 };
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -12,7 +12,7 @@
 #include <QToolTip>
 
 
-namespace chronak {
+namespace chronak::qt {
 
 const QCursor* CHyperLink::s_hoverCursor = nullptr;
 
@@ -270,4 +270,4 @@ bool CHyperLink::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -16,7 +16,7 @@
 
 #include "hyperlink/hyperlink_core.h"
 
-namespace chronak {
+namespace chronak::qt {
 
 // The window style of a label (its alignment bits), kept as a property of the widget.
 inline constexpr const char* kWindowStyleProperty = "windowStyle";
@@ -81,4 +81,4 @@ private:
     QString m_toolText;
 };
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return chronak::RunChronak(argc, argv);
+    return chronak::qt::RunChronak(argc, argv);
 }

@@ -15,7 +15,7 @@
 #include "frontend/qt/calendar_drop_down.h"
 #include "stamp/time_value.h"
 
-namespace chronak {
+namespace chronak::qt {
 
 QString FourDigitYearDateFormat(const QLocale& locale)
 {
@@ -395,4 +395,4 @@ void CDateTimePicker::SetSystemTime(DWORD flag, const SYSTEMTIME* st)
     m_edit->SetValue(*st);
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

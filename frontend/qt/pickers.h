@@ -12,7 +12,7 @@
 class QCalendarWidget;
 class QStyleOptionComboBox;
 
-namespace chronak {
+namespace chronak::qt {
 
 class CCalendarDropDown;
 
@@ -100,4 +100,4 @@ private:
 // The locale's short date with the year in four digits, as "dd.MM.yyyy" in German.
 QString FourDigitYearDateFormat(const QLocale& locale);
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -10,9 +10,9 @@
 
 #include <vector>
 
-namespace chronak {
+namespace chronak::qt {
 
-int QtMessageBoxPresenter::Show(const MessageBoxRequest& request)
+int CMessageBoxPresenter::Show(const MessageBoxRequest& request)
 {
     QWidget* owner = QApplication::activeModalWidget();
     if (owner == nullptr) {
@@ -61,12 +61,12 @@ int QtMessageBoxPresenter::Show(const MessageBoxRequest& request)
     return buttons.size() > 1 ? buttons.back().second : buttons.front().second;
 }
 
-void QtMessageBoxPresenter::Beep(UINT)
+void CMessageBoxPresenter::Beep(UINT)
 {
     QApplication::beep();
 }
 
-bool QtHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
+bool CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
 {
     // There is no viewer for the old help format; the page beside the help path is HTML, or,
     // installed, in the shared data folder.
@@ -83,4 +83,4 @@ bool QtHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
     return false;
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -6,11 +6,11 @@
 #include "ui/message_box.h"
 #include "ui/stamp_app.h"
 
-namespace chronak {
+namespace chronak::qt {
 
 // QMessageBox with the German button texts of Qt's translations. The owner is the modal window
 // active above the main dialog, else the request's owner (a QWidget).
-class QtMessageBoxPresenter final : public IMessageBoxPresenter {
+class CMessageBoxPresenter final : public IMessageBoxPresenter {
 public:
     int Show(const MessageBoxRequest& request) override;
     void Beep(UINT type) override;
@@ -18,9 +18,9 @@ public:
 
 // Opens the German help page that stands beside the help file path (or in the installed
 // share folder) with the desktop's viewer.
-class QtHelpViewer final : public IHelpViewer {
+class CHelpViewer final : public IHelpViewer {
 public:
     bool ShowHelp(const std::string& helpFilePath, DWORD context) override;
 };
 
-}  // namespace chronak
+}  // namespace chronak::qt

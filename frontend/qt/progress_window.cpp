@@ -12,7 +12,7 @@
 #include "res/string_table.h"
 #include "ui/stamp_app.h"
 
-namespace chronak {
+namespace chronak::qt {
 
 namespace {
 
@@ -21,14 +21,14 @@ constexpr int kTextWidth = 420;
 
 }  // namespace
 
-QtProgressWindow::QtProgressWindow() = default;
+CProgressWindow::CProgressWindow() = default;
 
-QtProgressWindow::~QtProgressWindow()
+CProgressWindow::~CProgressWindow()
 {
     Close();
 }
 
-void QtProgressWindow::Open(ProgressKind kind)
+void CProgressWindow::Open(ProgressKind kind)
 {
     Close();
     m_cancelled = false;
@@ -59,7 +59,7 @@ void QtProgressWindow::Open(ProgressKind kind)
     QCoreApplication::processEvents();
 }
 
-void QtProgressWindow::Update(std::uint64_t filesStamped, const std::string& folder)
+void CProgressWindow::Update(std::uint64_t filesStamped, const std::string& folder)
 {
     if (!m_window) {
         return;
@@ -72,13 +72,13 @@ void QtProgressWindow::Update(std::uint64_t filesStamped, const std::string& fol
                                                                  Qt::ElideMiddle, kTextWidth));
 }
 
-bool QtProgressWindow::CancelRequested()
+bool CProgressWindow::CancelRequested()
 {
     QCoreApplication::processEvents();
     return m_cancelled;
 }
 
-void QtProgressWindow::Close()
+void CProgressWindow::Close()
 {
     if (m_window) {
         delete m_window;
@@ -87,4 +87,4 @@ void QtProgressWindow::Close()
     m_cancel = nullptr;
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -9,15 +9,15 @@ class QDialog;
 class QLabel;
 class QPushButton;
 
-namespace chronak {
+namespace chronak::qt {
 
 // An application-modal window above the main dialog: while it is up the toolkit repaints every
 // window and keeps input from all but this one, whose "Abbrechen" (and close box, and Esc) ask
 // the run to stop.
-class QtProgressWindow final : public IProgressWindow {
+class CProgressWindow final : public IProgressWindow {
 public:
-    QtProgressWindow();
-    ~QtProgressWindow() override;
+    CProgressWindow();
+    ~CProgressWindow() override;
 
     void Open(ProgressKind kind) override;
     void Update(std::uint64_t filesStamped, const std::string& folder) override;
@@ -37,4 +37,4 @@ private:
     ProgressKind m_kind = ProgressKind::Stamping;
 };
 
-}  // namespace chronak
+}  // namespace chronak::qt

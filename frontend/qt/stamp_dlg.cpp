@@ -13,7 +13,7 @@
 
 #include "res/resource.h"
 
-namespace chronak {
+namespace chronak::qt {
 
 BaseUnits BaseUnitsOf(const QFont& font)
 {
@@ -217,4 +217,4 @@ void CStampDlg::paintEvent(QPaintEvent* event)
     m_icon.paint(&painter, at.x, at.y, size, size);
 }
 
-}  // namespace chronak
+}  // namespace chronak::qt

@@ -16,7 +16,7 @@
 class QLabel;
 class QPushButton;
 
-namespace chronak {
+namespace chronak::qt {
 
 class CStampDlg : public QDialog {
 public:
@@ -61,4 +61,4 @@ private:
 // Base units of a font as the dialog manager measures them.
 BaseUnits BaseUnitsOf(const QFont& font);
 
-}  // namespace chronak
+}  // namespace chronak::qt

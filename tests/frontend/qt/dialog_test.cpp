@@ -27,6 +27,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 
@@ -323,7 +324,7 @@ private slots:
             QCOMPARE(box->windowTitle(), QStringLiteral("Chronak"));
             box->defaultButton()->click();
         });
-        const int answer = QtMessageBoxPresenter().Show({m_dlg.get(), "Chronak",
+        const int answer = CMessageBoxPresenter().Show({m_dlg.get(), "Chronak",
                                              "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?",
                                              MB_YESNO | MB_ICONEXCLAMATION});
         QCOMPARE(answer, IDYES);

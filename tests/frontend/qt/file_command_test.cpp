@@ -22,6 +22,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 
@@ -239,7 +240,7 @@ private slots:
             selected += std::strlen(name) + 1;
         }
         QVERIFY(selected >= 188000);
-        QtOpenFileDialog qtDialog;
+        COpenFileDialog qtDialog;
         ScopedOpenFileDialog realDialog(qtDialog);
         test::ScriptedMessageBoxes boxes;
         boxes.answers = {IDYES};

@@ -15,6 +15,7 @@
 #include "tests/support/scripted_ui.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 

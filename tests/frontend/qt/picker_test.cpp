@@ -23,6 +23,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 

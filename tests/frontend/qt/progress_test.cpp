@@ -28,6 +28,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 
@@ -77,7 +78,7 @@ private slots:
         // Time moves on by 1 ms per report however fast this machine is: the window comes up
         // after about 500 files.
         test::SteppingClock clock(std::chrono::milliseconds(1));
-        QtProgressWindow real;
+        CProgressWindow real;
         test::ScriptedProgressWindow window(&real);
         test::ScriptedOpenFileDialog fileDialog;
         std::uint64_t pressedAt = 0;

@@ -14,6 +14,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 

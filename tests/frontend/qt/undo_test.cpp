@@ -35,6 +35,7 @@
 #include "ui/stamp_app.h"
 
 using namespace chronak;
+using namespace chronak::qt;
 
 namespace {
 
@@ -84,7 +85,7 @@ public:
 
 private:
     QTimer m_timer;
-    QtMessageBoxPresenter m_presenter;
+    CMessageBoxPresenter m_presenter;
     ScopedMessageBoxPresenter m_scope{m_presenter};
 };
 
@@ -223,7 +224,7 @@ private slots:
             QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
         }
         test::SteppingClock clock(std::chrono::milliseconds(1));
-        QtProgressWindow real;
+        CProgressWindow real;
         test::ScriptedProgressWindow window(&real);
         std::uint64_t pressedAt = 0;
         QString countLine;
