@@ -81,6 +81,8 @@ window() {
 # What a window of the program says, as Windows holds its texts (title first, then the controls).
 texts() { as_user "$wine" "$window_text" "$1" 20 </dev/null 2>>"$work/log"; }
 focus() { xdotool windowactivate --sync "$1" 2>/dev/null || true; xdotool windowfocus --sync "$1"; }
+# After a right click: the context menu is up before its keys are sent.
+menu_shows() { as_user "$wine" "$window_text" --menu 10 </dev/null 2>>"$work/log" || fail "no context menu showed"; }
 # The text of the message box that is up, checked (exact: the same; pattern: grep -E on its
 # one-line form), then its answer by key.
 check_and_answer_box() {
@@ -353,6 +355,16 @@ folder)
     # each typed once the level above has been opened and listed. Tab until the tree has the
     # keyboard: where the focus starts is the browser's affair.
     title=$(xdotool getwindowname "$browser")
+    # The tree's selected item, as "TEXT|expanded or closed|listed or none".
+    tree_item() { texts "$title" | sed -n 's/^tree|14145|//p'; }
+    tree_becomes() {
+        for _ in $(seq 50); do
+            # shellcheck disable=SC2254 # the argument is a pattern
+            case "$(tree_item)" in $1) return 0 ;; esac
+            sleep 0.1
+        done
+        return 1
+    }
     for _ in 1 2 3 4 5; do
         texts "$title" | grep -qxF 'focus|14145' && break
         xdotool key Tab
@@ -360,12 +372,12 @@ folder)
     texts "$title" | grep -qxF 'focus|14145' || fail "the folder tree never got the keyboard focus"
     xdotool key Home Down Right
     for name in $(echo "$work/tree" | tr / ' '); do
-        sleep 0.5
+        tree_becomes '*|expanded|listed' || fail "the folder above $name was never listed ($(tree_item))"
         xdotool key Right
         xdotool type --delay 30 "$name"
+        tree_becomes "$name|*" || fail "typing $name selected '$(tree_item)'"
         xdotool key Right
     done
-    sleep 0.5
     xdotool key Return
     answer_box 'Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?' Return
     answer_box 'In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?' Return
@@ -389,7 +401,7 @@ busy)
     # failure is taken back.
     focus "$dialog"
     xdotool mousemove --window "$dialog" 4 4 click 3
-    sleep 0.5
+    menu_shows
     xdotool key Down Return
     # The held file counts to the run (its line was written before its open failed), but not as
     # one that got its times back: it never lost them.
@@ -458,7 +470,7 @@ typing)
     pickers_become '07.06.2003 08:05:07' || fail "after Ctrl+Z the pickers show '$pickers'"
     typed=$pickers
     xdotool mousemove --window "$dialog" 60 25 click 3
-    sleep 0.5
+    menu_shows
     xdotool key Down Return
     refuse_undo "the date picker's context menu"
     close_with_esc

@@ -1,9 +1,12 @@
 // Prints what a top-level window of another Wine process shows: its title, then the class, id
-// and text of each child window, one per line in UTF-8, in the children's order, and last the id
-// of the control with the keyboard focus. Waits up to the given seconds for a visible window
-// whose title is exactly the given one.
+// and text of each child window, one per line in UTF-8, in the children's order; for a tree,
+// a line "tree|ID|TEXT|expanded|CHILDREN" of its selected item; and last the id of the control
+// with the keyboard focus. Waits up to the given seconds for a visible window whose title is
+// exactly the given one. With --menu, waits for a context menu to show instead.
 //   win32_window_text TITLE [SECONDS]
+//   win32_window_text --menu [SECONDS]
 #include <windows.h>
+#include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -61,6 +64,58 @@ BOOL CALLBACK FindTitled(HWND window, LPARAM parameter)
     return TRUE;
 }
 
+// A tree's items live in the other process: the question and its answer go through memory
+// taken there, as a tree message carries pointers the system does not copy across.
+void PrintSelectedTreeItem(HWND tree)
+{
+    const auto selected = static_cast<LPARAM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (selected == 0) {
+        return;
+    }
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(tree, &processId);
+    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) {
+        return;
+    }
+    constexpr int kTextLength = 512;
+    auto* remote = static_cast<char*>(::VirtualAllocEx(process, nullptr, sizeof(TVITEMW) + kTextLength * sizeof(wchar_t),
+                                                       MEM_COMMIT, PAGE_READWRITE));
+    if (remote != nullptr) {
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN | TVIF_HANDLE;
+        item.hItem = reinterpret_cast<HTREEITEM>(selected);
+        item.stateMask = TVIS_EXPANDED;
+        item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+        item.cchTextMax = kTextLength;
+        std::vector<wchar_t> text(kTextLength + 1);
+        if (::WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+            ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+            ::ReadProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+            ::ReadProcessMemory(process, remote + sizeof(TVITEMW), text.data(), kTextLength * sizeof(wchar_t),
+                                nullptr)) {
+            // Listed children, not the item's claim to have some: a folder shows its plus sign
+            // before it has been read.
+            const bool listed = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, selected) != 0;
+            std::printf("tree|%d|%s|%s|%s\n", ::GetDlgCtrlID(tree), OneLine(text.data()).c_str(),
+                        (item.state & TVIS_EXPANDED) ? "expanded" : "closed", listed ? "listed" : "none");
+        }
+        ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    ::CloseHandle(process);
+}
+
+BOOL CALLBACK FindMenu(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (::IsWindowVisible(window) && std::wstring(className) == L"#32768") {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK PrintChild(HWND window, LPARAM parent)
 {
     if (::GetParent(window) != reinterpret_cast<HWND>(parent)) {
@@ -69,6 +124,9 @@ BOOL CALLBACK PrintChild(HWND window, LPARAM parent)
     wchar_t className[128] = {};
     ::GetClassNameW(window, className, 128);
     std::printf("%s|%d|%s\n", Utf8(className).c_str(), ::GetDlgCtrlID(window), OneLine(Text(window)).c_str());
+    if (std::wstring(className) == WC_TREEVIEWW) {
+        PrintSelectedTreeItem(window);
+    }
     return TRUE;
 }
 
@@ -77,13 +135,26 @@ BOOL CALLBACK PrintChild(HWND window, LPARAM parent)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: win32_window_text TITLE [SECONDS]\n");
+        std::fprintf(stderr, "usage: win32_window_text TITLE [SECONDS] | --menu [SECONDS]\n");
         return 2;
     }
     // Lines end in "\n" alone, as the shell reading them expects.
     _setmode(_fileno(stdout), _O_BINARY);
-    Search search{argv[1]};
     const int seconds = argc > 2 ? _wtoi(argv[2]) : 20;
+    if (std::wstring(argv[1]) == L"--menu") {
+        bool shown = false;
+        for (int tenth = 0; tenth < seconds * 10 && !shown; ++tenth) {
+            ::EnumWindows(&FindMenu, reinterpret_cast<LPARAM>(&shown));
+            if (!shown) {
+                ::Sleep(100);
+            }
+        }
+        if (!shown) {
+            std::fprintf(stderr, "no context menu showed\n");
+        }
+        return shown ? 0 : 1;
+    }
+    Search search{argv[1]};
     for (int tenth = 0; tenth < seconds * 10 && search.found == nullptr; ++tenth) {
         ::EnumWindows(&FindTitled, reinterpret_cast<LPARAM>(&search));
         if (search.found == nullptr) {
