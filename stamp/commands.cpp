@@ -69,7 +69,7 @@ void StampWithProgress(CTimeValue moment, Stamp&& stamp)
 void TellWhyNoFileWasChosen(DWORD failure)
 {
     if (failure == FNERR_BUFFERTOOSMALL) {
-        AppMessageBox(std::string(LoadResString(IDS_TOO_MANY_FILES)), MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(ResText(IDS_TOO_MANY_FILES), MB_OK | MB_ICONEXCLAMATION);
     } else if (failure != 0) {
         AppMessageBox(FileDialogFailureText(failure), MB_OK | MB_ICONSTOP);
     }
@@ -144,12 +144,12 @@ void RunFilesCommand(CTimeValue moment)
     }
     std::vector<char> selection;
     const OpenFileAnswer answer =
-        OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, std::string(LoadResString(IDS_FILES_TITLE)), selection);
+        OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, ResText(IDS_FILES_TITLE), selection);
     if (answer.result != IDOK) {
         TellWhyNoFileWasChosen(answer.failure);
         return;
     }
-    if (AppMessageBox(std::string(LoadResString(IDS_FILES_QUESTION)), MB_YESNO) != IDYES) {
+    if (AppMessageBox(ResText(IDS_FILES_QUESTION), MB_YESNO) != IDYES) {
         return;
     }
     StampWithProgress(moment, [&](RunProgress& progress) {
@@ -189,7 +189,7 @@ void ReportCommandFailure(std::exception_ptr failure, bool fromControl)
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-        AppMessageBox(std::string(LoadResString(AFX_IDP_FAILED_MEMORY_ALLOC)),
+        AppMessageBox(ResText(AFX_IDP_FAILED_MEMORY_ALLOC),
                       MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
         return;
     } catch (const CException& error) {
@@ -201,7 +201,7 @@ void ReportCommandFailure(std::exception_ptr failure, bool fromControl)
     } catch (...) {
     }
     const unsigned id = fromControl ? AFX_IDP_INTERNAL_FAILURE : AFX_IDP_COMMAND_FAILURE;
-    AppMessageBox(std::string(LoadResString(id)), MB_OK | MB_ICONSTOP);
+    AppMessageBox(ResText(id), MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace chronak

@@ -71,7 +71,7 @@ bool CFileException::GetErrorMessage(std::string& message, std::size_t maxLength
         return false;
     }
     const std::string name =
-        m_strFileName.empty() ? std::string(LoadResString(AFX_IDP_FILE_NONE)) : ShownPath(m_strFileName);
+        m_strFileName.empty() ? ResText(AFX_IDP_FILE_NONE) : ShownPath(m_strFileName);
     message = CutUtf8(ResText(AFX_IDP_FILE_CAUSE_BASE + static_cast<unsigned>(m_cause), {name}), maxLength);
     return true;
 }

@@ -123,7 +123,7 @@ std::string UndoReport(const UndoTally& tally)
         };
         for (const auto& [count, reason] : reasons) {
             if (count > 0) {
-                text += "\n" + GermanNumber(count) + " " + std::string(LoadResString(reason));
+                text += "\n" + GermanNumber(count) + " " + ResText(reason);
             }
         }
     }

@@ -89,7 +89,7 @@ int CStampApp::DoMessageBox(const std::string& text, UINT type)
 void CStampApp::WinHelp(DWORD context)
 {
     if (!HelpViewer().ShowHelp(m_helpFilePath, context)) {
-        DoMessageBox(std::string(LoadResString(AFX_IDP_FAILED_TO_LAUNCH_HELP)), MB_OK);
+        DoMessageBox(ResText(AFX_IDP_FAILED_TO_LAUNCH_HELP), MB_OK);
     }
 }
 

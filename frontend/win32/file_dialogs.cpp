@@ -164,7 +164,7 @@ OpenFileAnswer COpenFileDialog::DoModal(OwnerWindow owner, const std::string& ti
     room.Lend(dialog);
     dialog.lpstrTitle = wideTitle.c_str();
     // One filter, as Windows names it: "*.*" matches every file, a name without a dot too.
-    std::wstring filter = WideText(std::string(LoadResString(IDS_ALL_FILES_FILTER)));
+    std::wstring filter = WideText(ResText(IDS_ALL_FILES_FILTER));
     filter += L'\0';
     filter += L"*.*";
     filter += L'\0';

@@ -58,10 +58,9 @@ bool ReadEntry(DIR* dir, FindData& entry, mode_t& mode)
         return false;
     }
     entry = FindData{};
-    const std::string name = ent->d_name;
-    mode = ModeFromDirentType(dir, *ent);
-    entry.dwFileAttributes = AttributesFromMode(mode, name);
     entry.fileName = ent->d_name;
+    mode = ModeFromDirentType(dir, *ent);
+    entry.dwFileAttributes = AttributesFromMode(mode, entry.fileName);
     return true;
 }
 
