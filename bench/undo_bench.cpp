@@ -68,7 +68,8 @@ int main(int argc, char** argv)
     }
     const std::string tree = base + "/tree";
     std::filesystem::create_directories(tree);
-    setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
+    const auto storage = StateStorageIn(base + "/state");
+    const ScopedStateStorage stateScope(*storage);
     const std::string folder = StateStorage().Folder();
 
     std::vector<FileRecord> records(static_cast<std::size_t>(files));

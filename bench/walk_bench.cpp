@@ -30,6 +30,7 @@
 
 #include "bench/bench_tree.h"
 #include "bench/folder_command_walk.h"
+#include "platform/api/state_storage.h"
 
 extern char** environ;
 
@@ -181,7 +182,8 @@ int RunOnce(const std::string& way, const std::string& path, std::int64_t moment
         status = 0;
     } else if (way == "walk" || way == "journal") {
         // Below a device no folder can be made: the walk then keeps no journal.
-        setenv("XDG_STATE_HOME", way == "walk" ? "/dev/null/no-state" : JournalHome(path).c_str(), 1);
+        const auto storage = chronak::StateStorageIn(way == "walk" ? "/dev/null/no-state" : JournalHome(path));
+        const chronak::ScopedStateStorage scope(*storage);
         status = ChronakWalk(path, moment) ? 0 : 1;
     } else {
         std::fprintf(stderr, "unknown way %s\n", way.c_str());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/folder_command_walk.h"
+#include "platform/api/state_storage.h"
 #include "platform/api/file_time.h"
 #include "platform/win32/wide_text.h"
 #include "stamp/commands.h"
@@ -146,11 +147,13 @@ int RunOnce(const std::wstring& way, const std::wstring& tree, std::int64_t mome
     // The journal beside the tree; without one, where no folder can be made: below a file.
     const std::wstring state = way == L"journal" ? tree + L"-state" : tree + L"-no-state\\below-a-file";
     ::CreateDirectoryW(state.c_str(), nullptr);
-    ::SetEnvironmentVariableW(L"LOCALAPPDATA", state.c_str());
     std::string path;
-    if (!win32::CorePath(tree.c_str(), path)) {
+    std::string statePath;
+    if (!win32::CorePath(tree.c_str(), path) || !win32::Utf8FromWide(state.c_str(), statePath)) {
         return 2;
     }
+    const auto storage = StateStorageIn(statePath);
+    const ScopedStateStorage scope(*storage);
     return ChronakWalk(path, moment) ? 0 : 1;
 }
 
