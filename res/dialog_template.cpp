@@ -22,6 +22,13 @@ constexpr ControlTemplate kMainControls[] = {
      "Verzeichnis wählen ...\nund allen Dateien\nDatum zuweisen", 285, 5, 75, 40, kPushMultiline},
 };
 
+// In a dialog started with paths: one button in place of the two, and under the pickers the line
+// that says what was given.
+constexpr ControlTemplate kGivenControls[] = {
+    {IDC_STAMP_GIVEN, ControlKind::PushButton, "Datum zuweisen", 205, 5, 155, 40, kPushMultiline},
+    {IDC_GIVEN_PATHS, ControlKind::Static, "", 10, 26, 180, 8, kStaticLeft},
+};
+
 constexpr DialogTemplate kMain = {
     "Chronak Version 1.2", 0, 0, 367, 50, "MS Sans Serif", 8, kMainControls,
 };
@@ -33,11 +40,18 @@ const DialogTemplate& MainDialogTemplate()
     return kMain;
 }
 
+std::span<const ControlTemplate> GivenPathsControls()
+{
+    return kGivenControls;
+}
+
 std::string_view MainDialogControlText(unsigned id)
 {
-    for (const ControlTemplate& control : kMainControls) {
-        if (control.id == id) {
-            return control.text;
+    for (const auto& controls : {std::span<const ControlTemplate>(kMainControls), GivenPathsControls()}) {
+        for (const ControlTemplate& control : controls) {
+            if (control.id == id) {
+                return control.text;
+            }
         }
     }
     return {};

@@ -25,6 +25,9 @@ struct DialogTemplate {
 };
 
 const DialogTemplate& MainDialogTemplate();
+// The controls a dialog started with paths shows in place of the two buttons, in tab order
+// before the pickers.
+std::span<const ControlTemplate> GivenPathsControls();
 // The text a control of the main dialog has in the template; empty for an id it does not hold.
 std::string_view MainDialogControlText(unsigned id);
 

@@ -9,6 +9,8 @@
 #define IDC_TIME 1006
 #define IDC_WEB_LINK 3000
 #define IDC_MAIL_LINK 3001
+#define IDC_STAMP_GIVEN 1003
+#define IDC_GIVEN_PATHS 1004
 
 // String table entries.
 #define AFX_IDP_FILE_NONE 0xF006  // name for an unnamed file
@@ -76,6 +78,10 @@
 #define IDS_LEFT_UNREACHABLE 0x0151
 #define IDS_TO_RETRY_ONE 0x0152  // %1 the files
 #define IDS_TO_RETRY_MANY 0x0153
+
+// A dialog started with paths, or with paths dropped on it.
+#define IDS_GIVEN 0x0180  // %1 the files or the folders
+#define IDS_GIVEN_FILES_AND_FOLDERS 0x0181  // %1 the files, %2 the folders
 
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why

@@ -91,6 +91,8 @@ constexpr Entry kStrings[] = {
                          "were being processed."},
     {IDS_SHELL_NO_ASSOCIATION, "There is no application associated\nwith the given filename extension."},
     {IDS_SHELL_DLL_NOT_FOUND, "The specified dynamic-link library was not found."},
+    {IDS_GIVEN, "%1 übergeben"},
+    {IDS_GIVEN_FILES_AND_FOLDERS, "%1 und %2 übergeben"},
     {AFX_IDP_FILE_NONE, "eine unbenannte Datei"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Die Hilfe konnte nicht aufgerufen werden."},
     {AFX_IDP_INTERNAL_FAILURE, "Interner Anwendungsfehler."},

@@ -1,5 +1,6 @@
 #include "stamp/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -182,6 +183,68 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
     subfolderChoice = 0;
     StampWithProgress(moment,
                       [&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
+}
+
+GivenPaths SortGivenPaths(const std::vector<std::string>& paths)
+{
+    GivenPaths given;
+    for (const std::string& path : paths) {
+        std::string full;
+        FindData entry;
+        if (path.empty() || path.find('\0') != std::string::npos || FileSystem().FullPathName(path, full) == 0 ||
+            !FileSystem().FindEntry(nullptr, full, entry)) {
+            continue;
+        }
+        // Twice the same path is one selection: the question counts it once.
+        if (std::any_of(given.paths.begin(), given.paths.end(), [&](const GivenPath& known) { return known.path == full; })) {
+            continue;
+        }
+        const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        given.paths.push_back({std::move(full), folder});
+        ++(folder ? given.folders : given.files);
+    }
+    return given;
+}
+
+std::string GivenPathsText(const GivenPaths& given)
+{
+    if (given.files != 0 && given.folders != 0) {
+        return ResText(IDS_GIVEN_FILES_AND_FOLDERS, {FilesText(given.files), FoldersText(given.folders)});
+    }
+    return ResText(IDS_GIVEN, {given.folders != 0 ? FoldersText(given.folders) : FilesText(given.files)});
+}
+
+void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                          const GivenPaths& given, int& subfolderChoice)
+{
+    RunGivenPathsCommand(MakeStampMoment(date, time), given, subfolderChoice);
+}
+
+void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice)
+{
+    if (given.Empty() || !CheckMoment(moment)) {
+        return;
+    }
+    const unsigned question = given.files == 0 ? IDS_FOLDER_QUESTION : IDS_FILES_QUESTION;
+    if (AppMessageBox(ResText(question), MB_YESNO) != IDYES) {
+        return;
+    }
+    subfolderChoice = 0;
+    StampWithProgress(moment, [&](RunProgress& progress) {
+        std::string folderInHand;
+        for (const GivenPath& path : given.paths) {
+            if (path.folder) {
+                StampFolder(path.path, moment, subfolderChoice, progress);
+                folderInHand.clear();
+                continue;
+            }
+            if (std::string folder = FolderOf(path.path); folder != folderInHand) {
+                folderInHand = std::move(folder);
+                progress.FolderEntered(folderInHand);
+            }
+            StampAndTell(progress, path.path, moment);
+        }
+    });
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)

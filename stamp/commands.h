@@ -3,10 +3,12 @@
 // report of a failure that escapes a command. A front-end reads its pickers and calls these.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "stamp/time_value.h"
 
@@ -46,6 +48,29 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice);
 void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
                       int& subfolderChoice);
 
+// Paths the dialog was given (on the command line, or dropped on it), each absolute and once,
+// in the order given; those that name nothing are left out, as a run passes over a file that is
+// gone.
+struct GivenPath {
+    std::string path;
+    bool folder = false;
+};
+struct GivenPaths {
+    std::vector<GivenPath> paths;
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+    bool Empty() const { return paths.empty(); }
+};
+GivenPaths SortGivenPaths(const std::vector<std::string>& paths);
+// "3 Dateien und 1 Verzeichnis übergeben": the line the dialog shows under its pickers.
+std::string GivenPathsText(const GivenPaths& given);
+// The one command of a dialog with given paths once the pickers are read: the moment, one
+// question (the folder command's when only folders were given, else the file command's), then
+// every given file and folder in one run, each folder as the folder command stamps it (with the
+// subfolder question, asked once for the run). The file error leaves it.
+void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice);
+void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                          const GivenPaths& given, int& subfolderChoice);
 // Reports a failure that escaped a command, in one box: the file error's text with the stop
 // icon, lack of memory in a system-modal box, anything else as an internal failure for a
 // command from a control and a failed command otherwise.

@@ -9,6 +9,8 @@ set(CHRONAK_INSTALLED_FILES
   share/doc/chronak/changelog.gz
   share/chronak/Chronak.html
   share/applications/chronak.desktop
+  share/kio/servicemenus/chronak.desktop
+  "share/chronak/nautilus-scripts/Zeitstempel setzen ..."
   share/metainfo/chronak.metainfo.xml
   share/icons/hicolor/16x16/apps/chronak.png
   share/icons/hicolor/32x32/apps/chronak.png

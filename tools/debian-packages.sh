@@ -31,6 +31,7 @@ chronak_packages=(
     man-db                    # the manual pages opened by name and rendered with groff's warnings
     dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
     strace                    # system calls per file in the walk benchmark
+    desktop-file-utils        # desktop-file-validate: the desktop entry as the desktops read it
 )
 
 # Prints the packages named that are not installed, one a line: one query for all of them.

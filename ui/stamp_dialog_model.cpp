@@ -1,5 +1,7 @@
 #include "ui/stamp_dialog_model.h"
 
+#include <utility>
+
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "stamp/commands.h"
@@ -28,6 +30,22 @@ void CStampDialogModel::ExchangePickers(bool save)
     ExchangePickerFields(*m_timePicker, m_time, save);
 }
 
+bool CStampDialogModel::GivePaths(const std::vector<std::string>& paths)
+{
+    GivenPaths given = SortGivenPaths(paths);
+    if (given.Empty()) {
+        return false;
+    }
+    m_given = std::move(given);
+    return true;
+}
+
+void CStampDialogModel::StampGivenPaths()
+{
+    ExchangePickers(true);
+    RunGivenPathsCommand(m_date, m_time, m_given, m_nSubfolderChoice);
+}
+
 void CStampDialogModel::SelectFiles()
 {
     ExchangePickers(true);
@@ -53,6 +71,11 @@ void CStampDialogModel::UndoLastRun()
 void CStampDialogModel::Run(void (CStampDialogModel::*command)(), bool fromControl)
 {
     RunCommand([this, command] { (this->*command)(); }, fromControl);
+}
+
+void CStampDialogModel::OnGivenPathsButton()
+{
+    Run(&CStampDialogModel::StampGivenPaths, true);
 }
 
 void CStampDialogModel::OnFilesButton()

@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api/win_types.h"
+#include "stamp/commands.h"
 #include "ui/date_time_picker.h"
 
 namespace chronak {
@@ -22,7 +24,15 @@ public:
     // save = true reads the pickers into the fields, else the pickers show the fields.
     void ExchangePickers(bool save);
 
+    // Paths given on the command line or dropped on the dialog become the run's selection (a
+    // drop replaces it); false when none of them names a file or folder, and the selection stays.
+    bool GivePaths(const std::vector<std::string>& paths);
+    bool HasGivenPaths() const { return !m_given.Empty(); }
+    // The line under the pickers, "3 Dateien und 1 Verzeichnis übergeben".
+    std::string GivenPathsLine() const { return GivenPathsText(m_given); }
+
     // The commands themselves: each reads what it needs at its start, and lets a failure leave.
+    void StampGivenPaths();
     void SelectFiles();
     void SelectFolder();
     void Help();
@@ -30,6 +40,7 @@ public:
 
     // What a control or a key starts: a failure that escapes the command is reported in a box,
     // as one from a control (the two buttons, the menu entry) or from a key (Ctrl+Z, F1).
+    void OnGivenPathsButton();
     void OnFilesButton();
     void OnFolderButton();
     void OnUndoEntry();
@@ -47,6 +58,7 @@ public:
 private:
     void Run(void (CStampDialogModel::*command)(), bool fromControl);
 
+    GivenPaths m_given;
     IDateTimePicker* m_datePicker = nullptr;
     IDateTimePicker* m_timePicker = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "frontend/qt/file_dialogs.h"
 #include "frontend/qt/presenters.h"
@@ -73,7 +74,8 @@ int RunChronak(int argc, char** argv)
         SayNeedsGraphicalSession();
         return 2;
     }
-    // The program takes no command line: not even the toolkit's own options count.
+    // Every argument is a path to stamp: not even the toolkit's own options count, so that no
+    // file name can become one.
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("Chronak"), nullptr};
     qInstallMessageHandler(StartupMessageHandler);
@@ -98,6 +100,9 @@ int RunChronak(int argc, char** argv)
     app.SetModulePath(ModulePath(toolkitArgv[0]));
     // The main dialog runs modally; no message loop of the program's own follows it.
     CStampDlg dlg;
+    if (argc > 1) {
+        dlg.GivePaths(std::vector<std::string>(argv + 1, argv + argc));
+    }
     app.m_ownerWindow = &dlg;
     dlg.DoModal();
     app.m_ownerWindow = nullptr;

@@ -4,6 +4,11 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -23,6 +28,17 @@ BaseUnits BaseUnitsOf(const QFont& font)
     return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
 }
 
+std::vector<std::string> LocalPaths(const QMimeData& data)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return paths;
+}
+
 CStampDlg::CStampDlg(QWidget* parent)
     : QDialog(parent)
 {
@@ -33,9 +49,41 @@ CStampDlg::CStampDlg(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    setAcceptDrops(true);
 }
 
 CStampDlg::~CStampDlg() = default;
+
+QWidget* CStampDlg::CreateControl(const ControlTemplate& control)
+{
+    const QString text = QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size()));
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);  // no button is a default push button
+        widget = button;
+        break;
+    }
+    case ControlKind::DatePicker:
+        m_datePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Date);
+        widget = m_datePicker->widget();
+        break;
+    case ControlKind::TimePicker:
+        m_timePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Time);
+        widget = m_timePicker->widget();
+        break;
+    case ControlKind::Static:
+        widget = new QLabel(text, this);
+        widget->setProperty(kWindowStyleProperty, control.style);
+        break;
+    }
+    widget->setGeometry(DialogUnitsToPixelsX(control.x, m_baseUnits), DialogUnitsToPixelsY(control.y, m_baseUnits),
+                        DialogUnitsToPixelsX(control.cx, m_baseUnits), DialogUnitsToPixelsY(control.cy, m_baseUnits));
+    widget->setObjectName(QString::number(control.id));
+    m_items[control.id] = widget;
+    return widget;
+}
 
 void CStampDlg::CreateControls(const DialogTemplate& templ)
 {
@@ -48,40 +96,13 @@ void CStampDlg::CreateControls(const DialogTemplate& templ)
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& control : templ.controls) {
-        const QString text = QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size()));
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, this);
-            button->setAutoDefault(false);  // neither button is a default push button
-            widget = button;
-            break;
-        }
-        case ControlKind::DatePicker:
-            m_datePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Date);
-            widget = m_datePicker->widget();
-            break;
-        case ControlKind::TimePicker:
-            m_timePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Time);
-            widget = m_timePicker->widget();
-            break;
-        case ControlKind::Static:
-            widget = new QLabel(text, this);
-            widget->setProperty(kWindowStyleProperty, control.style);
-            break;
-        }
-        widget->setGeometry(DialogUnitsToPixelsX(control.x, m_baseUnits),
-                            DialogUnitsToPixelsY(control.y, m_baseUnits),
-                            DialogUnitsToPixelsX(control.cx, m_baseUnits),
-                            DialogUnitsToPixelsY(control.cy, m_baseUnits));
-        widget->setObjectName(QString::number(control.id));
+        QWidget* widget = CreateControl(control);
         // The labels are in the chain too: a clicked link holds the focus, and Tab goes on from
         // its place in the template.
         if (previous) {
             setTabOrder(previous, widget);
         }
         previous = widget;
-        m_items[control.id] = widget;
     }
     m_model.AttachPickers(*m_datePicker, *m_timePicker);
     connect(static_cast<QPushButton*>(GetDlgItem(IDC_SELECT_FILES)), &QPushButton::clicked, this,
@@ -94,7 +115,56 @@ void CStampDlg::Create()
 {
     CreateControls(MainDialogTemplate());
     OnInitDialog();
+    if (m_model.HasGivenPaths()) {
+        ShowGivenPaths();
+    }
     CenterWindow();
+}
+
+void CStampDlg::GivePaths(const std::vector<std::string>& paths)
+{
+    if (m_model.GivePaths(paths) && !m_items.empty()) {
+        ShowGivenPaths();
+    }
+}
+
+void CStampDlg::ShowGivenPaths()
+{
+    if (GetDlgItem(IDC_STAMP_GIVEN) == nullptr) {
+        for (const ControlTemplate& control : GivenPathsControls()) {
+            CreateControl(control)->show();
+        }
+        connect(static_cast<QPushButton*>(GetDlgItem(IDC_STAMP_GIVEN)), &QPushButton::clicked, this,
+                [this] { m_model.OnGivenPathsButton(); });
+        // The one button takes the place of the two in the chain, before the pickers.
+        QWidget* previous = GetDlgItem(IDC_STAMP_GIVEN);
+        for (const unsigned id : {IDC_DATE, IDC_TIME, IDC_GIVEN_PATHS, IDC_WEB_LINK, IDC_MAIL_LINK}) {
+            setTabOrder(previous, GetDlgItem(id));
+            previous = GetDlgItem(id);
+        }
+        GetDlgItem(IDC_SELECT_FILES)->hide();
+        GetDlgItem(IDC_SELECT_FOLDER)->hide();
+        GetDlgItem(IDC_STAMP_GIVEN)->setFocus(Qt::OtherFocusReason);
+    }
+    static_cast<QLabel*>(GetDlgItem(IDC_GIVEN_PATHS))->setText(QString::fromStdString(m_model.GivenPathsLine()));
+}
+
+void CStampDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalPaths(*event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CStampDlg::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = LocalPaths(*event->mimeData());
+    if (paths.empty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    GivePaths(paths);
+    activateWindow();
 }
 
 int CStampDlg::DoModal()

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontend/qt/hyperlink.h"
 #include "frontend/qt/pickers.h"
@@ -14,6 +16,7 @@
 #include "ui/stamp_dialog_model.h"
 
 class QLabel;
+class QMimeData;
 class QPushButton;
 
 namespace chronak::qt {
@@ -27,6 +30,9 @@ public:
     void Create();
     // Create, then run modally.
     int DoModal();
+    // Paths from the command line or a drop: the run's selection, shown under the pickers, and
+    // one button for them in place of the two.
+    void GivePaths(const std::vector<std::string>& paths);
 
     bool UpdateData(bool saveAndValidate = true);
     QWidget* GetDlgItem(unsigned id) const;
@@ -44,10 +50,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* CreateControl(const ControlTemplate& control);
     void CreateControls(const DialogTemplate& templ);
+    void ShowGivenPaths();
     void CenterWindow();
     void OnOK();
 
@@ -57,6 +67,9 @@ private:
     std::unique_ptr<CDateTimePicker> m_datePicker;
     std::unique_ptr<CDateTimePicker> m_timePicker;
 };
+
+// The local files and folders among dragged or dropped data, in the system's encoding.
+std::vector<std::string> LocalPaths(const QMimeData& data);
 
 // Base units of a font as the dialog manager measures them.
 BaseUnits BaseUnitsOf(const QFont& font);

@@ -15,6 +15,7 @@
 #include "stamp/commands.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/state_home.h"
 #include "tests/support/system_time.h"
 #include "tests/support/test_support.h"
 
@@ -163,6 +164,90 @@ TEST_F(StampDialogModelTest, EveryFolderRunAsksTheSubfolderQuestionAgainAndTheDi
     EXPECT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(model.m_nSubfolderChoice, 1);
     EXPECT_EQ(WriteTime(below), kJune);
+}
+
+// Paths from the command line or a drop: each existing one once, absolute, counted as files and
+// folders for the line under the pickers; names of nothing are left out.
+TEST_F(StampDialogModelTest, GivenPathsAreCountedOnceAndWhatNamesNothingIsLeftOut)
+{
+    const std::string a = MakeFile("a.jpg");
+    const std::string b = MakeFile("b.jpg");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "other").c_str(), 0755), 0);
+    const std::string missing = dir / "missing.jpg";
+    struct Case {
+        std::vector<std::string> paths;
+        const char* line;  // nullptr: nothing usable was given
+    };
+    const Case cases[] = {
+        {{a, b, dir / "folder"}, "2 Dateien und 1 Verzeichnis übergeben"},
+        {{dir / "folder", dir / "other"}, "2 Verzeichnisse übergeben"},
+        {{a, a, missing}, "1 Datei übergeben"},
+        {{dir / "folder", b, b, dir / "folder"}, "1 Datei und 1 Verzeichnis übergeben"},
+        {{missing, ""}, nullptr},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        CStampDialogModel fresh;
+        EXPECT_EQ(fresh.GivePaths(c.paths), c.line != nullptr);
+        EXPECT_EQ(fresh.HasGivenPaths(), c.line != nullptr);
+        if (c.line != nullptr) {
+            EXPECT_EQ(fresh.GivenPathsLine(), c.line);
+        }
+    }
+    // A drop of nothing usable keeps what was given before.
+    ASSERT_TRUE(model.GivePaths({a}));
+    EXPECT_FALSE(model.GivePaths({missing}));
+    EXPECT_EQ(model.GivenPathsLine(), "1 Datei übergeben");
+    // A relative path is taken from the folder the program started in.
+    const GivenPaths relative = SortGivenPaths({"."});
+    ASSERT_EQ(relative.paths.size(), 1u);
+    EXPECT_EQ(relative.paths[0].path.front(), '/');
+    EXPECT_TRUE(relative.paths[0].folder);
+}
+
+// The one button stamps files and folders in one run after one question (the folder command's
+// when only folders were given) and the subfolder question; the undo takes the whole run back.
+TEST_F(StampDialogModelTest, GivenPathsAreStampedInOneRunThatOneUndoTakesBack)
+{
+    const ScopedStateHome state(dir / "state");
+    const std::string a = MakeFile("a.jpg");
+    const std::string b = MakeFile("b.jpg");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "folder/sub").c_str(), 0755), 0);
+    const std::string inner = MakeFile("folder/inner.jpg");
+    const std::string deep = MakeFile("folder/sub/deep.jpg");
+    const std::string untouched = MakeFile("c.jpg");
+
+    ASSERT_TRUE(model.GivePaths({dir / "folder"}));
+    {
+        ScriptedMessageBoxes boxes({IDNO}, true);
+        model.OnGivenPathsButton();
+        ASSERT_EQ(boxes.requests.size(), 1u);
+        EXPECT_EQ(boxes.requests[0].text, ResText(IDS_FOLDER_QUESTION));
+        EXPECT_EQ(WriteTime(inner), kOld);
+    }
+    ASSERT_TRUE(model.GivePaths({a, dir / "folder", b}));
+    {
+        ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
+        model.OnGivenPathsButton();
+        ASSERT_EQ(boxes.requests.size(), 2u);
+        EXPECT_EQ(boxes.requests[0].text, ResText(IDS_FILES_QUESTION));
+        EXPECT_EQ(boxes.requests[1].text, ResText(IDS_SUBFOLDER_QUESTION));
+    }
+    for (const std::string& path : {a, b, inner, deep}) {
+        EXPECT_EQ(WriteTime(path), kJune) << path;
+    }
+    EXPECT_EQ(WriteTime(untouched), kOld);
+
+    ScriptedMessageBoxes report({IDOK}, true);
+    EXPECT_EQ(UndoLastRun(UndoConfirmation::Given), UndoResult::TakenBack);
+    for (const std::string& path : {a, b, inner, deep}) {
+        EXPECT_EQ(WriteTime(path), kOld) << path;
+    }
+    ASSERT_EQ(report.requests.size(), 1u);
+    EXPECT_NE(report.requests[0].text.find("4 Dateien haben ihre früheren Zeiten zurückerhalten"), std::string::npos)
+        << report.requests[0].text;
 }
 
 TEST_F(StampDialogModelTest, HelpAsksForTheDialogsContextAndSaysWhenNoViewerCanShowIt)

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +11,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <ctime>
@@ -24,6 +28,7 @@
 #include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/test_support.h"
 #include "ui/stamp_app.h"
 
 using namespace chronak;
@@ -310,6 +315,64 @@ private slots:
         QVERIFY(m_dlg->m_webLink.WasVisited());
         QCOMPARE(m_dlg->m_webLink.CurrentColor(), RGB(128, 0, 128));  // the mail link holds the focus now
         m_dlg->grab().save(ScreenshotFolder() + "/links-visited.png");
+    }
+
+    // Files and folders dropped on the dialog become the run's selection: a line under the
+    // pickers says what was given, one button in place of the two stamps it after the question.
+    void droppedPathsBecomeTheSelectionThatTheOneButtonStamps()
+    {
+        QVERIFY(m_dlg->GetDlgItem(IDC_STAMP_GIVEN) == nullptr);
+        test::TempDir dir;
+        test::WriteFile(dir / "a.jpg", "a");
+        test::WriteFile(dir / "b.jpg", "b");
+        QVERIFY(::mkdir((dir / "folder").c_str(), 0755) == 0);
+        test::WriteFile(dir / "folder/c.jpg", "c");
+        for (const char* name : {"a.jpg", "b.jpg", "folder/c.jpg"}) {
+            test::SetTimes(dir / name, 1000000000, 0, 1000000000, 0);
+        }
+        const auto drop = [this](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_dlg.get(), &enter);
+            if (!enter.isAccepted()) {
+                return false;
+            }
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_dlg.get(), &dropped);
+            return dropped.isAccepted();
+        };
+        // What is no local file is refused at the door.
+        QVERIFY(!drop({QUrl(QStringLiteral("https://chronak.example/a.jpg"))}));
+        QVERIFY(m_dlg->GetDlgItem(IDC_STAMP_GIVEN) == nullptr);
+
+        QVERIFY(drop({QUrl::fromLocalFile(QString::fromStdString(dir / "a.jpg")),
+                      QUrl::fromLocalFile(QString::fromStdString(dir / "b.jpg")),
+                      QUrl::fromLocalFile(QString::fromStdString(dir / "folder"))}));
+        auto* given = qobject_cast<QPushButton*>(m_dlg->GetDlgItem(IDC_STAMP_GIVEN));
+        QVERIFY(given && given->isVisible());
+        QCOMPARE(given->text(), QStringLiteral("Datum zuweisen"));
+        QVERIFY(!m_dlg->GetDlgItem(IDC_SELECT_FILES)->isVisible());
+        QVERIFY(!m_dlg->GetDlgItem(IDC_SELECT_FOLDER)->isVisible());
+        auto* line = qobject_cast<QLabel*>(m_dlg->GetDlgItem(IDC_GIVEN_PATHS));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("2 Dateien und 1 Verzeichnis übergeben"));
+        QTRY_COMPARE(QApplication::focusWidget(), given);
+        QCOMPARE(given->nextInFocusChain(), m_dlg->GetDlgItem(IDC_DATE));
+        m_dlg->grab().save(ScreenshotFolder() + "/dialog-with-given-paths.png");
+
+        test::ScriptedMessageBoxes boxes({IDYES});
+        QTest::keyClick(given, Qt::Key_Space);
+        QCOMPARE(boxes.requests.size(), std::size_t{1});
+        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
+        const std::int32_t moment = MakeStampMoment(m_dlg->m_model.m_date, m_dlg->m_model.m_time).GetTime();
+        for (const char* name : {"a.jpg", "b.jpg", "folder/c.jpg"}) {
+            QCOMPARE(test::LStat(dir / name).st_mtim.tv_sec, std::time_t{moment});
+        }
+        // A second drop takes the place of the first.
+        QVERIFY(drop({QUrl::fromLocalFile(QString::fromStdString(dir / "folder"))}));
+        QCOMPARE(line->text(), QStringLiteral("1 Verzeichnis übergeben"));
     }
 
     void theQuestionBoxSpeaksGermanAndDefaultsToYes()

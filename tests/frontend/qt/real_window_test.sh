@@ -1,8 +1,10 @@
 #!/bin/sh
 # The real program in a real window on a virtual display, driven by key strokes as a person
-# would: the file command through Qt's own file dialog and the German question, then Esc.
+# would: the file command through Qt's own file dialog and the German question, then Esc; then
+# started with paths, as a file manager starts it.
+#   real_window_test.sh PROGRAM [PICTURE_FOLDER]
 set -u
-program=$1
+program=$1 pictures=${2:-}
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "$tool is missing (packages xvfb, xdotool)"; exit 77; }
 done
@@ -79,3 +81,45 @@ status=$?
 chronak=
 [ $status -eq 0 ] || fail "exit code $status"
 echo "stamped through the real window at $stamped, closed with Esc, exit code 0"
+
+# Started with paths, as a file manager starts it: the one button has the focus, one question,
+# and the two files and the file in the folder carry the moment.
+mkdir "$work/given"
+printf 'a' >"$work/a.jpg"
+printf 'b' >"$work/b.jpg"
+printf 'c' >"$work/given/c.jpg"
+touch -d '2001-02-03 04:05:06' "$work/a.jpg" "$work/b.jpg" "$work/given/c.jpg"
+before=$(date +%s)
+"$program" "$work/a.jpg" "$work/b.jpg" "$work/given" >"$work/output" 2>&1 &
+chronak=$!
+dialog=$(window '^Chronak Version 1\.2$') || true
+[ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2' with paths given"
+xdotool windowfocus --sync "$dialog"
+# Its picture shows the line under the pickers that says what was given.
+if command -v import >/dev/null && [ -n "$pictures" ] && mkdir -p "$pictures"; then
+    import -window "$dialog" "$pictures/real-window-given-paths.png" 2>/dev/null || true
+fi
+xdotool key --window "$dialog" Return
+question=$(window '^Chronak$') || true
+[ -n "$question" ] || fail "the question did not come for the given paths"
+xdotool windowfocus --sync "$question"
+xdotool key Return
+for file in a.jpg b.jpg given/c.jpg; do
+    for _ in $(seq 150); do [ "$(mtime "$work/$file")" != "$old" ] && break; sleep 0.1; done
+done
+after=$(date +%s)
+for file in a.jpg b.jpg given/c.jpg; do
+    stamped=$(mtime "$work/$file")
+    [ "$stamped" -ge "$before" ] && [ "$stamped" -le "$after" ] || fail "$file has $stamped, not the moment ($before..$after)"
+done
+# No second question: the dialog alone is left.
+until_gone 10 '^Chronak$' || fail "a second box came after the one question"
+xdotool windowfocus --sync "$dialog"
+xdotool key --window "$dialog" Escape
+for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog with paths given"
+wait $chronak
+status=$?
+chronak=
+[ $status -eq 0 ] || fail "exit code $status with paths given"
+echo "started with two files and a folder: one question, all three stamped at $stamped"
