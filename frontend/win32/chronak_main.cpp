@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -36,6 +37,25 @@ std::string ModulePath()
     return Utf8FromWide(path.data(), text) ? text : "Chronak.exe";
 }
 
+// Every argument is a path to stamp, as the shell's menu and "Senden an" pass them.
+std::vector<std::string> CommandLinePaths()
+{
+    std::vector<std::string> paths;
+    int count = 0;
+    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        return paths;
+    }
+    for (int i = 1; i < count; ++i) {
+        std::string path;
+        if (CorePath(arguments[i], path)) {
+            paths.push_back(std::move(path));
+        }
+    }
+    ::LocalFree(arguments);
+    return paths;
+}
+
 }  // namespace
 
 int RunChronak()
@@ -61,6 +81,7 @@ int RunChronak()
         app.SetModulePath(ModulePath());
         // The main dialog runs modally; no message loop of the program's own follows it.
         CStampDlg dlg;
+        dlg.GivePaths(CommandLinePaths());
         if (!dlg.Create()) {
             exitCode = 1;
         } else {

@@ -1,6 +1,9 @@
 #include "frontend/win32/stamp_dlg.h"
 
+#include <shellapi.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
@@ -115,6 +118,11 @@ INT_PTR CStampDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 m_model.OnFolderButton();
             }
             return TRUE;
+        case IDC_STAMP_GIVEN:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                m_model.OnGivenPathsButton();
+            }
+            return TRUE;
         case IDOK:
             UpdateData(true);
             EndDialog(IDOK);
@@ -135,6 +143,7 @@ INT_PTR CStampDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     case WM_CONTEXTMENU: OnContextMenu(lParam); return TRUE;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return TRUE;
     case WM_PAINT: return OnPaintIconic() ? TRUE : FALSE;
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_hIcon);
     default: return FALSE;
@@ -171,9 +180,64 @@ bool CStampDlg::OnInitDialog()
     m_mailLink.SetLinkURL(std::string(MainDialogControlText(IDC_MAIL_LINK)));
     m_webLink.SetLinkURL(std::string(MainDialogControlText(IDC_WEB_LINK)));
     m_model.ShowStartValues();
+    ::DragAcceptFiles(m_hWnd, TRUE);
+    if (m_model.HasGivenPaths()) {
+        ShowGivenPaths();
+    }
     // Before the template's WS_VISIBLE shows it.
     CenterWindow();
-    return true;  // the focus goes to the first tab stop, the file button
+    return true;  // the focus goes to the first tab stop: the file button, or the one for given paths
+}
+
+void CStampDlg::GivePaths(const std::vector<std::string>& paths)
+{
+    if (m_model.GivePaths(paths) && m_hWnd != nullptr) {
+        ShowGivenPaths();
+    }
+}
+
+void CStampDlg::ShowGivenPaths()
+{
+    if (::GetDlgItem(m_hWnd, IDC_STAMP_GIVEN) == nullptr) {
+        const auto font = static_cast<WPARAM>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+        // The button goes first in the tab order, the line after the time picker.
+        HWND after = HWND_TOP;
+        for (const ControlTemplate& control : GivenPathsControls()) {
+            RECT place{control.x, control.y, control.x + control.cx, control.y + control.cy};
+            ::MapDialogRect(m_hWnd, &place);
+            const bool button = control.kind == ControlKind::PushButton;
+            const DWORD style = WS_CHILD | WS_VISIBLE | control.style | (button ? WS_TABSTOP | BS_PUSHBUTTON : 0);
+            const HWND made = ::CreateWindowExW(0, button ? L"BUTTON" : L"STATIC", WideText(std::string(control.text)).c_str(),
+                                                style, place.left, place.top, place.right - place.left,
+                                                place.bottom - place.top, m_hWnd,
+                                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
+                                                ::GetModuleHandleW(nullptr), nullptr);
+            ::SendMessageW(made, WM_SETFONT, font, FALSE);
+            ::SetWindowPos(made, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = ::GetDlgItem(m_hWnd, IDC_TIME);
+        }
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SELECT_FILES), SW_HIDE);
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SELECT_FOLDER), SW_HIDE);
+        ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(m_hWnd, IDC_STAMP_GIVEN)), TRUE);
+    }
+    ::SetDlgItemTextW(m_hWnd, IDC_GIVEN_PATHS, WideText(m_model.GivenPathsLine()).c_str());
+}
+
+void CStampDlg::OnDropFiles(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring wide(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        std::string path;
+        if (::DragQueryFileW(drop, i, wide.data(), static_cast<UINT>(wide.size())) != 0 &&
+            CorePath(wide.c_str(), path)) {
+            paths.push_back(std::move(path));
+        }
+    }
+    ::DragFinish(drop);
+    GivePaths(paths);
+    ::SetForegroundWindow(m_hWnd);
 }
 
 void CStampDlg::CenterWindow()

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
@@ -26,6 +28,10 @@ public:
     // when it could not be created.
     int DoModal();
 
+    // Paths from the command line or a drop, in the core's form: the run's selection, shown
+    // under the pickers, and one button for them in place of the two.
+    void GivePaths(const std::vector<std::string>& paths);
+
     HWND window() const { return m_hWnd; }
     bool UpdateData(bool saveAndValidate = true);
 
@@ -44,6 +50,8 @@ private:
     bool OnInitDialog();
     void CenterWindow();
     void OnContextMenu(LPARAM position);
+    void OnDropFiles(HDROP drop);
+    void ShowGivenPaths();
     bool OnPaintIconic();
     void EndDialog(int result);
 

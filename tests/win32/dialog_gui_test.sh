@@ -120,7 +120,7 @@ start() {
     # Under Wine the first program on a new display, the one that brings up Wine's desktop,
     # formats dates in English whatever LANG says; a look for a window is that program here.
     as_user "$wine" "$window_text" 'no such window' 1 </dev/null >/dev/null 2>&1
-    as_user "$wine" "$program" </dev/null >"$work/output" 2>&1 &
+    as_user "$wine" "$program" "$@" </dev/null >"$work/output" 2>&1 &
     chronak=$!
     dialog=$(window '^Chronak Version 1\.2$') || true
     [ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2'"
@@ -338,6 +338,35 @@ files)
         echo "Ctrl+Z gave photo.jpg its times of before back"
     fi
     close_with_esc
+    ;;
+given)
+    # Started with paths, as the shell's menu and "Senden an" start it: a line says what was
+    # given, one button stamps it after one question.
+    make_file "$work/given/a.jpg" a
+    make_file "$work/given/b.jpg" b
+    make_file "$work/given/folder/c.jpg" c
+    make_file "$work/given/other.jpg" other
+    start "$(winpath "$work/given/a.jpg")" "$(winpath "$work/given/b.jpg")" "$(winpath "$work/given/folder")"
+    shown=$(texts 'Chronak Version 1.2')
+    printf '%s\n' "$shown" | grep -qxF 'Static|1004|2 Dateien und 1 Verzeichnis übergeben' ||
+        fail "the dialog lacks the line of what was given: $shown"
+    printf '%s\n' "$shown" | grep -qxF 'Button|1003|Datum zuweisen' || fail "the dialog lacks the one button: $shown"
+    focus_becomes 1003 || fail "the one button lacks the focus at the start: $(focused)"
+    type_moment
+    for _ in 1 2 3 4 5 6; do [ "$(focused)" = 1003 ] && break; xdotool key Tab; done
+    [ "$(focused)" = 1003 ] || fail "Tab never led back to the one button"
+    xdotool key Return
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    for file in a.jpg b.jpg folder/c.jpg; do
+        for _ in $(seq 100); do [ "$(stamps "$work/given/$file")" = "$moment $moment" ] && break; sleep 0.1; done
+        [ "$(stamps "$work/given/$file")" = "$moment $moment" ] || fail "$file has '$(stamps "$work/given/$file")'"
+    done
+    [ "$(stamps "$work/given/other.jpg")" = "$old $old" ] || fail "other.jpg was touched"
+    if xdotool search --onlyvisible --name '^Chronak$' >/dev/null 2>&1; then
+        fail "a second box came after the one question"
+    fi
+    close_with_esc
+    echo "started with two files and a folder: one question, all three stamped to $moment"
     ;;
 folder)
     make_file "$work/tree/top.txt" top
