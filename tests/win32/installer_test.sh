@@ -25,6 +25,14 @@ entry_value() {
     "$wine" reg query "$1\\$key" /v "$2" 2>/dev/null | tr -d '\r' |
         sed -n "s/^ *$2 *\(REG_[A-Z]*\) *\(.*\)$/\1 \2/p"
 }
+# Any value of any key, "TYPE VALUE"; '' names the key's default value.
+reg_value() {
+    if [ -z "$2" ]; then
+        "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *\(REG_[A-Z]*\) *\(.*\)$/\1 \2/p'
+    else
+        "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *\(REG_[A-Z]*\) *\(.*\)$/\1 \2/p"
+    fi
+}
 installed_at() { entry_value "$1" InstallLocation | sed 's/^REG_SZ //'; }
 # Everything on drive C:, the temporary folders included.
 snapshot() { (cd "$drive" && find . -print | sort); }
@@ -36,6 +44,7 @@ fi
 trap '[ -e "$work/runs-before" ] && rm -rf "$runs" && mv "$work/runs-before" "$runs"; rm -rf "$work"' EXIT
 
 snapshot >"$work/before"
+sendto="$(known_folder APPDATA)/Microsoft/Windows/SendTo"
 for mode in CurrentUser AllUsers; do
     case $mode in
         CurrentUser) hive=HKCU menu="$(known_folder APPDATA)/Microsoft/Windows/Start Menu/Programs" ;;
@@ -50,6 +59,18 @@ for mode in CurrentUser AllUsers; do
         [ -f "$folder/$file" ] || fail "$mode: $file is missing in $folder"
     done
     [ -f "$menu/Chronak.lnk" ] || fail "$mode: no Start-menu entry in $menu"
+    [ -f "$sendto/Chronak.lnk" ] || fail "$mode: no \"Senden an\" entry in $sendto"
+    # The Explorer's menu of files and of folders starts the program with the path chosen.
+    for class in '*' Directory; do
+        verb="Software\\Classes\\$class\\shell\\Chronak"
+        [ "$(reg_value "$hive\\$verb" '')" = "REG_SZ Zeitstempel setzen mit Chronak" ] ||
+            fail "$mode: the menu entry for $class says '$(reg_value "$hive\\$verb" '')'"
+        [ "$(reg_value "$hive\\$verb" MultiSelectModel)" = "REG_SZ Player" ] ||
+            fail "$mode: the menu entry for $class takes '$(reg_value "$hive\\$verb" MultiSelectModel)'"
+        [ "$(reg_value "$hive\\$verb\\command" '')" = "REG_SZ \"$location\\Chronak.exe\" \"%1\"" ] ||
+            fail "$mode: the menu entry for $class runs '$(reg_value "$hive\\$verb\\command" '')'"
+    done
+    echo "$mode: \"Zeitstempel setzen mit Chronak\" in the menu of files and folders, Chronak in \"Senden an\""
     # The Apps list's entry.
     for row in "Publisher|REG_SZ Chronak" "DisplayVersion|REG_SZ $version" "DisplayIcon|REG_SZ $location\\Chronak.exe" \
         "HelpLink|REG_SZ https://chronak.example"; do
@@ -104,6 +125,11 @@ for mode in CurrentUser AllUsers; do
         echo "$mode: uninstalled silently: the saved runs stayed"
     fi
     [ ! -e "$menu/Chronak.lnk" ] || fail "$mode: the Start-menu entry is still there"
+    [ ! -e "$sendto/Chronak.lnk" ] || fail "$mode: the \"Senden an\" entry is still there"
+    for class in '*' Directory; do
+        "$wine" reg query "$hive\\Software\\Classes\\$class\\shell\\Chronak" </dev/null >/dev/null 2>&1 &&
+            fail "$mode: the menu entry for $class is still there"
+    done
     [ -z "$(installed_at $hive)" ] || fail "$mode: the uninstall entry is still under $hive"
 done
 snapshot >"$work/after"
