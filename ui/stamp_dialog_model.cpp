@@ -30,11 +30,21 @@ void CStampDialogModel::ExchangePickers(bool save)
     ExchangePickerFields(*m_timePicker, m_time, save);
 }
 
-bool CStampDialogModel::GivePaths(const std::vector<std::string>& paths)
+bool CStampDialogModel::GivePaths(const std::vector<std::string>& paths, GivenHow how)
 {
     GivenPaths given = SortGivenPaths(paths);
     if (given.Empty()) {
         return false;
+    }
+    if (how == GivenHow::Adding) {
+        std::vector<std::string> all;
+        for (const GivenPath& known : m_given.paths) {
+            all.push_back(known.path);
+        }
+        for (GivenPath& added : given.paths) {
+            all.push_back(std::move(added.path));
+        }
+        given = SortGivenPaths(all);
     }
     m_given = std::move(given);
     return true;
@@ -43,7 +53,9 @@ bool CStampDialogModel::GivePaths(const std::vector<std::string>& paths)
 void CStampDialogModel::StampGivenPaths()
 {
     ExchangePickers(true);
-    RunGivenPathsCommand(m_date, m_time, m_given, m_nSubfolderChoice);
+    // The run keeps the selection it started with: paths given while it goes are for the next.
+    const GivenPaths selection = m_given;
+    RunGivenPathsCommand(m_date, m_time, selection, m_nSubfolderChoice);
 }
 
 void CStampDialogModel::SelectFiles()

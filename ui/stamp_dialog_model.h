@@ -25,8 +25,10 @@ public:
     void ExchangePickers(bool save);
 
     // Paths given on the command line or dropped on the dialog become the run's selection (a
-    // drop replaces it); false when none of them names a file or folder, and the selection stays.
-    bool GivePaths(const std::vector<std::string>& paths);
+    // drop replaces it; paths a later start of the program hands over are added to it); false
+    // when none of them names a file or folder, and the selection stays.
+    enum class GivenHow { Replacing, Adding };
+    bool GivePaths(const std::vector<std::string>& paths, GivenHow how = GivenHow::Replacing);
     bool HasGivenPaths() const { return !m_given.Empty(); }
     // The line under the pickers, "3 Dateien und 1 Verzeichnis übergeben".
     std::string GivenPathsLine() const { return GivenPathsText(m_given); }

@@ -80,11 +80,28 @@ int RunChronak()
         CStampApp& app = AfxGetApp();
         app.SetModulePath(ModulePath());
         // The main dialog runs modally; no message loop of the program's own follows it.
+        const std::vector<std::string> paths = CommandLinePaths();
+        // One start at a time looks for a dialog with given paths and, finding none, becomes it:
+        // the shell starts one process per selected path, all at once.
+        const HANDLE oneAtATime = paths.empty() ? nullptr : ::CreateMutexW(nullptr, FALSE, L"Local\\Chronak.GivenPaths");
+        const DWORD waited = oneAtATime != nullptr ? ::WaitForSingleObject(oneAtATime, 30000) : WAIT_FAILED;
         CStampDlg dlg;
-        dlg.GivePaths(CommandLinePaths());
-        if (!dlg.Create()) {
-            exitCode = 1;
-        } else {
+        const bool handedOver = !paths.empty() && CStampDlg::HandToRunningDialog(paths);
+        if (!handedOver) {
+            dlg.GivePaths(paths);
+            if (dlg.Create()) {
+                dlg.TakeLaterPaths();
+            } else {
+                exitCode = 1;
+            }
+        }
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+            ::ReleaseMutex(oneAtATime);
+        }
+        if (oneAtATime != nullptr) {
+            ::CloseHandle(oneAtATime);
+        }
+        if (dlg.window() != nullptr) {
             app.m_ownerWindow = dlg.window();
             dlg.DoModal();
             app.m_ownerWindow = nullptr;

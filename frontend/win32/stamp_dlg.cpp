@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ namespace chronak::win32 {
 namespace {
 
 constexpr UINT kUndoMenuItem = 1;
+
+// The window property of a dialog that takes the paths of later starts, and the tag of their
+// message.
+constexpr wchar_t kTakesPathsProperty[] = L"Chronak.TakesGivenPaths";
+constexpr ULONG_PTR kGivenPathsTag = 0x43484750;  // "CHGP"
+
+BOOL CALLBACK FindDialogTakingPaths(HWND window, LPARAM found)
+{
+    if (::GetPropW(window, kTakesPathsProperty) != nullptr) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 bool KeyDown(int key)
 {
@@ -97,6 +112,7 @@ INT_PTR CALLBACK CStampDlg::DialogProc(HWND window, UINT message, WPARAM wParam,
         return FALSE;
     }
     if (message == WM_NCDESTROY) {
+        ::RemovePropW(window, kTakesPathsProperty);
         self->m_hWnd = nullptr;
         return FALSE;
     }
@@ -144,6 +160,13 @@ INT_PTR CStampDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CONTEXTMENU: OnContextMenu(lParam); return TRUE;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return TRUE;
+    case WM_COPYDATA:
+        if (lParam != 0 && reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData == kGivenPathsTag) {
+            OnPathsHandedOver(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
     case WM_PAINT: return OnPaintIconic() ? TRUE : FALSE;
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_hIcon);
     default: return FALSE;
@@ -221,6 +244,50 @@ void CStampDlg::ShowGivenPaths()
         ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(m_hWnd, IDC_STAMP_GIVEN)), TRUE);
     }
     ::SetDlgItemTextW(m_hWnd, IDC_GIVEN_PATHS, WideText(m_model.GivenPathsLine()).c_str());
+}
+
+bool CStampDlg::HandToRunningDialog(const std::vector<std::string>& paths)
+{
+    HWND running = nullptr;
+    ::EnumWindows(&FindDialogTakingPaths, reinterpret_cast<LPARAM>(&running));
+    if (running == nullptr) {
+        return false;
+    }
+    // The paths in UTF-8, each ended by a zero byte.
+    std::string block;
+    for (const std::string& path : paths) {
+        block += path;
+        block += '\0';
+    }
+    COPYDATASTRUCT data{kGivenPathsTag, static_cast<DWORD>(block.size()), block.data()};
+    DWORD_PTR taken = FALSE;
+    // A dialog in the middle of a run answers once the run lets its messages through.
+    return ::SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000,
+                                 &taken) != 0 &&
+           taken == TRUE;
+}
+
+void CStampDlg::TakeLaterPaths()
+{
+    if (m_model.HasGivenPaths()) {
+        ::SetPropW(m_hWnd, kTakesPathsProperty, reinterpret_cast<HANDLE>(1));
+    }
+}
+
+void CStampDlg::OnPathsHandedOver(const COPYDATASTRUCT& data)
+{
+    // What another process sent: split at the zero bytes, each piece a path to be checked like any.
+    const std::string block(static_cast<const char*>(data.lpData), data.lpData != nullptr ? data.cbData : 0);
+    std::vector<std::string> paths;
+    for (std::size_t start = 0; start < block.size();) {
+        const std::size_t end = std::min(block.find('\0', start), block.size());
+        paths.push_back(block.substr(start, end - start));
+        start = end + 1;
+    }
+    if (m_model.GivePaths(paths, CStampDialogModel::GivenHow::Adding)) {
+        ShowGivenPaths();
+    }
+    ::SetForegroundWindow(m_hWnd);
 }
 
 void CStampDlg::OnDropFiles(HDROP drop)

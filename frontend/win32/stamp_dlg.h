@@ -32,6 +32,13 @@ public:
     // under the pickers, and one button for them in place of the two.
     void GivePaths(const std::vector<std::string>& paths);
 
+    // Another start of the program with paths hands them to a dialog that has given paths, which
+    // adds them and comes forward: a selection the shell passes as several starts becomes one run.
+    // The finding and handing over is one step among all starts of the user's session.
+    static bool HandToRunningDialog(const std::vector<std::string>& paths);
+    // Marks the dialog as the one later starts hand their paths to.
+    void TakeLaterPaths();
+
     HWND window() const { return m_hWnd; }
     bool UpdateData(bool saveAndValidate = true);
 
@@ -51,6 +58,7 @@ private:
     void CenterWindow();
     void OnContextMenu(LPARAM position);
     void OnDropFiles(HDROP drop);
+    void OnPathsHandedOver(const COPYDATASTRUCT& data);
     void ShowGivenPaths();
     bool OnPaintIconic();
     void EndDialog(int result);

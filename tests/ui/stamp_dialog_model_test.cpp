@@ -195,9 +195,13 @@ TEST_F(StampDialogModelTest, GivenPathsAreCountedOnceAndWhatNamesNothingIsLeftOu
             EXPECT_EQ(fresh.GivenPathsLine(), c.line);
         }
     }
-    // A drop of nothing usable keeps what was given before.
+    // A drop of nothing usable keeps what was given before; a later start adds its paths.
     ASSERT_TRUE(model.GivePaths({a}));
     EXPECT_FALSE(model.GivePaths({missing}));
+    EXPECT_EQ(model.GivenPathsLine(), "1 Datei übergeben");
+    EXPECT_TRUE(model.GivePaths({b, a, dir / "folder"}, CStampDialogModel::GivenHow::Adding));
+    EXPECT_EQ(model.GivenPathsLine(), "2 Dateien und 1 Verzeichnis übergeben");
+    EXPECT_TRUE(model.GivePaths({b}));
     EXPECT_EQ(model.GivenPathsLine(), "1 Datei übergeben");
     // A relative path is taken from the folder the program started in.
     const GivenPaths relative = SortGivenPaths({"."});
@@ -248,6 +252,20 @@ TEST_F(StampDialogModelTest, GivenPathsAreStampedInOneRunThatOneUndoTakesBack)
     ASSERT_EQ(report.requests.size(), 1u);
     EXPECT_NE(report.requests[0].text.find("4 Dateien haben ihre früheren Zeiten zurückerhalten"), std::string::npos)
         << report.requests[0].text;
+}
+
+// Paths handed over while a run asks or goes belong to the next run, never to the one going.
+TEST_F(StampDialogModelTest, PathsGivenWhileARunGoesAreLeftForTheNextRun)
+{
+    const std::string first = MakeFile("first.jpg");
+    const std::string later = MakeFile("later.jpg");
+    ASSERT_TRUE(model.GivePaths({first}));
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    boxes.whileShown = [&](const MessageBoxRequest&) { model.GivePaths({later}); };
+    model.OnGivenPathsButton();
+    EXPECT_EQ(WriteTime(first), kJune);
+    EXPECT_EQ(WriteTime(later), kOld);
+    EXPECT_EQ(model.GivenPathsLine(), "1 Datei übergeben");
 }
 
 TEST_F(StampDialogModelTest, HelpAsksForTheDialogsContextAndSaysWhenNoViewerCanShowIt)

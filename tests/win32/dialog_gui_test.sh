@@ -368,6 +368,49 @@ given)
     close_with_esc
     echo "started with two files and a folder: one question, all three stamped to $moment"
     ;;
+gathered)
+    # The Explorer's menu starts the program once per selected path, all at once: the starts
+    # after the first hand their paths to its dialog and end, and one run stamps them all.
+    make_file "$work/gathered/a.jpg" a
+    make_file "$work/gathered/b.jpg" b
+    make_file "$work/gathered/c.jpg" c
+    as_user "$wine" "$window_text" 'no such window' 1 </dev/null >/dev/null 2>&1
+    starts=
+    for name in a b c; do
+        as_user "$wine" "$program" "$(winpath "$work/gathered/$name.jpg")" </dev/null >>"$work/output" 2>&1 &
+        starts="$starts $!"
+    done
+    dialog=$(window '^Chronak Version 1\.2$') || true
+    [ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2'"
+    for _ in $(seq 100); do
+        texts 'Chronak Version 1.2' | grep -qxF 'Static|1004|3 Dateien übergeben' && break
+        sleep 0.1
+    done
+    texts 'Chronak Version 1.2' | grep -qxF 'Static|1004|3 Dateien übergeben' ||
+        fail "the dialog did not gather the three paths: $(texts 'Chronak Version 1.2' | grep '^Static|1004')"
+    # Two of the three starts have ended; the one left holds the dialog.
+    for _ in $(seq 100); do
+        alive=
+        for start in $starts; do kill -0 "$start" 2>/dev/null && alive="$alive $start"; done
+        [ "$(echo $alive | wc -w)" -le 1 ] && break
+        sleep 0.1
+    done
+    [ "$(echo $alive | wc -w)" -eq 1 ] || fail "not one start holds the dialog but:$alive"
+    chronak=${alive# }
+    [ "$(xdotool search --onlyvisible --name '^Chronak Version 1\.2$' | wc -l)" -eq 1 ] || fail "more than one dialog"
+    focus "$dialog"
+    focus_becomes 1003 || fail "the one button lacks the focus: $(focused)"
+    type_moment
+    for _ in 1 2 3 4 5 6; do [ "$(focused)" = 1003 ] && break; xdotool key Tab; done
+    xdotool key Return
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    for name in a b c; do
+        for _ in $(seq 100); do [ "$(stamps "$work/gathered/$name.jpg")" = "$moment $moment" ] && break; sleep 0.1; done
+        [ "$(stamps "$work/gathered/$name.jpg")" = "$moment $moment" ] || fail "$name.jpg has '$(stamps "$work/gathered/$name.jpg")'"
+    done
+    close_with_esc
+    echo "three starts with one path each became one dialog; one question stamped all three to $moment"
+    ;;
 folder)
     make_file "$work/tree/top.txt" top
     make_file "$work/tree/sub/deep.txt" deep
