@@ -6,13 +6,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frontend/qt/file_dialogs.h"
+#include "frontend/qt/given_paths_handover.h"
 #include "frontend/qt/presenters.h"
 #include "frontend/qt/progress_window.h"
 #include "frontend/qt/stamp_dlg.h"
@@ -99,9 +102,24 @@ int RunChronak(int argc, char** argv)
     CStampApp& app = AfxGetApp();
     app.SetModulePath(ModulePath(toolkitArgv[0]));
     // The main dialog runs modally; no message loop of the program's own follows it.
+    const std::vector<std::string> paths(argv + 1, argv + std::max(argc, 1));
+    std::optional<CGivenPathsHandover> handover;
+    if (!paths.empty()) {
+        handover.emplace();
+        if (handover->HandToRunningDialog(paths)) {
+            return 0;
+        }
+    }
     CStampDlg dlg;
-    if (argc > 1) {
-        dlg.GivePaths(std::vector<std::string>(argv + 1, argv + argc));
+    dlg.GivePaths(paths);
+    if (handover && dlg.m_model.HasGivenPaths()) {
+        handover->Listen([&dlg](const std::vector<std::string>& later) {
+            dlg.GivePaths(later, CStampDialogModel::GivenHow::Adding);
+            dlg.raise();
+            dlg.activateWindow();
+        });
+    } else {
+        handover.reset();  // a dialog without given paths takes none from later starts
     }
     app.m_ownerWindow = &dlg;
     dlg.DoModal();

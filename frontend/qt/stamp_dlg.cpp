@@ -121,9 +121,9 @@ void CStampDlg::Create()
     CenterWindow();
 }
 
-void CStampDlg::GivePaths(const std::vector<std::string>& paths)
+void CStampDlg::GivePaths(const std::vector<std::string>& paths, CStampDialogModel::GivenHow how)
 {
-    if (m_model.GivePaths(paths) && !m_items.empty()) {
+    if (m_model.GivePaths(paths, how) && !m_items.empty()) {
         ShowGivenPaths();
     }
 }

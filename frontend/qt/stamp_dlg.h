@@ -32,7 +32,8 @@ public:
     int DoModal();
     // Paths from the command line or a drop: the run's selection, shown under the pickers, and
     // one button for them in place of the two.
-    void GivePaths(const std::vector<std::string>& paths);
+    void GivePaths(const std::vector<std::string>& paths,
+                   CStampDialogModel::GivenHow how = CStampDialogModel::GivenHow::Replacing);
 
     bool UpdateData(bool saveAndValidate = true);
     QWidget* GetDlgItem(unsigned id) const;

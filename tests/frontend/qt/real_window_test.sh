@@ -99,16 +99,22 @@ xdotool windowfocus --sync "$dialog"
 if command -v import >/dev/null && [ -n "$pictures" ] && mkdir -p "$pictures"; then
     import -window "$dialog" "$pictures/real-window-given-paths.png" 2>/dev/null || true
 fi
+# A second start with a path hands it to this dialog and ends; the dialog then has four.
+printf 'd' >"$work/d.jpg"
+touch -d '2001-02-03 04:05:06' "$work/d.jpg"
+timeout 30 "$program" "$work/d.jpg" >>"$work/output" 2>&1 || fail "the second start ended with $?"
+[ "$(xdotool search --onlyvisible --name '^Chronak Version 1\.2$' | wc -l)" -eq 1 ] || fail "a second dialog came"
+xdotool windowfocus --sync "$dialog"
 xdotool key --window "$dialog" Return
 question=$(window '^Chronak$') || true
 [ -n "$question" ] || fail "the question did not come for the given paths"
 xdotool windowfocus --sync "$question"
 xdotool key Return
-for file in a.jpg b.jpg given/c.jpg; do
+for file in a.jpg b.jpg given/c.jpg d.jpg; do
     for _ in $(seq 150); do [ "$(mtime "$work/$file")" != "$old" ] && break; sleep 0.1; done
 done
 after=$(date +%s)
-for file in a.jpg b.jpg given/c.jpg; do
+for file in a.jpg b.jpg given/c.jpg d.jpg; do
     stamped=$(mtime "$work/$file")
     [ "$stamped" -ge "$before" ] && [ "$stamped" -le "$after" ] || fail "$file has $stamped, not the moment ($before..$after)"
 done
@@ -122,4 +128,4 @@ wait $chronak
 status=$?
 chronak=
 [ $status -eq 0 ] || fail "exit code $status with paths given"
-echo "started with two files and a folder: one question, all three stamped at $stamped"
+echo "started with two files and a folder, a fourth path from a second start: one question, all stamped at $stamped"
