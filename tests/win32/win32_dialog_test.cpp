@@ -5,6 +5,8 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -663,6 +665,49 @@ TEST_F(Win32Dialog, ProgressWindowShowsTheFolderWithBackslashes)
     progress.Close();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Verzeichnis: Z:\\daten\\fotos\\ordner_001"), texts.end())
         << ::testing::PrintToString(texts);
+}
+
+// Files and folders dropped from the Explorer become the run's selection: the line says what was
+// given, one button stands in place of the two and takes the focus.
+TEST_F(Win32Dialog, DroppedPathsBecomeTheSelectionWithTheLineAndTheOneButton)
+{
+    EXPECT_EQ(Item(IDC_STAMP_GIVEN), nullptr);
+    test::TempDir dir;
+    test::WriteFile(dir / "a.jpg", "a");
+    test::WriteFile(dir / "b.jpg", "b");
+    ASSERT_TRUE(CreateDirectoryW(test::Wide(dir / "folder").c_str(), nullptr));
+    // The block the shell hands over: DROPFILES, then the wide paths, each ended by a zero, and
+    // one zero more.
+    std::wstring names;
+    for (const char* name : {"a.jpg", "b.jpg", "folder", "missing.jpg"}) {
+        std::wstring path = test::Wide(dir / name);
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+        names += path;
+        names += L'\0';
+    }
+    names += L'\0';
+    const HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    ASSERT_NE(block, nullptr);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SendMessageW(m_dialog.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);  // the dialog frees it
+    Pump();
+
+    ASSERT_NE(Item(IDC_STAMP_GIVEN), nullptr);
+    EXPECT_TRUE(IsWindowVisible(Item(IDC_STAMP_GIVEN)));
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_SELECT_FILES)));
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_SELECT_FOLDER)));
+    wchar_t text[128] = {};
+    GetWindowTextW(Item(IDC_GIVEN_PATHS), text, 128);
+    EXPECT_EQ(Utf8(text), "2 Dateien und 1 Verzeichnis übergeben");
+    GetWindowTextW(Item(IDC_STAMP_GIVEN), text, 128);
+    EXPECT_EQ(Utf8(text), "Datum zuweisen");
+    EXPECT_EQ(GetFocus(), Item(IDC_STAMP_GIVEN));
+    // First in the tab order, before the date picker.
+    EXPECT_EQ(GetNextDlgTabItem(m_dialog.window(), Item(IDC_STAMP_GIVEN), FALSE), Item(IDC_DATE));
 }
 
 // Every window of the program at the screen's DPI, run once per DPI by dpi_test.sh, which sets
