@@ -24,6 +24,17 @@ fail() { echo "FAILED: $*"; cat "$work/xdotool" "$work/output"; exit 1; }
 mtime() { stat -c %Y "$1"; }
 atime() { stat -c %X "$1"; }
 window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+# Esc closes the dialog, and the program ends with exit code 0; $1 says which dialog it was.
+close_with_esc() {
+    xdotool windowfocus --sync "$dialog"
+    xdotool key --window "$dialog" Escape
+    for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
+    kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog$1"
+    wait $chronak
+    status=$?
+    chronak=
+    [ $status -eq 0 ] || fail "exit code $status$1"
+}
 # Waits up to $1 seconds until no window titled $2 is shown; false when one still is.
 until_gone() {
     end=$(($(date +%s) + $1))
@@ -72,14 +83,7 @@ stamped=$(mtime "$work/photo.jpg")
 [ "$(atime "$work/photo.jpg")" = "$stamped" ] || fail "last access differs from last write"
 [ "$(mtime "$work/other.jpg")" = "$old" ] || fail "other.jpg was touched"
 
-xdotool windowfocus --sync "$dialog"
-xdotool key --window "$dialog" Escape
-for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
-kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog"
-wait $chronak
-status=$?
-chronak=
-[ $status -eq 0 ] || fail "exit code $status"
+close_with_esc ""
 echo "stamped through the real window at $stamped, closed with Esc, exit code 0"
 
 # Started with paths, as a file manager starts it: the one button has the focus, one question,
@@ -120,12 +124,5 @@ for file in a.jpg b.jpg given/c.jpg d.jpg; do
 done
 # No second question: the dialog alone is left.
 until_gone 10 '^Chronak$' || fail "a second box came after the one question"
-xdotool windowfocus --sync "$dialog"
-xdotool key --window "$dialog" Escape
-for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
-kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog with paths given"
-wait $chronak
-status=$?
-chronak=
-[ $status -eq 0 ] || fail "exit code $status with paths given"
+close_with_esc " with paths given"
 echo "started with two files and a folder, a fourth path from a second start: one question, all stamped at $stamped"
