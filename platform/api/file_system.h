@@ -75,13 +75,28 @@ struct WrittenTimes {
     bool operator==(const WrittenTimes&) const = default;
 };
 
+// Which of a file's three times a run sets; the others it leaves as they are.
+struct TimeChoice {
+    bool creation = true;
+    bool lastWrite = true;
+    bool lastAccess = true;
+
+    constexpr bool All() const { return creation && lastWrite && lastAccess; }
+    constexpr bool Any() const { return creation || lastWrite || lastAccess; }
+    bool operator==(const TimeChoice&) const = default;
+};
+
 // One file as a run's journal keeps it: the path on which the system reached it (no link on the
-// way left unresolved), which file it was, what the stamp replaced and what it wrote.
+// way left unresolved), which file it was, what the stamp replaced and what it wrote. A time the
+// run did not choose stands in written as the file had it; the undo leaves it alone.
 struct FileRecord {
     std::string path;
     FileIdentity identity;
     SavedTimes previous;
     WrittenTimes written;
+    TimeChoice chosen;
+    // The creation time the run wrote where it differs from written.lastWrite; none when it is that.
+    std::optional<PreciseTime> writtenCreation;
 
     bool operator==(const FileRecord&) const = default;
 };
