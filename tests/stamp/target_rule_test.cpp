@@ -185,11 +185,13 @@ TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
         const char* name;
         std::int64_t base;    // the file's last-access time; the others follow it
         std::int64_t offset;
+        int hourBefore;       // the last-access time's local hour in Berlin, before and after
+        int hourAfter;
     };
     const Case cases[] = {
-        {"one hour across the change to summer time", 1'048'985'000, 3600},  // 30.03.2003 01:43:20 CET
-        {"a day and a second back across it", 1'049'000'000, -(86400 + 1)},
-        {"two days forward across the change to winter time", 1'067'040'000, 2 * 86400},
+        {"one hour across the change to summer time", 1'048'985'000, 3600, 1, 3},  // 30.03.2003 01:43:20 CET
+        {"a day and a second back across it", 1'049'000'000, -(86400 + 1), 6, 5},
+        {"two days forward across the change to winter time", 1'067'040'000, 2 * 86400, 2, 1},
     };
     std::map<std::string, Held> before;
     for (const Case& c : cases) {
@@ -205,6 +207,9 @@ TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
         const Held after = HeldBy(path);
         const Held& old = before[path];
         EXPECT_EQ(after.access.tv_sec - old.access.tv_sec, c.offset);
+        // The local clock moved by an hour more or less: the instants by exactly the offset.
+        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(old.access.tv_sec)).LocalFields()->hour, c.hourBefore);
+        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(after.access.tv_sec)).LocalFields()->hour, c.hourAfter);
         EXPECT_EQ(after.write.tv_sec - old.write.tv_sec, c.offset);
         // A file time keeps steps of 100 ns.
         EXPECT_EQ(after.access.tv_nsec, old.access.tv_nsec / 100 * 100);
