@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "platform/api/file_system.h"
@@ -133,8 +134,14 @@ struct TimesToSet {
     std::optional<FILETIME> lastWrite;
 };
 
-// Writes the times times() gives, and where they changed the record's attributes; a read-only
-// file loses its bit before them.
+const FILETIME* Pointer(const std::optional<FILETIME>& time)
+{
+    return time ? &*time : nullptr;
+}
+
+// Writes the times: times() gives the call that sets them on the open file (none: no time is
+// written), and where they changed the record's attributes; a read-only file loses its bit before
+// them.
 template <typename Times>
 void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, HANDLE folder, Times&& times)
 {
@@ -151,14 +158,13 @@ void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, 
         WriteAttributes(folder, path, current, status.m_attribute, memo);
     }
 
-    const std::optional<TimesToSet> set = times();
+    const auto set = times();
     if (set) {
         const HANDLE file = fs.OpenForTimes(folder, path, memo);
         if (file == INVALID_HANDLE_VALUE) {
             RaiseLastError();
         }
-        const auto pointer = [](const std::optional<FILETIME>& time) { return time ? &*time : nullptr; };
-        if (!fs.SetTimes(file, pointer(set->creation), pointer(set->lastAccess), pointer(set->lastWrite))) {
+        if (!(*set)(fs, file)) {
             const DWORD error = GetLastError();
             fs.CloseHandle(file);
             RaiseFailure(error);
@@ -177,7 +183,8 @@ void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, 
 
 void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder)
 {
-    WriteTimesAndAttributes(path, status, folder, [&status]() -> std::optional<TimesToSet> {
+    using Setter = std::function<BOOL(IFileSystem&, HANDLE)>;
+    WriteTimesAndAttributes(path, status, folder, [&status]() -> std::optional<Setter> {
         if (status.m_mtime.GetTime() == 0) {
             return std::nullopt;
         }
@@ -190,7 +197,9 @@ void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE f
         if (status.m_ctime.GetTime() != 0) {
             set.creation = status.m_ctime == status.m_mtime ? *set.lastWrite : Converted(status.m_ctime);
         }
-        return set;
+        return Setter([set](IFileSystem& fs, HANDLE file) {
+            return fs.SetTimes(file, Pointer(set.creation), Pointer(set.lastAccess), Pointer(set.lastWrite));
+        });
     });
 }
 
@@ -239,7 +248,14 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     read.ftCreationTime = status.m_creationTime;
     read.ftLastWriteTime = status.m_lastWriteTime;
     read.ftLastAccessTime = status.m_lastAccessTime;
-    const FileTimes target = plan.NextTarget(TimesOf(read));
+    FileTimes current = TimesOf(read);
+    // The two times as the system keeps them, to the nanosecond where it does: a shift keeps them.
+    FileRecord exact;
+    if (FileSystem().ReadSavedTimes(folder, path, status.m_entryMemo, exact)) {
+        current.lastAccess = exact.previous.lastAccess;
+        current.lastWrite = exact.previous.lastWrite;
+    }
+    const FileTimes target = plan.NextTarget(current);
     const TimeChoice& chosen = plan.Chosen();
     if ((chosen.creation && !StorableTime(target.creation)) || (chosen.lastWrite && !StorableTime(target.lastWrite)) ||
         (chosen.lastAccess && !StorableTime(target.lastAccess))) {
@@ -251,23 +267,17 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
         return StampOutcome::Stamped;
     }
     const auto fileTime = [](const PreciseTime& time) { return FileTimeFromUnix(time.seconds, time.nanos); };
-    // What the file holds is what the journal keeps as written: the step of a file time.
+    // The creation time is kept as a file time: the journal keeps what the file holds.
     const auto held = [&fileTime](const PreciseTime& time) { return PreciseFromFileTime(fileTime(time)); };
-    ChangeJournal().AboutToChange(folder, path, status.m_entryMemo,
-                                  WrittenTimes{held(target.lastAccess), held(target.lastWrite)},
+    ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{target.lastAccess, target.lastWrite},
                                   chosen.creation ? std::optional<PreciseTime>(held(target.creation)) : std::nullopt);
-    WriteTimesAndAttributes(path, status, folder, [&]() -> std::optional<TimesToSet> {
-        TimesToSet set;
-        if (chosen.creation) {
-            set.creation = fileTime(target.creation);
-        }
-        if (chosen.lastAccess) {
-            set.lastAccess = fileTime(target.lastAccess);
-        }
-        if (chosen.lastWrite) {
-            set.lastWrite = fileTime(target.lastWrite);
-        }
-        return set;
+    WriteTimesAndAttributes(path, status, folder, [&]() {
+        return std::optional([&](IFileSystem& fs, HANDLE file) {
+            const FILETIME creation = fileTime(target.creation);
+            return fs.SetPreciseTimes(file, chosen.creation ? &creation : nullptr,
+                                      chosen.lastAccess ? &target.lastAccess : nullptr,
+                                      chosen.lastWrite ? &target.lastWrite : nullptr);
+        });
     });
     ChangeJournal().Changed();
     return StampOutcome::Stamped;

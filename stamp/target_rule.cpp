@@ -90,7 +90,15 @@ std::optional<ReferenceRule> ReferenceRule::Of(const std::string& path)
     if (!FileSystem().FindEntry(nullptr, path, entry)) {
         return std::nullopt;
     }
-    return ReferenceRule(TimesOf(entry));
+    FileTimes times = TimesOf(entry);
+    // The last-access and last-write time to the nanosecond, where the system keeps them so.
+    FileRecord exact;
+    if (!FileSystem().ReadSavedTimes(nullptr, path, entry.memo, exact)) {
+        return std::nullopt;
+    }
+    times.lastAccess = exact.previous.lastAccess;
+    times.lastWrite = exact.previous.lastWrite;
+    return ReferenceRule(times);
 }
 
 FileTimes ReferenceRule::TargetFor(const FileTimes&, std::uint64_t) const

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/api/file_time.h"
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
 
@@ -165,6 +166,15 @@ public:
     // and the call fails with ERROR_INVALID_TIME.
     virtual BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                              const FILETIME* lastWrite) = 0;
+    // SetTimes with the last-access and last-write time to the nanosecond where the system keeps
+    // them so (Linux); elsewhere they go as file times, rounded down to 100 ns.
+    virtual BOOL SetPreciseTimes(HANDLE file, const FILETIME* creation, const PreciseTime* lastAccess,
+                                 const PreciseTime* lastWrite)
+    {
+        const FILETIME access = lastAccess ? FileTimeFromUnix(lastAccess->seconds, lastAccess->nanos) : FILETIME{};
+        const FILETIME write = lastWrite ? FileTimeFromUnix(lastWrite->seconds, lastWrite->nanos) : FILETIME{};
+        return SetTimes(file, creation, lastAccess ? &access : nullptr, lastWrite ? &write : nullptr);
+    }
     virtual BOOL CloseHandle(HANDLE handle) = 0;
 
     // Calendar fields to a file time without any zone adjustment.

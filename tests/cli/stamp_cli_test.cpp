@@ -659,9 +659,9 @@ TEST(CliRun, ADryRunPrintsThePlanAndChangesNothing)
              f + "/img_3: Geändert 2003-06-16 14:31:15, Letzter Zugriff 2003-06-16 14:31:15\n" +
              f + "/IMG_10: Geändert 2003-06-16 14:32:15, Letzter Zugriff 2003-06-16 14:32:15\n"},
         {{"--dry-run", "-v", "--shift", "-1d00:00:00", "--times", "a", f + "/IMG_2"},
-         f + "/IMG_2: Letzter Zugriff 2001-09-08 03:46:40.123456700\n"},
+         f + "/IMG_2: Letzter Zugriff 2001-09-08 03:46:40.123456789\n"},
         {{"-n", "--reference", f + "/IMG_2", "--times", "m", f + "/img_3"},
-         f + "/img_3: Geändert 2001-09-09 03:48:20\n"},
+         f + "/img_3: Geändert 2001-09-09 03:48:20.000000005\n"},
     };
     for (const Case& c : cases) {
         std::string out;

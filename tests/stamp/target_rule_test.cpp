@@ -211,9 +211,8 @@ TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
         EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(old.access.tv_sec)).LocalFields()->hour, c.hourBefore);
         EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(after.access.tv_sec)).LocalFields()->hour, c.hourAfter);
         EXPECT_EQ(after.write.tv_sec - old.write.tv_sec, c.offset);
-        // A file time keeps steps of 100 ns.
-        EXPECT_EQ(after.access.tv_nsec, old.access.tv_nsec / 100 * 100);
-        EXPECT_EQ(after.write.tv_nsec, old.write.tv_nsec / 100 * 100);
+        EXPECT_EQ(after.access.tv_nsec, old.access.tv_nsec);
+        EXPECT_EQ(after.write.tv_nsec, old.write.tv_nsec);
         EXPECT_EQ(ReadTimes(path).creation, (PreciseTime{was.creation.seconds + c.offset, was.creation.nanos}));
         ExpectUndoneAsBefore({{path, old}});
     }
@@ -309,8 +308,8 @@ TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     ExpectUndoneAsBefore(before);
 }
 
-// The reference file's three times, nanoseconds to the 100 ns a file time keeps, its creation time
-// as the program reads it.
+// The reference file's three times, the last-access and last-write time to the nanosecond, its
+// creation time as the program reads it.
 TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
 {
     const std::string reference = dir / "reference";
@@ -331,7 +330,8 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
     ASSERT_FALSE(RunOver(plan, {dir / "one", dir / "two"}));
     for (const char* name : {"one", "two"}) {
         EXPECT_EQ(ReadTimes(dir / name), wanted) << name;
-        EXPECT_EQ(LStat(dir / name).st_mtim.tv_nsec, 987654300) << name;
+        EXPECT_EQ(LStat(dir / name).st_atim.tv_nsec, 123456789) << name;
+        EXPECT_EQ(LStat(dir / name).st_mtim.tv_nsec, 987654321) << name;
     }
     ExpectUndoneAsBefore(before);
     EXPECT_FALSE(ReferenceRule::Of(dir / "missing"));
