@@ -83,11 +83,14 @@ int main(int argc, char** argv)
         utimensat(AT_FDCWD, path.c_str(), stamped, 0);
         records[i] = {path, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
                       {{kOld + i, 0}, {kOld + i, 0}, std::nullopt, std::nullopt},
-                      {{kMoment, 0}, {kMoment, 0}}};
+                      {{kMoment, 0}, {kMoment, 0}}, TimeChoice{}, std::nullopt};
     }
     {
         auto journal = StateStorage().Create(folder + "/run-20261214T000000.000000000Z.journal");
-        journal->Append(JournalHeaderLine({1765670400, CTimeValue(kMoment)}));
+        JournalHeader header;
+        header.started = 1765670400;
+        header.moment = CTimeValue(kMoment);
+        journal->Append(JournalHeaderLine(header));
         std::string line;
         // The first visit of each file holds its old times; every later one the run's own.
         for (std::uint64_t n = 0; n < lines; ++n) {

@@ -73,6 +73,23 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
         }
         options.moment = std::move(value);
     };
+    // The value of a long option: after "=" or the next argument (which may start with a dash:
+    // "--shift -01:00:00").
+    const auto valueOf = [&](std::string_view name, std::size_t& i) -> std::optional<std::string> {
+        const std::string& argument = arguments[i];
+        if (argument.size() > name.size()) {
+            return argument.substr(name.size() + 1);
+        }
+        if (i + 1 < arguments.size()) {
+            return arguments[++i];
+        }
+        fail(std::string(name) + " verlangt einen Wert");
+        return std::nullopt;
+    };
+    const auto isOption = [](const std::string& argument, std::string_view name) {
+        return argument == name || (argument.starts_with(name) && argument[name.size()] == '=');
+    };
+    bool timesGiven = false;
     bool onlyPaths = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -99,6 +116,39 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 } else {
                     fail("--moment verlangt einen Zeitpunkt");
                 }
+            } else if (isOption(argument, "--shift")) {
+                if (const auto value = valueOf("--shift", i)) {
+                    options.shift = ParseShift(*value);
+                    if (!options.shift) {
+                        fail("ungültige Verschiebung „" + *value + "“: erwartet [+-][Nd]HH:MM:SS");
+                    }
+                }
+            } else if (isOption(argument, "--step")) {
+                if (const auto value = valueOf("--step", i)) {
+                    options.step = ParseStep(*value);
+                    if (!options.step) {
+                        fail("ungültiger Abstand „" + *value + "“: erwartet ganze Sekunden von 1 bis 2147483647");
+                    }
+                }
+            } else if (isOption(argument, "--reference")) {
+                if (const auto value = valueOf("--reference", i)) {
+                    if (value->empty()) {
+                        fail("--reference verlangt eine Datei");
+                    }
+                    options.reference = *value;
+                }
+            } else if (isOption(argument, "--times")) {
+                if (const auto value = valueOf("--times", i)) {
+                    const auto times = ParseTimes(*value);
+                    if (!times) {
+                        fail("ungültige Zeiten „" + *value + "“: erwartet c, m und/oder a, durch Kommas getrennt");
+                    } else {
+                        options.times = *times;
+                    }
+                    timesGiven = true;
+                }
+            } else if (argument == "--dry-run") {
+                options.dryRun = true;
             } else if (argument == "--recursive") {
                 options.recursive = true;
             } else if (argument == "--yes") {
@@ -123,6 +173,8 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 options.verbose = true;
             } else if (option == '0') {
                 options.nullSeparated = true;
+            } else if (option == 'n') {
+                options.dryRun = true;
             } else if (option == 'h') {
                 options.help = true;
             } else if (option == 'm') {
@@ -143,14 +195,24 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     if (options.help || options.version) {
         return result;
     }
+    const bool ruleGiven = options.shift || options.step || options.reference;
     if (options.undo) {
         if (options.moment || !options.paths.empty()) {
             fail("--undo nimmt weder Zeitpunkt noch Pfade");
+        } else if (ruleGiven || timesGiven || options.dryRun) {
+            fail("--undo nimmt weder --shift, --step, --reference, --times noch -n");
         }
         return result;
     }
-    if (result.error.empty() && !options.moment) {
-        fail("der Zeitpunkt fehlt (-m)");
+    const int rules = (options.shift ? 1 : 0) + (options.step ? 1 : 0) + (options.reference ? 1 : 0);
+    if (rules > 1) {
+        fail("--shift, --step und --reference schließen einander aus");
+    }
+    if (options.moment && (options.shift || options.reference)) {
+        fail(std::string(options.shift ? "--shift" : "--reference") + " nimmt keinen Zeitpunkt (-m)");
+    }
+    if (result.error.empty() && !options.moment && !options.shift && !options.reference) {
+        fail(options.step ? "--step verlangt den Zeitpunkt der ersten Datei (-m)" : "der Zeitpunkt fehlt (-m)");
     }
     if (result.error.empty() && options.paths.empty()) {
         fail("keine Datei und kein Verzeichnis angegeben");
@@ -203,6 +265,65 @@ std::optional<CTimeValue> ParseMoment(std::string_view text)
     return MakeStampMoment(date, time);
 }
 
+std::optional<std::int64_t> ParseShift(std::string_view text)
+{
+    std::int64_t sign = 1;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        sign = text[0] == '-' ? -1 : 1;
+        text.remove_prefix(1);
+    }
+    std::int64_t days = 0;
+    if (const auto d = text.find('d'); d != std::string_view::npos) {
+        // At most 99999 days: more than any two moments that can be stored lie apart.
+        const auto count = d == 0 || d > 5 ? std::nullopt : Digits(text.substr(0, d));
+        if (!count) {
+            return std::nullopt;
+        }
+        days = static_cast<std::int64_t>(*count);
+        text.remove_prefix(d + 1);
+    }
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
+        return std::nullopt;
+    }
+    const auto hours = Field(text, 0, 2);
+    const auto minutes = Field(text, 3, 2);
+    const auto seconds = Field(text, 6, 2);
+    if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 59) {
+        return std::nullopt;
+    }
+    return sign * (((days * 24 + *hours) * 60 + *minutes) * 60 + *seconds);
+}
+
+std::optional<std::int64_t> ParseStep(std::string_view text)
+{
+    const auto seconds = Digits(text);
+    if (!seconds || *seconds < 1 || *seconds > static_cast<std::uint64_t>(INT32_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(*seconds);
+}
+
+std::optional<TimeChoice> ParseTimes(std::string_view text)
+{
+    TimeChoice chosen{false, false, false};
+    while (true) {
+        const auto comma = text.find(',');
+        const std::string_view name = text.substr(0, comma);
+        bool* const flag = name == "c" ? &chosen.creation
+                           : name == "m" ? &chosen.lastWrite
+                           : name == "a" ? &chosen.lastAccess
+                                         : nullptr;
+        if (flag == nullptr || *flag) {
+            return std::nullopt;
+        }
+        *flag = true;
+        if (comma == std::string_view::npos) {
+            return chosen;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
 std::string EscapedPath(std::string_view path)
 {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -230,7 +351,10 @@ std::string EscapedPath(std::string_view path)
 std::string UsageText()
 {
     return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-v [-0]] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           " [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
+           "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
+           "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
            "       " + kProgramName + " --undo\n"
            "Weitere Hinweise mit: " +
            kProgramName + " --help\n";
@@ -239,7 +363,10 @@ std::string UsageText()
 std::string HelpText()
 {
     return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-v [-0]] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           " [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+           "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
+           "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
+           "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
            "       " + kProgramName + " --undo\n"
            "\n"
            "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
@@ -248,6 +375,17 @@ std::string HelpText()
            "\n"
            "  -m \"JJJJ-MM-TT HH:MM:SS\"  Zeitpunkt als Tag und Uhrzeit in der lokalen Zeitzone (TZ)\n"
            "  -m @SEKUNDEN             Zeitpunkt als Sekunden seit 01.01.1970 00:00:00 UTC\n"
+           "      --step SEKUNDEN      Fortlaufend: die erste Datei erhält den Zeitpunkt von -m, jede\n"
+           "                           weitere SEKUNDEN später, in natürlicher Namensfolge (IMG_2 vor\n"
+           "                           IMG_10, Groß- und Kleinschreibung gleich), Verzeichnis für\n"
+           "                           Verzeichnis\n"
+           "      --shift [+-][Nd]HH:MM:SS\n"
+           "                           Verschieben: jede Zeit um N Tage und HH:MM:SS von ihrem eigenen\n"
+           "                           Wert aus, vorwärts (+) oder zurück (-)\n"
+           "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI\n"
+           "      --times c,m,a        Welche Zeiten: c Erstellt, m Geändert, a Letzter Zugriff (jede\n"
+           "                           Auswahl; ohne die Option alle drei); die übrigen bleiben\n"
+           "  -n, --dry-run            je Datei die Zeiten ausgeben, die gesetzt würden; nichts ändern\n"
            "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
            "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
            "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben; Steuerzeichen\n"

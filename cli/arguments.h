@@ -1,12 +1,14 @@
 // chronak-stamp's command line: its options, the moment of -m, and its German usage and help.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/api/file_system.h"
 #include "stamp/time_value.h"
 
 namespace chronak::cli {
@@ -26,7 +28,12 @@ struct Options {
     bool help = false;
     bool version = false;
     bool undo = false;       // --undo: take back the last run of either program
+    bool dryRun = false;     // -n: print what each file would get, change nothing
     std::optional<std::string> moment;  // the text after -m
+    std::optional<std::int64_t> shift;  // --shift: seconds, signed
+    std::optional<std::int64_t> step;   // --step: seconds from one file to the next (with -m)
+    std::optional<std::string> reference;  // --reference: the file whose times every file gets
+    TimeChoice times;                   // --times: which of the three times are set
     std::vector<std::string> paths;
 };
 
@@ -43,6 +50,13 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments);
 // neither form or names no calendar day and time; a moment outside the storable range comes back
 // as a value that CheckMoment refuses.
 std::optional<CTimeValue> ParseMoment(std::string_view text);
+
+// The offset of --shift: "[+-][Nd]HH:MM:SS" in seconds; none for any other text.
+std::optional<std::int64_t> ParseShift(std::string_view text);
+// The stride of --step: whole seconds, 1 to 2147483647.
+std::optional<std::int64_t> ParseStep(std::string_view text);
+// The times of --times: "c", "m" and "a" separated by commas, each at most once, at least one.
+std::optional<TimeChoice> ParseTimes(std::string_view text);
 
 // A path as one line of text: a backslash and every control byte are written as C escapes
 // ("\\", "\n", "\t", "\x1b"), so that a name with a newline cannot pass for two; every other

@@ -1,7 +1,11 @@
 #include "cli/stamp_cli.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "platform/api/file_system.h"
@@ -11,6 +15,7 @@
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "stamp/run_journal.h"
+#include "stamp/target_rule.h"
 #include "stamp/undo.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -74,7 +79,8 @@ public:
     bool Stamped(const std::string& path) override
     {
         m_line.Count();
-        if (!m_options.verbose || m_outputLost) {
+        // A dry run's plan names every file already.
+        if (!m_options.verbose || m_options.dryRun || m_outputLost) {
             return true;
         }
         m_line.Erase();
@@ -96,6 +102,42 @@ private:
     ProgressLine& m_line;
     bool m_outputLost = false;
 };
+
+// "2003-06-16 14:30:15" in local time as -m takes it, with ".123456700" where the time has a
+// fraction of a second.
+std::string PlannedTimeText(const PreciseTime& time)
+{
+    const auto fields = CTimeValue(static_cast<std::int32_t>(time.seconds)).LocalFields();
+    if (!fields) {
+        return "?";
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", fields->year, fields->month, fields->day,
+                  fields->hour, fields->minute, fields->second);
+    std::string result(text);
+    if (time.nanos != 0) {
+        std::snprintf(text, sizeof text, ".%09d", static_cast<int>(time.nanos));
+        result += text;
+    }
+    return result;
+}
+
+// One line of a dry run: the path, then each time the run would set.
+std::string PlanLine(const std::string& path, const FileTimes& target, const TimeChoice& chosen)
+{
+    std::string line = EscapedPath(path) + ":";
+    const std::tuple<bool, const char*, const PreciseTime*> times[] = {
+        {chosen.creation, "Erstellt", &target.creation},
+        {chosen.lastWrite, "Geändert", &target.lastWrite},
+        {chosen.lastAccess, "Letzter Zugriff", &target.lastAccess}};
+    bool first = true;
+    for (const auto& [set, name, time] : times) {
+        if (set) {
+            line += std::string(std::exchange(first, false) ? " " : ", ") + name + " " + PlannedTimeText(*time);
+        }
+    }
+    return line + "\n";
+}
 
 int TakeBackLastRun(const Streams& streams)
 {
@@ -136,30 +178,60 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     if (options.undo) {
         return TakeBackLastRun(streams);
     }
-    const std::optional<CTimeValue> moment = ParseMoment(*options.moment);
-    if (!moment) {
-        err << kProgramName << ": ungültiger Zeitpunkt „" << *options.moment
-            << "“: erwartet \"JJJJ-MM-TT HH:MM:SS\" oder @SEKUNDEN\n"
-            << UsageText();
-        return kExitUsage;
+    std::optional<CTimeValue> moment;
+    if (options.moment) {
+        moment = ParseMoment(*options.moment);
+        if (!moment) {
+            err << kProgramName << ": ungültiger Zeitpunkt „" << *options.moment
+                << "“: erwartet \"JJJJ-MM-TT HH:MM:SS\" oder @SEKUNDEN\n"
+                << UsageText();
+            return kExitUsage;
+        }
     }
 
     ProgressLine progress(err, streams.errIsTerminal);
     StreamPresenter presenter(err, progress);
     const ScopedMessageBoxPresenter presenterScope(presenter);
     // The dialog's own refusal, in its words.
-    if (!CheckMoment(*moment)) {
+    if (moment && !CheckMoment(*moment)) {
         return kExitUsage;
     }
+    std::unique_ptr<ITargetRule> rule;
+    if (options.shift) {
+        rule = std::make_unique<ShiftRule>(*options.shift);
+    } else if (options.reference) {
+        auto reference = ReferenceRule::Of(*options.reference);
+        if (!reference) {
+            err << kProgramName << ": die Zeiten der Referenzdatei „" << EscapedPath(*options.reference)
+                << "“ lassen sich nicht lesen\n";
+            return kExitUsage;
+        }
+        rule = std::make_unique<ReferenceRule>(*reference);
+    } else if (options.step) {
+        rule = std::make_unique<StepRule>(*moment, *options.step);
+    } else {
+        rule = std::make_unique<MomentRule>(*moment);
+    }
+    StampPlan::Preview preview;
+    if (options.dryRun) {
+        preview = [&out, &options](const std::string& path, const FileTimes& target) {
+            out << PlanLine(path, target, options.times);
+        };
+    }
+    StampPlan plan(*rule, options.times, std::move(preview));
 
     // One run, as one command of the dialog: what it cannot reach is named as it happens and
     // counted at its end; a reader of -v that went away stops it after the file in hand.
     TerminalRunWindow window(options, streams, progress);
     RunProgress run(window);
-    // Journaled as the dialog's runs are, so either program can take it back.
-    RecordedRun journal(*moment);
+    // Journaled as the dialog's runs are, so either program can take it back; a dry run changes
+    // nothing and keeps no journal.
+    std::optional<RecordedRun> journal;
+    if (!options.dryRun) {
+        journal.emplace(plan.Header());
+    }
     const auto tellIfUnrecorded = [&] {
-        if (!journal.End()) {
+        if (journal && !journal->End()) {
             progress.Erase();
             WriteLines(err, ResText(IDS_RUN_NOT_RECORDED_NOW));
         }
@@ -171,11 +243,11 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
             if (found && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 // The folder command's walk, with the answer to its question given in advance.
                 int subfolderChoice = options.recursive ? 1 : -1;
-                StampFolder(path, *moment, subfolderChoice, run);
+                StampFolder(path, plan, subfolderChoice, run);
             } else {
                 // The file command's step for one chosen file, on the status just read; one not
                 // found is looked for once more, so that its outcome says why.
-                StampAndTell(run, path, *moment, nullptr, found ? &entry : nullptr);
+                StampAndTell(run, path, plan, nullptr, found ? &entry : nullptr);
             }
         }
     } catch (const RunCancelled& stopped) {

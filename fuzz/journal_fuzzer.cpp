@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!run) {
         return 0;
     }
-    FUZZ_CHECK(run->header.moment.GetTime() > 0 && run->header.started >= 0);
+    const bool oneMoment = run->header.kind == TargetKind::Moment || run->header.kind == TargetKind::Step;
+    FUZZ_CHECK((run->header.moment.GetTime() > 0) == oneMoment && run->header.started >= 0);
+    const bool extended = run->header.Extended();
     std::string rewritten = JournalHeaderLine(run->header);
     for (const FileRecord& record : run->entries) {
         FUZZ_CHECK(Reachable(record.path));
@@ -61,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(!record.previous.creation || HoldableTime(*record.previous.creation));
         FUZZ_CHECK(!record.previous.creationRecord || record.previous.creationRecord->size() <= 65536);
-        const std::string line = JournalEntryLine(record);
+        FUZZ_CHECK(record.chosen == run->header.chosen && (!record.writtenCreation || HoldableTime(*record.writtenCreation)));
+        const std::string line = JournalEntryLine(record, extended);
         // What is accepted is written back to a line that reads as the same record.
-        const auto again = ParseJournalEntry(std::string_view(line).substr(0, line.size() - 1));
+        const auto again = ParseJournalEntry(std::string_view(line).substr(0, line.size() - 1), extended);
         FUZZ_CHECK(again && *again == record);
         rewritten += line;
     }

@@ -78,6 +78,13 @@
 #define IDS_LEFT_UNREACHABLE 0x0151
 #define IDS_TO_RETRY_ONE 0x0152  // %1 the files
 #define IDS_TO_RETRY_MANY 0x0153
+#define IDS_RUN_STEPPED 0x0154  // %1 when it ran, %2 the first moment, %3 the stride, %4 the files
+#define IDS_RUN_SHIFTED 0x0155  // %1 when it ran, %2 the offset, %3 the files
+#define IDS_RUN_LIKE_REFERENCE 0x0156  // %1 when it ran, %2 the files
+#define IDS_WHICH_TIMES 0x0157  // %1 the times a run set
+#define IDS_TIME_CREATED 0x0158
+#define IDS_TIME_MODIFIED 0x0159
+#define IDS_TIME_ACCESSED 0x015A
 
 // A dialog started with paths, or with paths dropped on it.
 #define IDS_GIVEN 0x0180  // %1 the files or the folders

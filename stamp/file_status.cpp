@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "platform/api/file_system.h"
@@ -9,6 +10,7 @@
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "stamp/run_journal.h"
+#include "stamp/target_rule.h"
 
 namespace chronak {
 
@@ -44,6 +46,12 @@ void WriteAttributes(HANDLE folder, const std::string& path, DWORD current, BYTE
     if (!FileSystem().SetAttributes(folder, path, (current & ~kLowSevenBits) | wanted, memo)) {
         RaiseLastError();
     }
+}
+
+PreciseTime PreciseFromFileTime(const FILETIME& fileTime)
+{
+    const std::uint64_t ticks = FileTimeTicks(fileTime);
+    return {UnixSecondsFromFileTime(fileTime), static_cast<std::int32_t>(ticks % kFileTimeTicksPerSecond * 100)};
 }
 
 FILETIME Converted(CTimeValue value)
@@ -102,6 +110,9 @@ bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder, 
     status.m_entryMemo = entry.memo;
     status.m_attribute = static_cast<BYTE>(entry.dwFileAttributes & kLowSevenBits);
     status.m_size = static_cast<std::int32_t>(entry.nFileSizeLow);
+    status.m_creationTime = entry.ftCreationTime;
+    status.m_lastWriteTime = entry.ftLastWriteTime;
+    status.m_lastAccessTime = entry.ftLastAccessTime;
     status.m_ctime = FromFileTime(entry.ftCreationTime);
     status.m_atime = FromFileTime(entry.ftLastAccessTime);
     status.m_mtime = FromFileTime(entry.ftLastWriteTime);
@@ -114,7 +125,25 @@ bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder, 
     return true;
 }
 
-void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder)
+namespace {
+
+// The times a write sets, or none for a time left as it is.
+struct TimesToSet {
+    std::optional<FILETIME> creation;
+    std::optional<FILETIME> lastAccess;
+    std::optional<FILETIME> lastWrite;
+};
+
+const FILETIME* Pointer(const std::optional<FILETIME>& time)
+{
+    return time ? &*time : nullptr;
+}
+
+// Writes the times: times() gives the call that sets them on the open file (none: no time is
+// written), and where they changed the record's attributes; a read-only file loses its bit before
+// them.
+template <typename Times>
+void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, HANDLE folder, Times&& times)
 {
     IFileSystem& fs = FileSystem();
     EntryMemo memo = status.m_entryMemo;
@@ -129,25 +158,13 @@ void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE f
         WriteAttributes(folder, path, current, status.m_attribute, memo);
     }
 
-    if (status.m_mtime.GetTime() != 0) {
-        // A stamp gives all three times one value: it is converted once.
-        const FILETIME lastWrite = Converted(status.m_mtime);
-        FILETIME lastAccess{};
-        FILETIME creation{};
-        const bool hasAccess = status.m_atime.GetTime() != 0;
-        const bool hasCreation = status.m_ctime.GetTime() != 0;
-        if (hasAccess) {
-            lastAccess = status.m_atime == status.m_mtime ? lastWrite : Converted(status.m_atime);
-        }
-        if (hasCreation) {
-            creation = status.m_ctime == status.m_mtime ? lastWrite : Converted(status.m_ctime);
-        }
+    const auto set = times();
+    if (set) {
         const HANDLE file = fs.OpenForTimes(folder, path, memo);
         if (file == INVALID_HANDLE_VALUE) {
             RaiseLastError();
         }
-        if (!fs.SetTimes(file, hasCreation ? &creation : nullptr, hasAccess ? &lastAccess : nullptr,
-                            &lastWrite)) {
+        if (!(*set)(fs, file)) {
             const DWORD error = GetLastError();
             fs.CloseHandle(file);
             RaiseFailure(error);
@@ -160,6 +177,41 @@ void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE f
     if (attributesDiffer && !readOnly) {
         WriteAttributes(folder, path, current, status.m_attribute, memo);
     }
+}
+
+}  // namespace
+
+void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder)
+{
+    using Setter = std::function<BOOL(IFileSystem&, HANDLE)>;
+    WriteTimesAndAttributes(path, status, folder, [&status]() -> std::optional<Setter> {
+        if (status.m_mtime.GetTime() == 0) {
+            return std::nullopt;
+        }
+        // A stamp gives all three times one value: it is converted once.
+        TimesToSet set;
+        set.lastWrite = Converted(status.m_mtime);
+        if (status.m_atime.GetTime() != 0) {
+            set.lastAccess = status.m_atime == status.m_mtime ? *set.lastWrite : Converted(status.m_atime);
+        }
+        if (status.m_ctime.GetTime() != 0) {
+            set.creation = status.m_ctime == status.m_mtime ? *set.lastWrite : Converted(status.m_ctime);
+        }
+        return Setter([set](IFileSystem& fs, HANDLE file) {
+            return fs.SetTimes(file, Pointer(set.creation), Pointer(set.lastAccess), Pointer(set.lastWrite));
+        });
+    });
+}
+
+FileTimes TimesOf(const FindData& entry)
+{
+    FileTimes times;
+    times.lastWrite = PreciseFromFileTime(entry.ftLastWriteTime);
+    times.lastAccess = FileTimeTicks(entry.ftLastAccessTime) == 0 ? times.lastWrite
+                                                                  : PreciseFromFileTime(entry.ftLastAccessTime);
+    times.creation = FileTimeTicks(entry.ftCreationTime) == 0 ? times.lastWrite
+                                                              : PreciseFromFileTime(entry.ftCreationTime);
+    return times;
 }
 
 bool IsGoneError(DWORD error)
@@ -179,6 +231,54 @@ StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder
     const PreciseTime written{moment.GetTime(), 0};
     ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{written, written});
     WriteFileStatus(path, status, folder);
+    ChangeJournal().Changed();
+    return StampOutcome::Stamped;
+}
+
+StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, const FindData* found)
+{
+    if (const auto moment = plan.PlainMoment(); moment && !plan.Previewing()) {
+        return StampFile(path, *moment, folder, found);
+    }
+    FileStatus status;
+    if (!ReadFileStatus(path, status, folder, found)) {
+        return IsGoneError(GetLastError()) ? StampOutcome::Gone : StampOutcome::Unreached;
+    }
+    FindData read;
+    read.ftCreationTime = status.m_creationTime;
+    read.ftLastWriteTime = status.m_lastWriteTime;
+    read.ftLastAccessTime = status.m_lastAccessTime;
+    FileTimes current = TimesOf(read);
+    // The two times as the system keeps them, to the nanosecond where it does: a shift keeps them.
+    FileRecord exact;
+    if (FileSystem().ReadSavedTimes(folder, path, status.m_entryMemo, exact)) {
+        current.lastAccess = exact.previous.lastAccess;
+        current.lastWrite = exact.previous.lastWrite;
+    }
+    const FileTimes target = plan.NextTarget(current);
+    const TimeChoice& chosen = plan.Chosen();
+    if ((chosen.creation && !StorableTime(target.creation)) || (chosen.lastWrite && !StorableTime(target.lastWrite)) ||
+        (chosen.lastAccess && !StorableTime(target.lastAccess))) {
+        // As a moment without a local reading is refused.
+        RaiseFailure(ERROR_INVALID_PARAMETER);
+    }
+    if (plan.Previewing()) {
+        plan.Show(path, target);
+        return StampOutcome::Stamped;
+    }
+    const auto fileTime = [](const PreciseTime& time) { return FileTimeFromUnix(time.seconds, time.nanos); };
+    // The creation time is kept as a file time: the journal keeps what the file holds.
+    const auto held = [&fileTime](const PreciseTime& time) { return PreciseFromFileTime(fileTime(time)); };
+    ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{target.lastAccess, target.lastWrite},
+                                  chosen.creation ? std::optional<PreciseTime>(held(target.creation)) : std::nullopt);
+    WriteTimesAndAttributes(path, status, folder, [&]() {
+        return std::optional([&](IFileSystem& fs, HANDLE file) {
+            const FILETIME creation = fileTime(target.creation);
+            return fs.SetPreciseTimes(file, chosen.creation ? &creation : nullptr,
+                                      chosen.lastAccess ? &target.lastAccess : nullptr,
+                                      chosen.lastWrite ? &target.lastWrite : nullptr);
+        });
+    });
     ChangeJournal().Changed();
     return StampOutcome::Stamped;
 }

@@ -9,6 +9,9 @@
 
 namespace chronak {
 
+struct FileTimes;
+class StampPlan;
+
 struct FileStatus {
     CTimeValue m_ctime;          // creation; 0 stands for no time
     CTimeValue m_mtime;          // last write
@@ -17,7 +20,14 @@ struct FileStatus {
     BYTE m_attribute = 0;        // low byte of the attribute word, normal bit cleared
     std::string m_fullName;    // absolute form of the path
     EntryMemo m_entryMemo;       // what the read learnt of the entry, for the write that follows
+    FILETIME m_creationTime{};   // the three times as read, to the system's step
+    FILETIME m_lastWriteTime{};
+    FILETIME m_lastAccessTime{};
 };
+
+// An entry's three times as a run reads them: a creation or last-access time the system keeps
+// none of is the last-write time.
+FileTimes TimesOf(const FindData& entry);
 
 // folder: the open listing of the folder the path lies in (a find handle), or nullptr for none;
 // given one, it must stay open until the call returns.
@@ -43,6 +53,13 @@ enum class StampOutcome {
 // Gives one file the moment as creation, last-write and last-access time. A file whose status
 // cannot be read is passed over. A failure to write raises CFileException.
 StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr,
+                       const FindData* found = nullptr);
+
+// Gives one file the times of the plan, the chosen ones only; the others stay as they are to the
+// nanosecond. A time outside the span a run stores refuses the file as a moment out of range
+// does, before anything is journaled or changed. Previewing, it tells the plan instead and
+// changes nothing. A run of one moment on all three times is the stamp above.
+StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder = nullptr,
                        const FindData* found = nullptr);
 
 // Whether a failed lookup's last error says the entry is simply not there (any more).

@@ -8,13 +8,31 @@
 #include "stamp/file_find.h"
 #include "stamp/file_status.h"
 #include "stamp/run_journal.h"
+#include "stamp/target_rule.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace chronak {
 
 namespace {
 
+// The question at the first subfolder; whether this one is to be walked.
+bool IncludeSubfolder(const CFileFind& finder, int& subfolderChoice, RunProgress& progress)
+{
+    if (subfolderChoice == 0) {
+        subfolderChoice = -1;
+        if (AppMessageBox(ResText(IDS_SUBFOLDER_QUESTION), MB_YESNO) == IDYES) {
+            subfolderChoice = 1;
+        }
+        progress.QuestionAnswered();
+    }
+    // The program's own state folder is passed over without a word: nobody chose its journals.
+    return subfolderChoice > 0 && !ChangeJournal().IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{});
+}
+
 // parent: the listing of the folder this one lies in, nullptr for the chosen folder.
-void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, int& subfolderChoice,
+void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, int& subfolderChoice,
                    RunProgress& progress)
 {
     // Plain concatenation: a path that ends in a separator gives a doubled one, which the
@@ -35,6 +53,10 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
         return;
     }
     progress.FolderEntered(path);
+    // In name order the listing is read whole first: its entries are stamped once it is sorted.
+    const bool inNameOrder = plan.Rule().InNameOrder();
+    std::vector<std::string> files;
+    std::vector<std::string> subfolders;
     bool more = true;
     bool listingBroke = false;
     while (more) {
@@ -46,19 +68,28 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
             continue;
         }
         if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
-            if (subfolderChoice == 0) {
-                subfolderChoice = -1;
-                if (AppMessageBox(ResText(IDS_SUBFOLDER_QUESTION), MB_YESNO) == IDYES) {
-                    subfolderChoice = 1;
+            if (IncludeSubfolder(finder, subfolderChoice, progress)) {
+                if (inNameOrder) {
+                    subfolders.push_back(finder.GetFilePath());
+                } else {
+                    StampFolderIn(finder.GetContext(), finder.GetFilePath(), plan, subfolderChoice, progress);
                 }
-                progress.QuestionAnswered();
             }
-            // The program's own state folder is passed over without a word: nobody chose its journals.
-            if (subfolderChoice > 0 && !ChangeJournal().IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{})) {
-                StampFolderIn(finder.GetContext(), finder.GetFilePath(), moment, subfolderChoice, progress);
-            }
+        } else if (inNameOrder) {
+            files.push_back(finder.GetFilePath());
         } else {
-            StampAndTell(progress, finder.GetFilePath(), moment, finder.GetContext());
+            StampAndTell(progress, finder.GetFilePath(), plan, finder.GetContext());
+        }
+    }
+    if (inNameOrder) {
+        const auto byName = [](const std::string& a, const std::string& b) { return NaturalLess(a, b); };
+        std::sort(files.begin(), files.end(), byName);
+        std::sort(subfolders.begin(), subfolders.end(), byName);
+        for (const std::string& file : files) {
+            StampAndTell(progress, file, plan, finder.GetContext());
+        }
+        for (const std::string& subfolder : subfolders) {
+            StampFolderIn(finder.GetContext(), subfolder, plan, subfolderChoice, progress);
         }
     }
     if (listingBroke) {
@@ -71,9 +102,17 @@ void StampFolderIn(HANDLE parent, const std::string& path, CTimeValue moment, in
 void StampAndTell(RunProgress& progress, const std::string& path, CTimeValue moment, HANDLE folder,
                   const FindData* found)
 {
+    const MomentRule rule(moment);
+    StampPlan plan(rule, TimeChoice{});
+    StampAndTell(progress, path, plan, folder, found);
+}
+
+void StampAndTell(RunProgress& progress, const std::string& path, StampPlan& plan, HANDLE folder,
+                  const FindData* found)
+{
     StampOutcome outcome{};
     try {
-        outcome = StampFile(path, moment, folder, found);
+        outcome = StampFile(path, plan, folder, found);
     } catch (...) {
         progress.FileFailed(path);
         throw;
@@ -93,10 +132,17 @@ void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoic
 
 void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress)
 {
+    const MomentRule rule(moment);
+    StampPlan plan(rule, TimeChoice{});
+    StampFolder(path, plan, subfolderChoice, progress);
+}
+
+void StampFolder(const std::string& path, StampPlan& plan, int& subfolderChoice, RunProgress& progress)
+{
     if (ChangeJournal().IsOwnState(nullptr, path, EntryMemo{})) {
         return;
     }
-    StampFolderIn(nullptr, path, moment, subfolderChoice, progress);
+    StampFolderIn(nullptr, path, plan, subfolderChoice, progress);
 }
 
 }  // namespace chronak

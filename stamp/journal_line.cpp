@@ -10,6 +10,7 @@ namespace chronak {
 namespace {
 
 constexpr std::string_view kMagic = "chronak-journal 2";
+constexpr std::string_view kExtendedMagic = "chronak-journal 3";
 constexpr char kHex[] = "0123456789abcdef";
 
 // The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
@@ -79,20 +80,59 @@ char* WriteEscaped(char* out, std::string_view path)
 // The longest identity field: two 20-digit numbers and the colon.
 constexpr std::size_t kLongestIdentity = 41;
 
-void AppendJournalEntryLine(std::string& line, const FileRecord& record)
+namespace {
+
+// "cma", or the part of it a run chose.
+char* WriteChoice(char* out, const TimeChoice& chosen)
+{
+    if (chosen.creation) {
+        *out++ = 'c';
+    }
+    if (chosen.lastWrite) {
+        *out++ = 'm';
+    }
+    if (chosen.lastAccess) {
+        *out++ = 'a';
+    }
+    return out;
+}
+
+std::string ChoiceText(const TimeChoice& chosen)
+{
+    char text[3];
+    return std::string(text, WriteChoice(text, chosen));
+}
+
+}  // namespace
+
+void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended)
 {
     const SavedTimes& previous = record.previous;
     const std::string_view path = record.path;
     const std::size_t recordSize = previous.creationRecord ? 2 + 2 * previous.creationRecord->size() : 1;
     const std::size_t start = line.size();
-    line.resize(start + kLongestIdentity + 1 + 5 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
+    line.resize(start + kLongestIdentity + 1 + 4 + 6 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
     char* out = line.data() + start;
     out = std::to_chars(out, out + 20, record.identity.volume).ptr;
     *out++ = ':';
     out = std::to_chars(out, out + 20, record.identity.index).ptr;
     *out++ = ' ';
-    for (const PreciseTime* time : {&record.written.lastAccess, &record.written.lastWrite, &previous.lastAccess,
-                                    &previous.lastWrite}) {
+    if (extended) {
+        out = WriteChoice(out, record.chosen);
+        *out++ = ' ';
+    }
+    for (const PreciseTime* time : {&record.written.lastAccess, &record.written.lastWrite}) {
+        out = WriteTime(out, *time);
+        *out++ = ' ';
+    }
+    if (extended && record.chosen.creation) {
+        out = WriteTime(out, record.writtenCreation.value_or(record.written.lastWrite));
+        *out++ = ' ';
+    } else if (extended) {
+        *out++ = '-';
+        *out++ = ' ';
+    }
+    for (const PreciseTime* time : {&previous.lastAccess, &previous.lastWrite}) {
         out = WriteTime(out, *time);
         *out++ = ' ';
     }
@@ -184,6 +224,23 @@ bool NextField(std::string_view& rest, std::string_view& field)
     return true;
 }
 
+// "cma" or a part of it, in that order, never empty.
+bool ParseChoice(std::string_view text, TimeChoice& chosen)
+{
+    chosen = TimeChoice{false, false, false};
+    std::size_t at = 0;
+    const auto take = [&](char letter, bool& flag) {
+        if (at < text.size() && text[at] == letter) {
+            flag = true;
+            ++at;
+        }
+    };
+    take('c', chosen.creation);
+    take('m', chosen.lastWrite);
+    take('a', chosen.lastAccess);
+    return at == text.size() && chosen.Any();
+}
+
 bool ParseIdentity(std::string_view text, FileIdentity& identity)
 {
     const auto colon = text.find(':');
@@ -258,21 +315,107 @@ std::optional<std::string> UnescapeJournalPath(std::string_view text)
 
 std::string JournalHeaderLine(const JournalHeader& header)
 {
-    return std::string(kMagic) + " started " + std::to_string(header.started) + " moment " +
-           std::to_string(header.moment.GetTime()) + "\n";
+    const std::string moment = std::to_string(header.moment.GetTime());
+    if (!header.Extended()) {
+        return std::string(kMagic) + " started " + std::to_string(header.started) + " moment " + moment + "\n";
+    }
+    std::string rule;
+    switch (header.kind) {
+    case TargetKind::Moment: rule = "moment " + moment; break;
+    case TargetKind::Step: rule = "step " + moment + " " + std::to_string(header.seconds); break;
+    case TargetKind::Shift: rule = "shift " + std::to_string(header.seconds); break;
+    case TargetKind::Reference: rule = "reference"; break;
+    }
+    return std::string(kExtendedMagic) + " started " + std::to_string(header.started) + " times " +
+           ChoiceText(header.chosen) + " " + rule + "\n";
 }
 
-std::string JournalEntryLine(const FileRecord& record)
+std::string JournalEntryLine(const FileRecord& record, bool extended)
 {
     std::string line;
-    AppendJournalEntryLine(line, record);
+    AppendJournalEntryLine(line, record, extended);
     return line;
 }
+
+namespace {
+
+// What follows "times" in an extended header: the choice and the rule.
+bool ParseExtendedHeader(std::string_view line, JournalHeader& header)
+{
+    std::string_view choice;
+    if (!line.starts_with(" times ")) {
+        return false;
+    }
+    line.remove_prefix(7);
+    if (!NextField(line, choice) || !ParseChoice(choice, header.chosen)) {
+        return false;
+    }
+    // Moments as a run takes them: 1 to 2^31 - 1; a stride or offset of at most 2^31 s either way.
+    const auto moment = [&header](std::string_view text) {
+        std::int32_t seconds = 0;
+        if (!ParseNumber(text, seconds) || seconds <= 0) {
+            return false;
+        }
+        header.moment = CTimeValue(seconds);
+        return true;
+    };
+    const auto amount = [&header](std::string_view text) {
+        std::int32_t seconds = 0;
+        if (!ParseNumber(text, seconds)) {
+            return false;
+        }
+        header.seconds = seconds;
+        return true;
+    };
+    std::string_view field;
+    if (line == "reference") {
+        header.kind = TargetKind::Reference;
+    } else if (line.starts_with("moment ")) {
+        header.kind = TargetKind::Moment;
+        if (!moment(line.substr(7))) {
+            return false;
+        }
+    } else if (line.starts_with("shift ")) {
+        header.kind = TargetKind::Shift;
+        if (!amount(line.substr(6))) {
+            return false;
+        }
+    } else if (line.starts_with("step ")) {
+        header.kind = TargetKind::Step;
+        line.remove_prefix(5);
+        if (!NextField(line, field) || !moment(field) || !amount(line) || header.seconds < 0) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    // The plain form says this one; a run writes it so, never as an extended header.
+    return header.Extended();
+}
+
+}  // namespace
 
 std::optional<JournalHeader> ParseJournalHeader(std::string_view line)
 {
     JournalHeader header;
     std::int32_t seconds = 0;
+    if (line.starts_with(kExtendedMagic)) {
+        line.remove_prefix(kExtendedMagic.size());
+        if (!line.starts_with(" started ")) {
+            return std::nullopt;
+        }
+        line.remove_prefix(9);
+        const auto blank = line.find(' ');
+        if (blank == std::string_view::npos || !ParseNumber(line.substr(0, blank), header.started) ||
+            header.started < 0) {
+            return std::nullopt;
+        }
+        line.remove_prefix(blank);
+        if (!ParseExtendedHeader(line, header)) {
+            return std::nullopt;
+        }
+        return header;
+    }
     if (!line.starts_with(kMagic)) {
         return std::nullopt;
     }
@@ -293,7 +436,7 @@ std::optional<JournalHeader> ParseJournalHeader(std::string_view line)
     return header;
 }
 
-std::optional<FileRecord> ParseJournalEntry(std::string_view line)
+std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended)
 {
     if (line.size() > kLongestJournalLine) {
         return std::nullopt;
@@ -303,13 +446,36 @@ std::optional<FileRecord> ParseJournalEntry(std::string_view line)
     if (!NextField(line, identity) || !ParseIdentity(identity, entry.identity)) {
         return std::nullopt;
     }
-    PreciseTime* const times[] = {&entry.written.lastAccess, &entry.written.lastWrite, &entry.previous.lastAccess,
-                                  &entry.previous.lastWrite};
-    for (PreciseTime* time : times) {
-        std::string_view field;
+    std::string_view field;
+    if (extended && (!NextField(line, field) || !ParseChoice(field, entry.chosen))) {
+        return std::nullopt;
+    }
+    for (PreciseTime* time : {&entry.written.lastAccess, &entry.written.lastWrite}) {
         if (!NextField(line, field) || !ParseTime(field, *time)) {
             return std::nullopt;
         }
+    }
+    if (extended) {
+        if (!NextField(line, field)) {
+            return std::nullopt;
+        }
+        PreciseTime creation;
+        if (entry.chosen.creation != (field != "-") || (entry.chosen.creation && !ParseTime(field, creation))) {
+            return std::nullopt;
+        }
+        if (entry.chosen.creation) {
+            entry.writtenCreation = creation;
+        }
+    }
+    for (PreciseTime* time : {&entry.previous.lastAccess, &entry.previous.lastWrite}) {
+        if (!NextField(line, field) || !ParseTime(field, *time)) {
+            return std::nullopt;
+        }
+    }
+    // A time the run left alone it wrote as it found it.
+    if ((!entry.chosen.lastAccess && entry.written.lastAccess != entry.previous.lastAccess) ||
+        (!entry.chosen.lastWrite && entry.written.lastWrite != entry.previous.lastWrite)) {
+        return std::nullopt;
     }
     if (!NextField(line, record)) {
         return std::nullopt;
@@ -342,6 +508,7 @@ std::optional<FileRecord> ParseJournalEntry(std::string_view line)
 std::optional<JournaledRun> ParseJournal(std::string_view text)
 {
     JournaledRun run;
+    bool extended = false;
     bool header = true;
     while (!text.empty()) {
         const auto newline = text.find('\n');
@@ -356,11 +523,12 @@ std::optional<JournaledRun> ParseJournal(std::string_view text)
                 return std::nullopt;
             }
             run.header = *parsed;
+            extended = parsed->Extended();
             header = false;
             continue;
         }
-        auto entry = ParseJournalEntry(line);
-        if (!entry) {
+        auto entry = ParseJournalEntry(line, extended);
+        if (!entry || entry->chosen != run.header.chosen) {
             return std::nullopt;
         }
         run.entries.push_back(std::move(*entry));

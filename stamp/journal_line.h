@@ -3,6 +3,17 @@
 //   chronak-journal 2 started <seconds> moment <seconds>
 //   <volume>:<index> <written access> <written write> <last access> <last write> [<creation>] <creation record> <path>
 //
+// A run that set only some of the three times, or gave each file a time of its own, writes the
+// extended form (version 3):
+//
+//   chronak-journal 3 started <seconds> times <chosen> <rule>
+//   <volume>:<index> <chosen> <written access> <written write> <written creation> <last access> <last write> [<creation>] <creation record> <path>
+//
+// where <chosen> is a non-empty selection of "c", "m" and "a" in that order (creation, last
+// write, last access), <rule> one of "moment <seconds>", "step <seconds> <stride>",
+// "shift <signed seconds>" and "reference", a written time the run did not choose is the previous
+// one, and the written creation time is "-" where the run did not choose it.
+//
 // One header line, then one line per file in the order the run reached them: which file it was
 // (device and inode on Linux, volume serial number and file index on Windows), the two times the
 // run wrote to it, and what the run replaced. A time is seconds since 1970 UTC, a dot and nine
@@ -29,10 +40,23 @@
 
 namespace chronak {
 
+// How a run found each file's times.
+enum class TargetKind {
+    Moment,     // one moment for every file
+    Step,       // the moment for the first file, a stride more for each next one
+    Shift,      // each time moved from its own value by an offset
+    Reference,  // the times of a chosen file
+};
+
 struct JournalHeader {
     std::int64_t started = 0;  // when the run began, seconds since 1970 UTC
-    CTimeValue moment;         // what it set
+    CTimeValue moment;         // what it set; the first file's for a step; 0 for the others
+    TargetKind kind = TargetKind::Moment;
+    std::int64_t seconds = 0;  // a step's stride, a shift's offset
+    TimeChoice chosen;
 
+    // Written in the extended form.
+    bool Extended() const { return kind != TargetKind::Moment || !chosen.All(); }
     bool operator==(const JournalHeader&) const = default;
 };
 
@@ -49,13 +73,15 @@ std::string EscapeJournalPath(std::string_view path);
 std::optional<std::string> UnescapeJournalPath(std::string_view text);
 
 std::string JournalHeaderLine(const JournalHeader& header);
-std::string JournalEntryLine(const FileRecord& record);
+// extended: the form of a journal whose header is extended.
+std::string JournalEntryLine(const FileRecord& record, bool extended = false);
 // Appends the line of one file to line, in place: it is written for every file of a run.
-void AppendJournalEntryLine(std::string& line, const FileRecord& record);
+void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended = false);
 
-// One line without its newline; nullopt for one that is not what a run writes.
+// One line without its newline; nullopt for one that is not what a run writes. An entry of the
+// plain form chose all three times and wrote one moment.
 std::optional<JournalHeader> ParseJournalHeader(std::string_view line);
-std::optional<FileRecord> ParseJournalEntry(std::string_view line);
+std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended = false);
 // A whole journal's text; nullopt when its header or any of its whole lines fails.
 std::optional<JournaledRun> ParseJournal(std::string_view text);
 

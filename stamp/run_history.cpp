@@ -87,14 +87,19 @@ std::string RemainderPath(const std::string& file)
 bool TornHeader(std::string_view text)
 {
     constexpr std::string_view kBeginning = "chronak-journal 2 started ";
-    constexpr std::size_t kLongestHeader = 80;
+    constexpr std::string_view kExtendedBeginning = "chronak-journal 3 started ";
+    constexpr std::size_t kLongestHeader = 100;
     const std::size_t zeros = std::min(text.find('\0'), text.size());
     if (text.find_first_not_of('\0', zeros) != std::string_view::npos) {
         return false;
     }
     const std::string_view written = text.substr(0, zeros);
     if (written.size() <= kBeginning.size()) {
-        return kBeginning.starts_with(written);
+        return kBeginning.starts_with(written) || kExtendedBeginning.starts_with(written);
+    }
+    if (written.starts_with(kExtendedBeginning)) {
+        return written.size() < kLongestHeader &&
+               written.find_first_not_of("0123456789 -acefhimnorstp", kBeginning.size()) == std::string_view::npos;
     }
     return written.starts_with(kBeginning) && written.size() < kLongestHeader &&
            written.find_first_not_of("0123456789 moent", kBeginning.size()) == std::string_view::npos;
@@ -186,8 +191,8 @@ bool JournalReader::ForEachLine(const std::function<bool(const FileRecord&, std:
         buffer.append(chunk.data(), static_cast<std::size_t>(read));
         std::size_t begin = 0;
         for (auto newline = buffer.find('\n'); newline != std::string::npos; newline = buffer.find('\n', begin)) {
-            const auto record = ParseJournalEntry(std::string_view(buffer).substr(begin, newline - begin));
-            if (!record) {
+            const auto record = ParseJournalEntry(std::string_view(buffer).substr(begin, newline - begin), m_header->Extended());
+            if (!record || record->chosen != m_header->chosen) {
                 return false;
             }
             if (!visit(*record, at + begin)) {
@@ -230,8 +235,9 @@ bool JournalReader::ForEachLineBackwards(const std::function<bool(const FileReco
                 break;
             }
             const std::size_t begin = before == std::string::npos ? 0 : before + 1;
-            const auto record = ParseJournalEntry(std::string_view(pending).substr(begin, end - 1 - begin));
-            if (!record) {
+            const auto record =
+                ParseJournalEntry(std::string_view(pending).substr(begin, end - 1 - begin), m_header->Extended());
+            if (!record || record->chosen != m_header->chosen) {
                 return false;
             }
             if (!visit(*record, cursor + begin)) {
@@ -356,8 +362,12 @@ std::optional<RunHistory::Journal> RunHistory::LastRun()
         // one that had them already): the run did not change it.
         const bool read = reader->ForEachLine([&journal](const FileRecord& record, std::uint64_t) {
             ++journal.lines;
+            // A run that set the creation time changed the file unless it had that time already
+            // (on Linux it stands inside the attribute: counted as changed).
+            const bool creationSet = record.chosen.creation && record.writtenCreation &&
+                                     record.previous.creation != record.writtenCreation;
             if (record.previous.lastAccess != record.written.lastAccess ||
-                record.previous.lastWrite != record.written.lastWrite) {
+                record.previous.lastWrite != record.written.lastWrite || creationSet) {
                 ++journal.files;
             }
             return true;

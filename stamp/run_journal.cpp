@@ -11,7 +11,10 @@ namespace {
 
 class NoJournal final : public IChangeJournal {
 public:
-    void AboutToChange(HANDLE, const std::string&, const EntryMemo&, const WrittenTimes&) override {}
+    void AboutToChange(HANDLE, const std::string&, const EntryMemo&, const WrittenTimes&,
+                       const std::optional<PreciseTime>&) override
+    {
+    }
     void Changed() override {}
     bool IsOwnState(HANDLE, const std::string&, const EntryMemo&) override { return false; }
 };
@@ -24,8 +27,20 @@ IChangeJournal& NoChangeJournal()
     return none;
 }
 
-RunJournal::RunJournal(std::string folder, CTimeValue moment)
-    : m_folder(std::move(folder)), m_moment(moment)
+namespace {
+
+JournalHeader MomentHeader(CTimeValue moment)
+{
+    JournalHeader header;
+    header.moment = moment;
+    return header;
+}
+
+}  // namespace
+
+RunJournal::RunJournal(std::string folder, CTimeValue moment) : RunJournal(std::move(folder), MomentHeader(moment)) {}
+
+RunJournal::RunJournal(std::string folder, const JournalHeader& header) : m_folder(std::move(folder)), m_header(header)
 {
     FileIdentity identity;
     if (!m_folder.empty() && StateStorage().FolderIdentity(m_folder, identity)) {
@@ -59,7 +74,7 @@ void RunJournal::Fail()
 }
 
 void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                               const WrittenTimes& written)
+                               const WrittenTimes& written, const std::optional<PreciseTime>& creation)
 {
     if (m_broken || m_finished) {
         return;
@@ -76,7 +91,8 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const Ent
             m_shared->file = StateStorage().Create(m_shared->path);
         }
         const auto started = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine({started, m_moment}))) {
+        m_header.started = started;
+        if (!m_shared->file || !m_shared->file->Append(JournalHeaderLine(m_header))) {
             Fail();
             return;
         }
@@ -88,8 +104,21 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const Ent
         return;
     }
     m_record.written = written;
+    const TimeChoice& chosen = m_header.chosen;
+    m_record.chosen = chosen;
+    // A time the run leaves is written as the file has it, to the nanosecond.
+    if (!chosen.lastAccess) {
+        m_record.written.lastAccess = m_record.previous.lastAccess;
+    }
+    if (!chosen.lastWrite) {
+        m_record.written.lastWrite = m_record.previous.lastWrite;
+    }
+    m_record.writtenCreation.reset();
+    if (chosen.creation && m_header.Extended()) {
+        m_record.writtenCreation = creation.value_or(written.lastWrite);
+    }
     m_line.clear();
-    AppendJournalEntryLine(m_line, m_record);
+    AppendJournalEntryLine(m_line, m_record, m_header.Extended());
     if (!m_shared->file->Append(m_line)) {
         Fail();
         return;
@@ -123,6 +152,8 @@ void RunJournal::Finish()
 }
 
 RecordedRun::RecordedRun(CTimeValue moment) : m_journal(History().Folder(), moment), m_scope(m_journal) {}
+
+RecordedRun::RecordedRun(const JournalHeader& header) : m_journal(History().Folder(), header), m_scope(m_journal) {}
 
 RecordedRun::~RecordedRun()
 {

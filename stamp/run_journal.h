@@ -20,9 +20,11 @@ namespace chronak {
 class IChangeJournal {
 public:
     virtual ~IChangeJournal() = default;
-    // folder, path and memo as StampFile has them; written: the times the stamp is to write.
+    // folder, path and memo as StampFile has them; written: the times the stamp is to write, and
+    // the creation time where it is not the last-write time (none: the run leaves it or writes that).
     virtual void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                               const WrittenTimes& written) = 0;
+                               const WrittenTimes& written,
+                               const std::optional<PreciseTime>& creation = std::nullopt) = 0;
     // The file told of last got its times.
     virtual void Changed() = 0;
     // Whether a folder the walk reaches is where the program keeps its state: its journals are
@@ -45,14 +47,16 @@ inline IChangeJournal& ChangeJournal()
 // the lines with, or before, the time changes written after them.
 class RunJournal final : public IChangeJournal {
 public:
-    // folder: where the journals lie; empty when there is none.
+    // folder: where the journals lie; empty when there is none. header: the run's rule and the
+    // times it sets (its start is filled in at the first change).
     RunJournal(std::string folder, CTimeValue moment);
+    RunJournal(std::string folder, const JournalHeader& header);
     ~RunJournal() override;
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                       const WrittenTimes& written) override;
+    void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo, const WrittenTimes& written,
+                       const std::optional<PreciseTime>& creation = std::nullopt) override;
     void Changed() override { ++m_changed; }
     bool IsOwnState(HANDLE folder, const std::string& path, const EntryMemo& memo) override;
 
@@ -69,7 +73,7 @@ private:
     void Fail();
 
     std::string m_folder;
-    CTimeValue m_moment;
+    JournalHeader m_header;
     std::shared_ptr<Shared> m_shared;
     std::string m_line;
     FileRecord m_record;
@@ -84,6 +88,7 @@ private:
 class RecordedRun {
 public:
     explicit RecordedRun(CTimeValue moment);
+    explicit RecordedRun(const JournalHeader& header);
     ~RecordedRun();
     RecordedRun(const RecordedRun&) = delete;
     RecordedRun& operator=(const RecordedRun&) = delete;

@@ -96,11 +96,52 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
     return tally;
 }
 
-// Which run: when it ran, the moment it set, how many files.
+// "+2 Tage 01:00:00" or "-00:00:30": a shift's offset as the command line takes it.
+std::string OffsetText(std::int64_t seconds)
+{
+    const char sign = seconds < 0 ? '-' : '+';
+    const std::uint64_t amount = seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    const std::uint64_t days = amount / 86400;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", static_cast<unsigned>(amount % 86400 / 3600),
+                  static_cast<unsigned>(amount % 3600 / 60), static_cast<unsigned>(amount % 60));
+    std::string text(1, sign);
+    if (days > 0) {
+        text += GermanNumber(days) + (days == 1 ? " Tag " : " Tage ");
+    }
+    return text + clock;
+}
+
+// Which run: when it ran, what it set, how many files; and which times, where not all three.
 std::string RunDescription(const RunHistory::Journal& journal)
 {
-    return ResText(IDS_RUN_DESCRIPTION, {LocalText(journal.header.started),
-                                         LocalText(journal.header.moment.GetTime()), FilesText(journal.files)});
+    const JournalHeader& header = journal.header;
+    const std::string started = LocalText(header.started);
+    const std::string files = FilesText(journal.files);
+    std::string text;
+    switch (header.kind) {
+    case TargetKind::Moment:
+        text = ResText(IDS_RUN_DESCRIPTION, {started, LocalText(header.moment.GetTime()), files});
+        break;
+    case TargetKind::Step:
+        text = ResText(IDS_RUN_STEPPED, {started, LocalText(header.moment.GetTime()), GermanNumber(header.seconds), files});
+        break;
+    case TargetKind::Shift: text = ResText(IDS_RUN_SHIFTED, {started, OffsetText(header.seconds), files}); break;
+    case TargetKind::Reference: text = ResText(IDS_RUN_LIKE_REFERENCE, {started, files}); break;
+    }
+    if (!header.chosen.All()) {
+        std::string times;
+        const std::pair<bool, unsigned> names[] = {{header.chosen.creation, IDS_TIME_CREATED},
+                                                   {header.chosen.lastWrite, IDS_TIME_MODIFIED},
+                                                   {header.chosen.lastAccess, IDS_TIME_ACCESSED}};
+        for (const auto& [chosen, name] : names) {
+            if (chosen) {
+                times += (times.empty() ? "" : ", ") + std::string(LoadResString(name));
+            }
+        }
+        text += "\n" + ResText(IDS_WHICH_TIMES, {times});
+    }
+    return text;
 }
 
 std::string UndoQuestion(const RunHistory::Journal& journal)

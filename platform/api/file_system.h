@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/api/file_time.h"
 #include "platform/api/seam.h"
 #include "platform/api/win_types.h"
 
@@ -75,13 +76,28 @@ struct WrittenTimes {
     bool operator==(const WrittenTimes&) const = default;
 };
 
+// Which of a file's three times a run sets; the others it leaves as they are.
+struct TimeChoice {
+    bool creation = true;
+    bool lastWrite = true;
+    bool lastAccess = true;
+
+    constexpr bool All() const { return creation && lastWrite && lastAccess; }
+    constexpr bool Any() const { return creation || lastWrite || lastAccess; }
+    bool operator==(const TimeChoice&) const = default;
+};
+
 // One file as a run's journal keeps it: the path on which the system reached it (no link on the
-// way left unresolved), which file it was, what the stamp replaced and what it wrote.
+// way left unresolved), which file it was, what the stamp replaced and what it wrote. A time the
+// run did not choose stands in written as the file had it; the undo leaves it alone.
 struct FileRecord {
     std::string path;
     FileIdentity identity;
     SavedTimes previous;
     WrittenTimes written;
+    TimeChoice chosen;
+    // The creation time the run wrote where it differs from written.lastWrite; none when it is that.
+    std::optional<PreciseTime> writtenCreation;
 
     bool operator==(const FileRecord&) const = default;
 };
@@ -150,6 +166,15 @@ public:
     // and the call fails with ERROR_INVALID_TIME.
     virtual BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                              const FILETIME* lastWrite) = 0;
+    // SetTimes with the last-access and last-write time to the nanosecond where the system keeps
+    // them so (Linux); elsewhere they go as file times, rounded down to 100 ns.
+    virtual BOOL SetPreciseTimes(HANDLE file, const FILETIME* creation, const PreciseTime* lastAccess,
+                                 const PreciseTime* lastWrite)
+    {
+        const FILETIME access = lastAccess ? FileTimeFromUnix(lastAccess->seconds, lastAccess->nanos) : FILETIME{};
+        const FILETIME write = lastWrite ? FileTimeFromUnix(lastWrite->seconds, lastWrite->nanos) : FILETIME{};
+        return SetTimes(file, creation, lastAccess ? &access : nullptr, lastWrite ? &write : nullptr);
+    }
     virtual BOOL CloseHandle(HANDLE handle) = 0;
 
     // Calendar fields to a file time without any zone adjustment.

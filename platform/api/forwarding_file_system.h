@@ -45,6 +45,11 @@ public:
     {
         return m_inner.SetTimes(file, creation, lastAccess, lastWrite);
     }
+    BOOL SetPreciseTimes(HANDLE file, const FILETIME* creation, const PreciseTime* lastAccess,
+                         const PreciseTime* lastWrite) override
+    {
+        return m_inner.SetPreciseTimes(file, creation, lastAccess, lastWrite);
+    }
     BOOL CloseHandle(HANDLE handle) override { return m_inner.CloseHandle(handle); }
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override
     {

@@ -56,7 +56,17 @@ constexpr bool StillWritten(const PreciseTime& lastAccess, const PreciseTime& la
            NanosApart(lastAccess, written.lastAccess) < grain.lastAccessNanos;
 }
 
+// The same for the times a run chose: one it left alone may have changed since without a word.
+constexpr bool StillWritten(const PreciseTime& lastAccess, const PreciseTime& lastWrite, const WrittenTimes& written,
+                            const TimeGrain& grain, const TimeChoice& chosen)
+{
+    return StillWritten(chosen.lastAccess ? lastAccess : written.lastAccess,
+                        chosen.lastWrite ? lastWrite : written.lastWrite, written, grain);
+}
+
 static_assert(StillWritten({5, 0}, {5, 0}, {{5, 0}, {5, 0}}, kExactGrain));
+static_assert(StillWritten({9, 0}, {5, 0}, {{5, 0}, {5, 0}}, kExactGrain, TimeChoice{true, true, false}));
+static_assert(!StillWritten({9, 0}, {5, 0}, {{5, 0}, {5, 0}}, kExactGrain, TimeChoice{true, false, true}));
 static_assert(!StillWritten({5, 0}, {5, 1}, {{5, 0}, {5, 0}}, kExactGrain));
 static_assert(StillWritten({0, 0}, {4, 0}, {{3600, 0}, {5, 0}}, kFatGrain));
 static_assert(NanosApart({INT64_MAX / 2, 999'999'999}, {INT64_MIN / 2, 0}) > 4 * kNanosPerSecond);

@@ -23,6 +23,8 @@ public:
     HANDLE OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo) override;
     BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                      const FILETIME* lastWrite) override;
+    BOOL SetPreciseTimes(HANDLE file, const FILETIME* creation, const PreciseTime* lastAccess,
+                         const PreciseTime* lastWrite) override;
     BOOL CloseHandle(HANDLE handle) override;
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,

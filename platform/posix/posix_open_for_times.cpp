@@ -183,6 +183,19 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
 BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                                   const FILETIME* lastWrite)
 {
+    const auto precise = [](const FILETIME& time) {
+        const timespec spec = posix::TimespecFromFileTime(time);
+        return PreciseTime{static_cast<std::int64_t>(spec.tv_sec), static_cast<std::int32_t>(spec.tv_nsec)};
+    };
+    const PreciseTime access = lastAccess ? precise(*lastAccess) : PreciseTime{};
+    const PreciseTime write = lastWrite ? precise(*lastWrite) : PreciseTime{};
+    return PosixFileSystem::SetPreciseTimes(file, creation, lastAccess ? &access : nullptr,
+                                            lastWrite ? &write : nullptr);
+}
+
+BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, const PreciseTime* lastAccess,
+                                      const PreciseTime* lastWrite)
+{
     auto* opened = posix::FromHandle(file, posix::Handle::Kind::File);
     auto* entry = posix::FromHandle(file, posix::Handle::Kind::Entry);
     if (opened == nullptr && entry == nullptr) {
@@ -202,8 +215,8 @@ BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILE
     }
     if (lastAccess != nullptr || lastWrite != nullptr) {
         const struct timespec times[2] = {
-            lastAccess ? posix::TimespecFromFileTime(*lastAccess) : timespec{0, UTIME_OMIT},
-            lastWrite ? posix::TimespecFromFileTime(*lastWrite) : timespec{0, UTIME_OMIT},
+            lastAccess ? timespec{static_cast<time_t>(lastAccess->seconds), lastAccess->nanos} : timespec{0, UTIME_OMIT},
+            lastWrite ? timespec{static_cast<time_t>(lastWrite->seconds), lastWrite->nanos} : timespec{0, UTIME_OMIT},
         };
         const int result = opened ? futimens(opened->fd, times)
                                   : utimensat(entry->folderFd, entry->name.c_str(), times, AT_SYMLINK_NOFOLLOW);

@@ -216,9 +216,11 @@ int OpenFolderWithoutLinks(const std::string& folder)
     return at;
 }
 
-bool SameTimes(const SavedTimes& a, const PreciseTime& lastAccess, const PreciseTime& lastWrite)
+// Whether the times the run chose are back at their previous values; the others are not the undo's.
+bool SameTimes(const FileRecord& record, const PreciseTime& lastAccess, const PreciseTime& lastWrite)
 {
-    return a.lastAccess == lastAccess && a.lastWrite == lastWrite;
+    return (!record.chosen.lastAccess || record.previous.lastAccess == lastAccess) &&
+           (!record.chosen.lastWrite || record.previous.lastWrite == lastWrite);
 }
 
 // What is to be done to a file that holds status and the creation record recordNow. Restored: it
@@ -230,19 +232,23 @@ RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
     const PreciseTime lastAccess = FromTimespec(status.st_atim);
     const PreciseTime lastWrite = FromTimespec(status.st_mtim);
     const SavedTimes& previous = record.previous;
-    restoreTimes = !SameTimes(previous, lastAccess, lastWrite);
-    if (!restoreTimes && recordNow == previous.creationRecord) {
+    // A run that left the creation time alone left the attribute too: whatever it holds is not the undo's.
+    const bool recordAsBefore = !record.chosen.creation || recordNow == previous.creationRecord;
+    restoreTimes = !SameTimes(record, lastAccess, lastWrite);
+    if (!restoreTimes && recordAsBefore) {
         return RestoreOutcome::AsBefore;
     }
     if (!restoreTimes) {
-        // Killed between the attribute and the times: the attribute is the run's, the times are not
-        // yet. Anything else in the attribute is another program's.
+        // Killed between the attribute and the times, or a run that set the creation time alone:
+        // the attribute is the run's, the times are not (yet). Anything else in the attribute is
+        // another program's.
+        const PreciseTime& creation = record.writtenCreation.value_or(record.written.lastWrite);
         const auto runs = posix::DosAttribWithCreateTime(
             previous.creationRecord ? std::optional<std::string_view>(*previous.creationRecord) : std::nullopt,
-            FileTimeTicks(FileTimeFromUnix(record.written.lastWrite.seconds, record.written.lastWrite.nanos)));
+            FileTimeTicks(FileTimeFromUnix(creation.seconds, creation.nanos)));
         return runs && recordNow == runs ? RestoreOutcome::Restored : RestoreOutcome::ChangedSince;
     }
-    return StillWritten(lastAccess, lastWrite, record.written, grain)
+    return StillWritten(lastAccess, lastWrite, record.written, grain, record.chosen)
                ? RestoreOutcome::Restored
                : RestoreOutcome::ChangedSince;
 }
@@ -322,7 +328,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     }
     const SavedTimes& previous = record.previous;
     // The attribute first: writing it leaves the two times as they are.
-    if (file.get() >= 0 && recordNow != previous.creationRecord) {
+    if (file.get() >= 0 && record.chosen.creation && recordNow != previous.creationRecord) {
         const int result = previous.creationRecord
                                ? fsetxattr(file.get(), posix::kDosAttribName, previous.creationRecord->data(),
                                            previous.creationRecord->size(), 0)
@@ -332,7 +338,9 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
         }
     }
     if (restoreTimes) {
-        const timespec times[2] = {ToTimespec(previous.lastAccess), ToTimespec(previous.lastWrite)};
+        constexpr timespec kLeft{0, UTIME_OMIT};
+        const timespec times[2] = {record.chosen.lastAccess ? ToTimespec(previous.lastAccess) : kLeft,
+                                   record.chosen.lastWrite ? ToTimespec(previous.lastWrite) : kLeft};
         const int result = file.get() >= 0 ? futimens(file.get(), times)
                                            : utimensat(folder.get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
         if (result != 0) {

@@ -106,6 +106,13 @@ BOOL FaultyFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FIL
                                         : ForwardingFileSystem::SetTimes(file, creation, lastAccess, lastWrite);
 }
 
+BOOL FaultyFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, const PreciseTime* lastAccess,
+                                       const PreciseTime* lastWrite)
+{
+    return Fails(FsOp::SetTimes, {}) ? FALSE
+                                     : ForwardingFileSystem::SetPreciseTimes(file, creation, lastAccess, lastWrite);
+}
+
 BOOL FaultyFileSystem::CloseHandle(HANDLE handle)
 {
     if (Fails(FsOp::CloseHandle, {})) {

@@ -229,11 +229,16 @@ RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
         if (identity != record.identity || !SameText(reached, record.path)) {
             return RestoreOutcome::OtherFile;
         }
-        if (now.lastAccess == saved.lastAccess && now.lastWrite == saved.lastWrite &&
-            (!saved.creation || now.creation == saved.creation)) {
+        // Only the times the run chose are the undo's; another program may have set the others.
+        const TimeChoice& chosen = record.chosen;
+        if ((!chosen.lastAccess || now.lastAccess == saved.lastAccess) &&
+            (!chosen.lastWrite || now.lastWrite == saved.lastWrite) &&
+            (!chosen.creation || !saved.creation || now.creation == saved.creation)) {
             return RestoreOutcome::AsBefore;
         }
-        if (!StillWritten(now.lastAccess, now.lastWrite, record.written, VolumeGrain(file))) {
+        if (!StillWritten(now.lastAccess, now.lastWrite, record.written, VolumeGrain(file), chosen) ||
+            (!chosen.lastAccess && !chosen.lastWrite && record.writtenCreation && now.creation &&
+             NanosApart(*now.creation, *record.writtenCreation) >= 100)) {
             return RestoreOutcome::ChangedSince;
         }
         return RestoreOutcome::Restored;
@@ -258,7 +263,9 @@ RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
     if (const RestoreOutcome found = verdict(file.file); found != RestoreOutcome::Restored) {
         return found;
     }
-    if (!::SetFileTime(file.file, saved.creation ? &creation : nullptr, &lastAccess, &lastWrite)) {
+    const TimeChoice& chosen = record.chosen;
+    if (!::SetFileTime(file.file, chosen.creation && saved.creation ? &creation : nullptr,
+                       chosen.lastAccess ? &lastAccess : nullptr, chosen.lastWrite ? &lastWrite : nullptr)) {
         return Failed();
     }
     return RestoreOutcome::Restored;

@@ -2,7 +2,11 @@
 // the run over explicit streams.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -518,6 +522,183 @@ TEST(CliRun, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(err, "");
     EXPECT_EQ(RunWith({"--version"}, out, err), kExitSuccess);
     EXPECT_EQ(out, "chronak-stamp (Chronak) " CHRONAK_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace chronak::cli
+
+namespace chronak::cli {
+namespace {
+
+// The options of the repair modes: what each good command line means, and that each malformed one
+// is named in German and nothing of it is taken.
+TEST(CliArguments, ReadsTheRepairModesAndRefusesMalformedValues)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;  // empty: read
+        std::optional<std::int64_t> shift = std::nullopt;
+        std::optional<std::int64_t> step = std::nullopt;
+        TimeChoice times = {};
+    };
+    const std::string badShift = "“: erwartet [+-][Nd]HH:MM:SS";
+    const std::string badTimes = "“: erwartet c, m und/oder a, durch Kommas getrennt";
+    const std::string badStep = "“: erwartet ganze Sekunden von 1 bis 2147483647";
+    const Case cases[] = {
+        {{"--shift", "01:00:00", "f"}, "", 3600},
+        {{"--shift", "-01:00:00", "f"}, "", -3600},
+        {{"--shift=+2d00:00:01", "f"}, "", 2 * 86400 + 1},
+        {{"--shift", "-1d23:59:59", "f"}, "", -(86400 + 86399)},
+        {{"--shift", "99999d00:00:00", "f"}, "", 99999LL * 86400},
+        {{"--shift", "1:00:00", "f"}, "ungültige Verschiebung „1:00:00" + badShift},
+        {{"--shift", "24:00:00", "f"}, "ungültige Verschiebung „24:00:00" + badShift},
+        {{"--shift", "00:60:00", "f"}, "ungültige Verschiebung „00:60:00" + badShift},
+        {{"--shift", "d01:00:00", "f"}, "ungültige Verschiebung „d01:00:00" + badShift},
+        {{"--shift", "100000d00:00:00", "f"}, "ungültige Verschiebung „100000d00:00:00" + badShift},
+        {{"--shift", "+-01:00:00", "f"}, "ungültige Verschiebung „+-01:00:00" + badShift},
+        {{"--shift", "01:00:00x", "f"}, "ungültige Verschiebung „01:00:00x" + badShift},
+        {{"--shift", "", "f"}, "ungültige Verschiebung „" + badShift},
+        {{"--shift"}, "--shift verlangt einen Wert"},
+        {{"-m", "@5", "--step", "10", "f"}, "", std::nullopt, 10},
+        {{"-m", "@5", "--step=2147483647", "f"}, "", std::nullopt, 2147483647},
+        {{"-m", "@5", "--step", "0", "f"}, "ungültiger Abstand „0" + badStep},
+        {{"-m", "@5", "--step", "-3", "f"}, "ungültiger Abstand „-3" + badStep},
+        {{"-m", "@5", "--step", "2147483648", "f"}, "ungültiger Abstand „2147483648" + badStep},
+        {{"-m", "@5", "--step", "1.5", "f"}, "ungültiger Abstand „1.5" + badStep},
+        {{"--step", "10", "f"}, "--step verlangt den Zeitpunkt der ersten Datei (-m)"},
+        {{"-m", "@5", "--times", "m", "f"}, "", std::nullopt, std::nullopt, {false, true, false}},
+        {{"-m", "@5", "--times=a,c", "f"}, "", std::nullopt, std::nullopt, {true, false, true}},
+        {{"-m", "@5", "--times", "c,m,a", "f"}, "", std::nullopt, std::nullopt, {true, true, true}},
+        {{"-m", "@5", "--times", "", "f"}, "ungültige Zeiten „" + badTimes},
+        {{"-m", "@5", "--times", "m,m", "f"}, "ungültige Zeiten „m,m" + badTimes},
+        {{"-m", "@5", "--times", "c,", "f"}, "ungültige Zeiten „c," + badTimes},
+        {{"-m", "@5", "--times", "cm", "f"}, "ungültige Zeiten „cm" + badTimes},
+        {{"-m", "@5", "--times", "x", "f"}, "ungültige Zeiten „x" + badTimes},
+        {{"--reference", "r", "f"}, ""},
+        {{"--reference=", "f"}, "--reference verlangt eine Datei"},
+        {{"--reference", "r", "-m", "@5", "f"}, "--reference nimmt keinen Zeitpunkt (-m)"},
+        {{"--shift", "01:00:00", "-m", "@5", "f"}, "--shift nimmt keinen Zeitpunkt (-m)"},
+        {{"--shift", "01:00:00", "--reference", "r", "f"}, "--shift, --step und --reference schließen einander aus"},
+        {{"-m", "@5", "--step", "1", "--reference", "r", "f"}, "--shift, --step und --reference schließen einander aus"},
+        {{"--shift", "01:00:00"}, "keine Datei und kein Verzeichnis angegeben"},
+        {{"--undo", "--times", "m"}, "--undo nimmt weder --shift, --step, --reference, --times noch -n"},
+        {{"--undo", "-n"}, "--undo nimmt weder --shift, --step, --reference, --times noch -n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments) {
+            line += "[" + argument + "]";
+        }
+        const ParsedArguments parsed = ParseArguments(c.arguments);
+        EXPECT_EQ(parsed.error, c.error) << line;
+        if (c.error.empty()) {
+            EXPECT_EQ(parsed.options.shift, c.shift) << line;
+            EXPECT_EQ(parsed.options.step, c.step) << line;
+            EXPECT_EQ(parsed.options.times, c.times) << line;
+        }
+    }
+    EXPECT_TRUE(ParseArguments(std::vector<std::string>{"-nm@5", "f"}).options.dryRun);
+    EXPECT_TRUE(ParseArguments(std::vector<std::string>{"--dry-run", "-m@5", "f"}).options.dryRun);
+}
+
+// A malformed value is refused at the start, with usage text and exit code 2: no file changes.
+TEST(CliRun, AMalformedRepairValueTouchesNothing)
+{
+    const test::TempDir dir;
+    test::WriteFile(dir / "a", "a");
+    test::SetTimes(dir / "a", 1000000000, 5, 1000000000, 7);
+    const struct stat before = test::LStat(dir / "a");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--shift", "1:00", dir / "a"},
+          std::vector<std::string>{"-m", "@5", "--times", "m,x", dir / "a"},
+          std::vector<std::string>{"--reference", dir / "missing", dir / "a"}}) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunWith(arguments, out, err), kExitUsage) << arguments[0];
+        EXPECT_TRUE(err.starts_with("chronak-stamp: ")) << err;
+        const struct stat after = test::LStat(dir / "a");
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+    }
+}
+
+// -n prints what each file would get and changes nothing: no time, no attribute, no journal.
+TEST(CliRun, ADryRunPrintsThePlanAndChangesNothing)
+{
+    const test::ScopedTimeZone tz("Europe/Berlin");
+    const test::TempDir dir;
+    const test::TempDir state;
+    const test::ScopedStateHome stateHome(state.path());
+    RunHistory history;
+    const ScopedRunHistory historyScope(history);
+    ASSERT_EQ(::mkdir((dir / "f").c_str(), 0755), 0);
+    for (const char* name : {"f/IMG_10", "f/IMG_2", "f/img_3"}) {
+        test::WriteFile(dir / name, "x");
+        test::SetTimes(dir / name, 1000000000, 123456789, 1000000100, 5);
+    }
+    const auto snapshot = [&] {
+        std::string all;
+        for (const char* name : {"f/IMG_10", "f/IMG_2", "f/img_3"}) {
+            const struct stat st = test::LStat(dir / name);
+            all += std::to_string(st.st_atim.tv_sec) + "." + std::to_string(st.st_atim.tv_nsec) + " " +
+                   std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+                   test::DosAttribOf(dir / name).value_or("-") + "\n";
+        }
+        return all;
+    };
+    const std::string before = snapshot();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string plan;
+    };
+    const std::string f = dir / "f";
+    const Case cases[] = {
+        {{"-n", "-m", "2003-06-16 14:30:15", "--step", "60", "--times", "m,a", f},
+         f + "/IMG_2: Geändert 2003-06-16 14:30:15, Letzter Zugriff 2003-06-16 14:30:15\n" +
+             f + "/img_3: Geändert 2003-06-16 14:31:15, Letzter Zugriff 2003-06-16 14:31:15\n" +
+             f + "/IMG_10: Geändert 2003-06-16 14:32:15, Letzter Zugriff 2003-06-16 14:32:15\n"},
+        {{"--dry-run", "-v", "--shift", "-1d00:00:00", "--times", "a", f + "/IMG_2"},
+         f + "/IMG_2: Letzter Zugriff 2001-09-08 03:46:40.123456789\n"},
+        {{"-n", "--reference", f + "/IMG_2", "--times", "m", f + "/img_3"},
+         f + "/img_3: Geändert 2001-09-09 03:48:20.000000005\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunWith(c.arguments, out, err), kExitSuccess) << err;
+        EXPECT_EQ(out, c.plan);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(state / "chronak") && !std::filesystem::is_empty(state / "chronak"));
+}
+
+// A shift that would leave the range refuses that file with the file error and ends the run:
+// files before it keep the shift, later ones stay untouched, and --undo takes the run back.
+TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    const test::ScopedStateHome stateHome(state.path());
+    RunHistory history;
+    const ScopedRunHistory historyScope(history);
+    test::WriteFile(dir / "a", "a");
+    test::WriteFile(dir / "late", "l");
+    test::WriteFile(dir / "c", "c");
+    test::SetTimes(dir / "a", 1000000000, 0, 1000000000, 0);
+    test::SetTimes(dir / "late", 2147480000, 0, 2147480000, 0);
+    test::SetTimes(dir / "c", 1000000000, 0, 1000000000, 0);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"--shift", "+02:00:00", dir / "a", dir / "late", dir / "c"}, out, err), kExitFileError);
+    EXPECT_EQ(err, "chronak-stamp: Ein unbekannter Fehler ist beim Zugriff auf eine unbenannte Datei aufgetreten.\n"
+                   "chronak-stamp: Datei: " + dir / "late" + "\n");
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000 + 7200);
+    EXPECT_EQ(test::LStat(dir / "late").st_mtime, 2147480000);
+    EXPECT_EQ(test::LStat(dir / "c").st_mtime, 1000000000);
+    EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000);
 }
 
 }  // namespace

@@ -14,11 +14,21 @@ namespace {
 constexpr std::int64_t kOld = 1000000000;
 constexpr std::int32_t kMoment = 1055766615;
 constexpr WrittenTimes kWritten{{kMoment, 0}, {kMoment, 0}};
-const JournalHeader kHeader{1768380000, CTimeValue(kMoment)};
+const JournalHeader kHeader = [] {
+    JournalHeader header;
+    header.started = 1768380000;
+    header.moment = CTimeValue(kMoment);
+    return header;
+}();
 
 FileRecord Record(std::string path, SavedTimes previous, FileIdentity identity = {2049, 1837465})
 {
-    return FileRecord{std::move(path), identity, std::move(previous), kWritten};
+    FileRecord record;
+    record.path = std::move(path);
+    record.identity = identity;
+    record.previous = std::move(previous);
+    record.written = kWritten;
+    return record;
 }
 
 TEST(JournalText, EveryByteOfANameAndEveryFieldSurviveTheLine)
@@ -122,6 +132,79 @@ TEST(JournalText, AnythingARunCannotHaveWrittenMakesTheJournalUnreadable)
     }
     // A header torn by the end of the process is not a journal either: its run changed nothing.
     EXPECT_FALSE(ParseJournal(header.substr(0, 10)));
+}
+
+// The extended form of a run that set some times or gave each file times of its own: every rule
+// and choice survive the header, and every record its line.
+TEST(JournalText, TheExtendedFormKeepsTheRuleTheChoiceAndTheWrittenCreationTime)
+{
+    const JournalHeader headers[] = {
+        {1768380000, CTimeValue(kMoment), TargetKind::Moment, 0, {false, true, false}},
+        {1768380000, CTimeValue(kMoment), TargetKind::Step, 60, {true, true, true}},
+        {1768380000, CTimeValue(0), TargetKind::Shift, -90061, {true, false, true}},
+        {1768380000, CTimeValue(0), TargetKind::Reference, 0, {true, true, true}},
+    };
+    EXPECT_EQ(JournalHeaderLine(headers[0]), "chronak-journal 3 started 1768380000 times m moment 1055766615\n");
+    EXPECT_EQ(JournalHeaderLine(headers[1]), "chronak-journal 3 started 1768380000 times cma step 1055766615 60\n");
+    EXPECT_EQ(JournalHeaderLine(headers[2]), "chronak-journal 3 started 1768380000 times ca shift -90061\n");
+    EXPECT_EQ(JournalHeaderLine(headers[3]), "chronak-journal 3 started 1768380000 times cma reference\n");
+    for (const JournalHeader& header : headers) {
+        FileRecord record = Record("/x/y z", {{kOld, 7}, {kOld + 5, 1}, std::string("\x01", 1), std::nullopt});
+        record.chosen = header.chosen;
+        record.written = {header.chosen.lastAccess ? PreciseTime{kMoment, 100} : record.previous.lastAccess,
+                          header.chosen.lastWrite ? PreciseTime{kMoment, 200} : record.previous.lastWrite};
+        if (header.chosen.creation) {
+            record.writtenCreation = PreciseTime{kMoment - 9, 300};
+        }
+        const std::string text = JournalHeaderLine(header) + JournalEntryLine(record, true);
+        const auto run = ParseJournal(text);
+        ASSERT_TRUE(run) << text;
+        EXPECT_EQ(run->header, header) << text;
+        ASSERT_EQ(run->entries.size(), 1u);
+        EXPECT_EQ(run->entries[0], record) << text;
+    }
+    // A plain run still writes version 2, and its journal reads as before.
+    EXPECT_EQ(JournalHeaderLine(kHeader), "chronak-journal 2 started 1768380000 moment 1055766615\n");
+}
+
+// An extended journal is checked as closely as a plain one.
+TEST(JournalText, AnExtendedJournalARunCannotHaveWrittenIsUnreadable)
+{
+    const std::string header = "chronak-journal 3 started 1768380000 times m shift -3600\n";
+    const std::string good = "1:2 m 1.000000000 5.000000000 - 1.000000000 2.000000000 - /a\n";
+    ASSERT_TRUE(ParseJournal(header + good));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no choice", "chronak-journal 3 started 1768380000 times  shift -3600\n" + good},
+        {"a choice out of order", "chronak-journal 3 started 1768380000 times mc shift -3600\n" + good},
+        {"a choice twice", "chronak-journal 3 started 1768380000 times mm shift -3600\n" + good},
+        {"an unknown time", "chronak-journal 3 started 1768380000 times x shift -3600\n" + good},
+        {"an unknown rule", "chronak-journal 3 started 1768380000 times m stretch 2\n" + good},
+        {"a shift beyond 32 bits", "chronak-journal 3 started 1768380000 times m shift 4294967296\n" + good},
+        {"a step without stride", "chronak-journal 3 started 1768380000 times m step 5\n" + good},
+        {"a negative stride", "chronak-journal 3 started 1768380000 times m step 5 -1\n" + good},
+        {"a step from moment 0", "chronak-journal 3 started 1768380000 times m step 0 1\n" + good},
+        {"a plain run as version 3", "chronak-journal 3 started 1768380000 times cma moment 5\n"
+                                     "1:2 cma 1.000000000 5.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
+        {"a reference with a moment", "chronak-journal 3 started 1768380000 times m reference 5\n" + good},
+        {"a plain line in an extended journal", header + "1:2 1.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
+        {"an extended line in a plain journal",
+         "chronak-journal 2 started 1768380000 moment 5\n" + good},
+        {"a line that chose other times than the header", header +
+                                                           "1:2 a 9.000000000 2.000000000 - 1.000000000 2.000000000 - /a\n"},
+        {"a time left alone but written otherwise", header +
+                                                    "1:2 m 3.000000000 5.000000000 - 1.000000000 2.000000000 - /a\n"},
+        {"a written creation time not chosen", header +
+                                               "1:2 m 1.000000000 5.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
+        {"no written creation time though chosen",
+         "chronak-journal 3 started 1768380000 times cm shift -3600\n"
+         "1:2 cm 1.000000000 5.000000000 - 1.000000000 2.000000000 - /a\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseJournal(c.text)) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "stamp/target_rule.h"
+
+#include <climits>
+
+#include "platform/api/file_system.h"
+#include "stamp/file_status.h"
+
+namespace chronak {
+
+namespace {
+
+// Far outside what a run stores: a sum that overflows is refused as any other time out of range.
+constexpr std::int64_t kFarAway = INT64_MAX;
+
+PreciseTime Moved(const PreciseTime& time, std::int64_t offset)
+{
+    std::int64_t seconds = 0;
+    if (__builtin_add_overflow(time.seconds, offset, &seconds)) {
+        seconds = offset < 0 ? -kFarAway : kFarAway;
+    }
+    return {seconds, time.nanos};
+}
+
+FileTimes AllAt(const PreciseTime& time)
+{
+    return {time, time, time};
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+char Folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool StorableTime(const PreciseTime& time)
+{
+    return time.seconds >= kFirstStorableMoment.GetTime() && time.seconds <= kLastStorableMoment.GetTime();
+}
+
+FileTimes MomentRule::TargetFor(const FileTimes&, std::uint64_t) const
+{
+    return AllAt({m_moment.GetTime(), 0});
+}
+
+void MomentRule::Describe(JournalHeader& header) const
+{
+    header.kind = TargetKind::Moment;
+    header.moment = m_moment;
+    header.seconds = 0;
+}
+
+FileTimes StepRule::TargetFor(const FileTimes&, std::uint64_t position) const
+{
+    std::int64_t offset = 0;
+    if (position > static_cast<std::uint64_t>(INT64_MAX) ||
+        __builtin_mul_overflow(static_cast<std::int64_t>(position), m_stride, &offset)) {
+        offset = kFarAway;
+    }
+    return AllAt(Moved({m_first.GetTime(), 0}, offset));
+}
+
+void StepRule::Describe(JournalHeader& header) const
+{
+    header.kind = TargetKind::Step;
+    header.moment = m_first;
+    header.seconds = m_stride;
+}
+
+FileTimes ShiftRule::TargetFor(const FileTimes& current, std::uint64_t) const
+{
+    return {Moved(current.creation, m_offset), Moved(current.lastWrite, m_offset), Moved(current.lastAccess, m_offset)};
+}
+
+void ShiftRule::Describe(JournalHeader& header) const
+{
+    header.kind = TargetKind::Shift;
+    header.moment = CTimeValue(0);
+    header.seconds = m_offset;
+}
+
+std::optional<ReferenceRule> ReferenceRule::Of(const std::string& path)
+{
+    FindData entry;
+    if (!FileSystem().FindEntry(nullptr, path, entry)) {
+        return std::nullopt;
+    }
+    FileTimes times = TimesOf(entry);
+    // The last-access and last-write time to the nanosecond, where the system keeps them so.
+    FileRecord exact;
+    if (!FileSystem().ReadSavedTimes(nullptr, path, entry.memo, exact)) {
+        return std::nullopt;
+    }
+    times.lastAccess = exact.previous.lastAccess;
+    times.lastWrite = exact.previous.lastWrite;
+    return ReferenceRule(times);
+}
+
+FileTimes ReferenceRule::TargetFor(const FileTimes&, std::uint64_t) const
+{
+    return m_times;
+}
+
+void ReferenceRule::Describe(JournalHeader& header) const
+{
+    header.kind = TargetKind::Reference;
+    header.moment = CTimeValue(0);
+    header.seconds = 0;
+}
+
+FileTimes StampPlan::NextTarget(const FileTimes& current)
+{
+    const FileTimes rule = m_rule.TargetFor(current, m_position++);
+    return {m_chosen.creation ? rule.creation : current.creation,
+            m_chosen.lastWrite ? rule.lastWrite : current.lastWrite,
+            m_chosen.lastAccess ? rule.lastAccess : current.lastAccess};
+}
+
+JournalHeader StampPlan::Header() const
+{
+    JournalHeader header;
+    m_rule.Describe(header);
+    header.chosen = m_chosen;
+    return header;
+}
+
+std::optional<CTimeValue> StampPlan::FindPlainMoment() const
+{
+    const JournalHeader header = Header();
+    if (header.Extended()) {
+        return std::nullopt;
+    }
+    return header.moment;
+}
+
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            // The value of each run: its digits without leading zeros, longer is larger.
+            while (i < a.size() && a[i] == '0' && i + 1 < a.size() && IsDigit(a[i + 1])) {
+                ++i;
+            }
+            while (j < b.size() && b[j] == '0' && j + 1 < b.size() && IsDigit(b[j + 1])) {
+                ++j;
+            }
+            std::size_t endA = i;
+            std::size_t endB = j;
+            while (endA < a.size() && IsDigit(a[endA])) {
+                ++endA;
+            }
+            while (endB < b.size() && IsDigit(b[endB])) {
+                ++endB;
+            }
+            if (endA - i != endB - j) {
+                return endA - i < endB - j;
+            }
+            const int order = a.compare(i, endA - i, b, j, endB - j);
+            if (order != 0) {
+                return order < 0;
+            }
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const auto left = static_cast<unsigned char>(Folded(a[i]));
+        const auto right = static_cast<unsigned char>(Folded(b[j]));
+        if (left != right) {
+            return left < right;
+        }
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) {
+        return j < b.size();
+    }
+    return a < b;
+}
+
+}  // namespace chronak

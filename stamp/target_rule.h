@@ -1,0 +1,128 @@
+// What a run gives each file: the rule that finds a file's times from the times it has and its
+// place in the run, and the plan that applies a rule to the times the run sets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/api/file_system.h"
+#include "stamp/journal_line.h"
+#include "stamp/time_value.h"
+
+namespace chronak {
+
+// A file's three times, to the step its system keeps.
+struct FileTimes {
+    PreciseTime creation;
+    PreciseTime lastWrite;
+    PreciseTime lastAccess;
+
+    bool operator==(const FileTimes&) const = default;
+};
+
+// Whether a run can give a file this time: the span of the moments it takes.
+bool StorableTime(const PreciseTime& time);
+
+class ITargetRule {
+public:
+    virtual ~ITargetRule() = default;
+    // The times the file at position (0 for the first file the run stamps) is to get, from the
+    // times it has. A time may fall outside what can be stored; the stamp refuses the file then.
+    virtual FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const = 0;
+    // The journal's header names the rule (kind, moment, seconds).
+    virtual void Describe(JournalHeader& header) const = 0;
+    // Whether the run must reach the files of each folder in natural name order.
+    virtual bool InNameOrder() const { return false; }
+};
+
+// One moment for every file.
+class MomentRule final : public ITargetRule {
+public:
+    explicit MomentRule(CTimeValue moment) : m_moment(moment) {}
+    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    void Describe(JournalHeader& header) const override;
+    CTimeValue Moment() const { return m_moment; }
+
+private:
+    CTimeValue m_moment;
+};
+
+// The moment for the first file, stride seconds more for each next one, in natural name order.
+class StepRule final : public ITargetRule {
+public:
+    StepRule(CTimeValue first, std::int64_t stride) : m_first(first), m_stride(stride) {}
+    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    void Describe(JournalHeader& header) const override;
+    bool InNameOrder() const override { return true; }
+
+private:
+    CTimeValue m_first;
+    std::int64_t m_stride;
+};
+
+// Every time moved from its own value by a signed offset in seconds.
+class ShiftRule final : public ITargetRule {
+public:
+    explicit ShiftRule(std::int64_t offset) : m_offset(offset) {}
+    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    void Describe(JournalHeader& header) const override;
+
+private:
+    std::int64_t m_offset;
+};
+
+// The times of a chosen file, as the program reads them (on Linux the creation time from
+// user.DOSATTRIB or the birth time, else the last-write time).
+class ReferenceRule final : public ITargetRule {
+public:
+    explicit ReferenceRule(const FileTimes& times) : m_times(times) {}
+    // The rule of the file at path; none when its times cannot be read (the last error says why).
+    static std::optional<ReferenceRule> Of(const std::string& path);
+    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    void Describe(JournalHeader& header) const override;
+    const FileTimes& Times() const { return m_times; }
+
+private:
+    FileTimes m_times;
+};
+
+// A rule applied to the times a run chose. It counts the files it gave times to; with a preview,
+// the run only tells it what each file would get and changes nothing.
+class StampPlan {
+public:
+    using Preview = std::function<void(const std::string& path, const FileTimes& target)>;
+
+    StampPlan(const ITargetRule& rule, TimeChoice chosen, Preview preview = {})
+        : m_rule(rule), m_chosen(chosen), m_preview(std::move(preview)), m_plainMoment(FindPlainMoment())
+    {
+    }
+
+    const ITargetRule& Rule() const { return m_rule; }
+    const TimeChoice& Chosen() const { return m_chosen; }
+    bool Previewing() const { return static_cast<bool>(m_preview); }
+    // The next file's times: the rule's for the chosen ones, the file's own for the others.
+    FileTimes NextTarget(const FileTimes& current);
+    void Show(const std::string& path, const FileTimes& target) const { m_preview(path, target); }
+    // The journal's header for a run of this plan (started left at 0).
+    JournalHeader Header() const;
+    // The moment of a run that gives one moment to all three times: the stamp it has always been.
+    std::optional<CTimeValue> PlainMoment() const { return m_plainMoment; }
+
+private:
+    std::optional<CTimeValue> FindPlainMoment() const;
+
+    const ITargetRule& m_rule;
+    TimeChoice m_chosen;
+    Preview m_preview;
+    std::uint64_t m_position = 0;
+    std::optional<CTimeValue> m_plainMoment;
+};
+
+// Whether one file name comes before another in natural order: runs of digits compare by their
+// value (IMG_2 before IMG_10), letters without regard to ASCII case (img_3 between them); names
+// equal so compare byte by byte, that the order is total.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+}  // namespace chronak

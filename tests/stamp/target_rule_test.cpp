@@ -1,0 +1,373 @@
+// Runs that set some of the three times, and runs that give each file times of its own (shift,
+// step, reference): on real files, journaled and taken back by the undo.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stamp/target_rule.h"
+#include "tests/stamp/walk_fixture.h"
+
+namespace chronak::test {
+namespace {
+
+// What a file holds of its three times, to the nanosecond: its last-access and last-write time,
+// and its creation time as the program reads and keeps it (user.DOSATTRIB).
+struct Held {
+    timespec access;
+    timespec write;
+    std::optional<std::string> creationRecord;
+    PreciseTime creation;
+
+    friend bool operator==(const Held& a, const Held& b)
+    {
+        return a.access.tv_sec == b.access.tv_sec && a.access.tv_nsec == b.access.tv_nsec &&
+               a.write.tv_sec == b.write.tv_sec && a.write.tv_nsec == b.write.tv_nsec &&
+               a.creationRecord == b.creationRecord && a.creation == b.creation;
+    }
+};
+
+PreciseTime Precise(const timespec& time)
+{
+    return {time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+FileTimes ReadTimes(const std::string& path)
+{
+    FindData entry;
+    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    return TimesOf(entry);
+}
+
+Held HeldBy(const std::string& path)
+{
+    const struct stat st = LStat(path);
+    return {st.st_atim, st.st_mtim, DosAttribOf(path), ReadTimes(path).creation};
+}
+
+// Distinct times with nanoseconds, and a creation time of their own in the attribute.
+void GiveOwnTimes(const std::string& path, std::int64_t base)
+{
+    const FileTimes creation{{base - 500, 300}, {base - 500, 300}, {base - 500, 300}};
+    struct CreationOnly final : ITargetRule {
+        FileTimes times;
+        FileTimes TargetFor(const FileTimes&, std::uint64_t) const override { return times; }
+        void Describe(JournalHeader& header) const override { header.kind = TargetKind::Reference; }
+    } rule;
+    rule.times = creation;
+    StampPlan plan(rule, TimeChoice{true, false, false});
+    ASSERT_EQ(StampFile(path, plan), StampOutcome::Stamped);
+    SetTimes(path, base, 123456789, base + 7, 987654321);
+}
+
+constexpr std::int64_t kBefore = 1'200'000'000;
+
+class TargetRuleTest : public UndoWalkTest {
+protected:
+    // A journaled run of the plan over the paths, one after another, as the file command runs.
+    std::optional<CFileException> RunOver(StampPlan& plan, const std::vector<std::string>& paths)
+    {
+        RecordedRun run(plan.Header());
+        RunProgress progress(NoProgressWindow());
+        try {
+            for (const std::string& path : paths) {
+                StampAndTell(progress, path, plan);
+            }
+        } catch (const CFileException& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    void ExpectUndoneAsBefore(const std::map<std::string, Held>& before)
+    {
+        UndoSayingYes();
+        for (const auto& [path, held] : before) {
+            EXPECT_EQ(HeldBy(path), held) << path << " not restored";
+        }
+    }
+};
+
+// Each subset of the three times: the chosen ones get the moment, the others stay to the
+// nanosecond, and the undo gives every file back what it had.
+TEST_F(TargetRuleTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
+{
+    struct Case {
+        const char* name;
+        TimeChoice chosen;
+    };
+    const Case cases[] = {
+        {"cma", {true, true, true}},   {"c", {true, false, false}}, {"m", {false, true, false}},
+        {"a", {false, false, true}},   {"cm", {true, true, false}}, {"ca", {true, false, true}},
+        {"ma", {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        WriteFile(path, "x");
+        GiveOwnTimes(path, kBefore);
+        const Held before = HeldBy(path);
+        const MomentRule rule{CTimeValue(kMoment)};
+        StampPlan plan(rule, c.chosen);
+        ASSERT_FALSE(RunOver(plan, {path}));
+
+        const Held after = HeldBy(path);
+        const FileTimes read = ReadTimes(path);
+        const PreciseTime moment{kMoment, 0};
+        EXPECT_EQ(c.chosen.lastAccess ? moment : Precise(before.access), Precise(after.access));
+        EXPECT_EQ(c.chosen.lastWrite ? moment : Precise(before.write), Precise(after.write));
+        if (c.chosen.creation) {
+            EXPECT_EQ(read.creation, moment);
+        } else {
+            EXPECT_EQ(after.creationRecord, before.creationRecord);
+        }
+        ExpectUndoneAsBefore({{path, before}});
+    }
+}
+
+// A time the run did not set may change after it; the undo still takes back what the run set and
+// leaves that time. One the run set and another program changed since is left alone, file and all.
+TEST_F(TargetRuleTest, TheUndoOfASubsetRunNeverOverwritesATimeChangedSince)
+{
+    struct Case {
+        const char* name;
+        TimeChoice chosen;
+        bool changeAccess;     // the other program's change: the last-access time, else the last-write time
+        bool writeRestored;    // the undo puts the previous last-write time back
+    };
+    const Case cases[] = {
+        {"write set, access changed since", {false, true, false}, true, true},
+        {"write set, write changed since", {false, true, false}, false, false},
+        {"creation set, access changed since", {true, false, false}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "changed";
+        WriteFile(path, "x");
+        GiveOwnTimes(path, kBefore);
+        const Held before = HeldBy(path);
+        const MomentRule rule{CTimeValue(kMoment)};
+        StampPlan plan(rule, c.chosen);
+        ASSERT_FALSE(RunOver(plan, {path}));
+        const Held stamped = HeldBy(path);
+        // Another program sets one time after the run.
+        const timespec other{kBefore + 99, 5};
+        if (c.changeAccess) {
+            SetTimes(path, other.tv_sec, other.tv_nsec, stamped.write.tv_sec, stamped.write.tv_nsec);
+        } else {
+            SetTimes(path, stamped.access.tv_sec, stamped.access.tv_nsec, other.tv_sec, other.tv_nsec);
+        }
+        UndoSayingYes();
+        const Held after = HeldBy(path);
+        if (c.changeAccess) {
+            EXPECT_EQ(Precise(after.access), Precise(other));
+            EXPECT_EQ(after.creationRecord, before.creationRecord);
+        } else {
+            EXPECT_EQ(Precise(after.write), Precise(other));
+        }
+        EXPECT_EQ(Precise(after.write), c.writeRestored ? Precise(before.write)
+                                        : c.changeAccess ? Precise(stamped.write) : Precise(other));
+        ::unlink(path.c_str());
+    }
+}
+
+// The instants move by exactly the offset, whatever the local clock does meanwhile (Berlin goes
+// from winter to summer time on 30.03.2003 at 02:00); nanoseconds stay; a negative offset moves
+// back. The undo gives every file its times back.
+TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
+{
+    struct Case {
+        const char* name;
+        std::int64_t base;    // the file's last-access time; the others follow it
+        std::int64_t offset;
+        int hourBefore;       // the last-access time's local hour in Berlin, before and after
+        int hourAfter;
+    };
+    const Case cases[] = {
+        {"one hour across the change to summer time", 1'048'985'000, 3600, 1, 3},  // 30.03.2003 01:43:20 CET
+        {"a day and a second back across it", 1'049'000'000, -(86400 + 1), 6, 5},
+        {"two days forward across the change to winter time", 1'067'040'000, 2 * 86400, 2, 1},
+    };
+    std::map<std::string, Held> before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / ("shift" + std::to_string(c.offset));
+        WriteFile(path, "x");
+        GiveOwnTimes(path, c.base);
+        before[path] = HeldBy(path);
+        const ShiftRule rule(c.offset);
+        StampPlan plan(rule, TimeChoice{});
+        const FileTimes was = ReadTimes(path);
+        ASSERT_FALSE(RunOver(plan, {path}));
+        const Held after = HeldBy(path);
+        const Held& old = before[path];
+        EXPECT_EQ(after.access.tv_sec - old.access.tv_sec, c.offset);
+        // The local clock moved by an hour more or less: the instants by exactly the offset.
+        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(old.access.tv_sec)).LocalFields()->hour, c.hourBefore);
+        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(after.access.tv_sec)).LocalFields()->hour, c.hourAfter);
+        EXPECT_EQ(after.write.tv_sec - old.write.tv_sec, c.offset);
+        EXPECT_EQ(after.access.tv_nsec, old.access.tv_nsec);
+        EXPECT_EQ(after.write.tv_nsec, old.write.tv_nsec);
+        EXPECT_EQ(ReadTimes(path).creation, (PreciseTime{was.creation.seconds + c.offset, was.creation.nanos}));
+        ExpectUndoneAsBefore({{path, old}});
+    }
+}
+
+// A time that would leave what can be stored refuses the file before anything is written: it
+// keeps every time, and the run ends there.
+TEST_F(TargetRuleTest, AShiftOutOfRangeRefusesTheFileAndEndsTheRun)
+{
+    struct Case {
+        const char* name;
+        std::int64_t base;
+        std::int64_t offset;
+    };
+    const Case cases[] = {
+        {"past 2038", 2'147'400'000, 86400 + 1},
+        {"before 1970", 1000, -1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = dir / "first";
+        const std::string refused = dir / "refused";
+        const std::string later = dir / "later";
+        for (const std::string& path : {first, refused, later}) {
+            WriteFile(path, "x");
+            GiveOwnTimes(path, path == refused ? c.base : kBefore);
+        }
+        const Held refusedBefore = HeldBy(refused);
+        const Held laterBefore = HeldBy(later);
+        const ShiftRule rule(c.offset);
+        StampPlan plan(rule, TimeChoice{});
+        const auto failure = RunOver(plan, {first, refused, later});
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->m_lOsError, static_cast<LONG>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(HeldBy(refused), refusedBefore);
+        EXPECT_EQ(HeldBy(later), laterBefore);
+        EXPECT_EQ(LStat(first).st_mtime, kBefore + 7 + c.offset);
+        UndoSayingYes();
+        EXPECT_EQ(LStat(first).st_mtime, kBefore + 7);
+        for (const std::string& path : {first, refused, later}) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+TEST(NaturalOrder, ComparesDigitsByValueAndLettersWithoutCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    const Case cases[] = {
+        {"IMG_2", "IMG_10", true},   {"IMG_10", "IMG_2", false}, {"IMG_2", "img_3", true},
+        {"img_3", "IMG_10", true},   {"a", "B", true},           {"B", "a", false},
+        {"x007", "x7", true},        {"x7", "x007", false},      {"x9", "x10", true},
+        {"IMG", "IMG_1", true},      {"IMG_1", "IMG", false},    {"A", "a", true},
+        {"a", "A", false},           {"a", "a", false},          {"2", "a", true},
+        {"IMG_99999999999999999999", "IMG_100000000000000000000", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+    }
+}
+
+// Step: files in natural name order, each folder's files before its subfolders, each subfolder
+// walked whole before the next.
+TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFolder)
+{
+    MakeTree({"top/", "top/IMG_10", "top/IMG_2", "top/img_3", "top/b10/", "top/b10/z", "top/b2/", "top/b2/IMG_1",
+              "top/b2/IMG_01a"});
+    std::map<std::string, Held> before;
+    for (const char* name : {"top/IMG_10", "top/IMG_2", "top/img_3", "top/b10/z", "top/b2/IMG_1", "top/b2/IMG_01a"}) {
+        before[dir / name] = HeldBy(dir / name);
+    }
+    const StepRule rule{CTimeValue(kMoment), 60};
+    StampPlan plan(rule, TimeChoice{});
+    {
+        RecordedRun run(plan.Header());
+        RunProgress progress(NoProgressWindow());
+        int choice = 1;
+        StampFolder(dir / "top", plan, choice, progress);
+    }
+    const std::pair<const char*, int> expected[] = {
+        {"top/IMG_2", 0}, {"top/img_3", 1}, {"top/IMG_10", 2}, {"top/b2/IMG_1", 3}, {"top/b2/IMG_01a", 4}, {"top/b10/z", 5},
+    };
+    for (const auto& [name, position] : expected) {
+        const struct stat st = LStat(dir / name);
+        EXPECT_EQ(st.st_mtime, kMoment + 60 * position) << name;
+        EXPECT_EQ(st.st_atime, kMoment + 60 * position) << name;
+        EXPECT_EQ(ReadTimes(dir / name).creation, (PreciseTime{kMoment + 60 * position, 0})) << name;
+    }
+    ExpectUndoneAsBefore(before);
+}
+
+// The reference file's three times, the last-access and last-write time to the nanosecond, its
+// creation time as the program reads it.
+TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
+{
+    const std::string reference = dir / "reference";
+    WriteFile(reference, "r");
+    GiveOwnTimes(reference, kBefore + 1000);
+    const FileTimes wanted = ReadTimes(reference);
+    ASSERT_EQ(wanted.lastAccess, (PreciseTime{kBefore + 1000, 123456700}));
+    ASSERT_EQ(wanted.lastWrite, (PreciseTime{kBefore + 1007, 987654300}));
+    std::map<std::string, Held> before;
+    for (const char* name : {"one", "two"}) {
+        WriteFile(dir / name, "x");
+        GiveOwnTimes(dir / name, kBefore);
+        before[dir / name] = HeldBy(dir / name);
+    }
+    const auto rule = ReferenceRule::Of(reference);
+    ASSERT_TRUE(rule);
+    StampPlan plan(*rule, TimeChoice{});
+    ASSERT_FALSE(RunOver(plan, {dir / "one", dir / "two"}));
+    for (const char* name : {"one", "two"}) {
+        EXPECT_EQ(ReadTimes(dir / name), wanted) << name;
+        EXPECT_EQ(LStat(dir / name).st_atim.tv_nsec, 123456789) << name;
+        EXPECT_EQ(LStat(dir / name).st_mtim.tv_nsec, 987654321) << name;
+    }
+    ExpectUndoneAsBefore(before);
+    EXPECT_FALSE(ReferenceRule::Of(dir / "missing"));
+}
+
+// The undo's question names how the run found the times, and which times it set where not all three.
+TEST_F(TargetRuleTest, TheUndoQuestionNamesTheRuleAndTheTimesSet)
+{
+    const MomentRule moment{CTimeValue(kMoment)};
+    const StepRule step{CTimeValue(kMoment), 30};
+    const ShiftRule shift(-(86400 + 3600 + 1));
+    const ReferenceRule reference(FileTimes{{kBefore, 0}, {kBefore, 0}, {kBefore, 0}});
+    struct Case {
+        const ITargetRule& rule;
+        TimeChoice chosen;
+        std::string line;  // the description's line after "Lauf vom ..."
+    };
+    const Case cases[] = {
+        {moment, {false, true, true}, "Gesetzt auf 16.06.2003, 14:30:15 Uhr\n1 Datei\nWelche Zeiten: Geändert, Letzter Zugriff"},
+        {step, {}, "Fortlaufend ab 16.06.2003, 14:30:15 Uhr, je Datei 30 Sekunden später\n1 Datei\n\n"},
+        {shift, {true, false, false}, "Verschoben um -1 Tag 01:00:01\n1 Datei\nWelche Zeiten: Erstellt"},
+        {reference, {}, "Wie Referenzdatei\n1 Datei\n\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir / "asked";
+        WriteFile(path, "x");
+        GiveOwnTimes(path, kBefore);
+        StampPlan plan(c.rule, c.chosen);
+        ASSERT_FALSE(RunOver(plan, {path}));
+        const auto boxes = Undo({IDNO});
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].text.find(c.line), std::string::npos) << boxes[0].text;
+        UndoSayingYes();
+        ::unlink(path.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace chronak::test
