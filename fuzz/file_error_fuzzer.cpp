@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name(reinterpret_cast<const char*>(data + 5), size - 5);
 
     const int cause = CFileException::OsErrorToException(code);
-    FUZZ_CHECK(cause >= CFileException::none && cause <= CFileException::timeNotStorable);
+    FUZZ_CHECK(cause >= CFileException::none && cause <= CFileException::timeOutOfRange);
     if (code != 0) {
         FUZZ_CHECK(cause != CFileException::none);
         try {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A cause out of range has no text of its own.
     const CFileException outOfRange(code, code, name);
     std::string none;
-    if (code < 0 || code > CFileException::timeNotStorable) {
+    if (code < 0 || code > CFileException::timeOutOfRange) {
         FUZZ_CHECK(!outOfRange.GetErrorMessage(none));
     }
 

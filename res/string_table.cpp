@@ -122,6 +122,8 @@ constexpr Entry kStrings[] = {
     {AFX_IDP_FILE_CAUSE_BASE + 14, "Es wurde versucht, auf eine Stelle hinter dem Ende von %1 zuzugreifen."},
     {AFX_IDP_FILE_CAUSE_BASE + 15, "Der Zeitpunkt konnte für %1 nicht gesetzt werden: Der Datenträger kann diesen "
              "Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert."},
+    {AFX_IDP_FILE_CAUSE_BASE + 16, "Die Zeiten konnten für %1 nicht gesetzt werden: Sie lägen außerhalb des "
+             "Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben unverändert."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -34,6 +34,7 @@ const CauseCodes kCauseTable[] = {
     {CFileException::diskFull, {39, 112}},
     {CFileException::endOfFile, {38}},
     {CFileException::timeNotStorable, {1901}},
+    {CFileException::timeOutOfRange, {534}},
 };
 
 }  // namespace
@@ -67,7 +68,7 @@ int CFileException::OsErrorToException(LONG osError)
 
 bool CFileException::GetErrorMessage(std::string& message, std::size_t maxLength) const
 {
-    if (m_cause < none || m_cause > timeNotStorable) {
+    if (m_cause < none || m_cause > timeOutOfRange) {
         return false;
     }
     const std::string name =

@@ -37,8 +37,10 @@ public:
         lockViolation = 12,
         diskFull = 13,
         endOfFile = 14,
-        // Beyond the classic causes: the medium stored another moment than the one given.
+        // Beyond the classic causes: the medium stored another moment than the one given, and a
+        // file's own time moved beyond the moments a run can give.
         timeNotStorable = 15,
+        timeOutOfRange = 16,
     };
 
     CFileException(int cause, LONG osError, std::string fileName = {});

@@ -259,8 +259,7 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     const TimeChoice& chosen = plan.Chosen();
     if ((chosen.creation && !StorableTime(target.creation)) || (chosen.lastWrite && !StorableTime(target.lastWrite)) ||
         (chosen.lastAccess && !StorableTime(target.lastAccess))) {
-        // As a moment without a local reading is refused.
-        RaiseFailure(ERROR_INVALID_PARAMETER);
+        RaiseFailure(ERROR_ARITHMETIC_OVERFLOW);
     }
     if (plan.Previewing()) {
         plan.Show(path, target);

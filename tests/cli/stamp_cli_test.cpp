@@ -692,7 +692,9 @@ TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
     std::string out;
     std::string err;
     EXPECT_EQ(RunWith({"--shift", "+02:00:00", dir / "a", dir / "late", dir / "c"}, out, err), kExitFileError);
-    EXPECT_EQ(err, "chronak-stamp: Ein unbekannter Fehler ist beim Zugriff auf eine unbenannte Datei aufgetreten.\n"
+    EXPECT_EQ(err, "chronak-stamp: Die Zeiten konnten für eine unbenannte Datei nicht gesetzt werden: Sie lägen "
+                   "außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben "
+                   "unverändert.\n"
                    "chronak-stamp: Datei: " + dir / "late" + "\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000 + 7200);
     EXPECT_EQ(test::LStat(dir / "late").st_mtime, 2147480000);

@@ -27,6 +27,7 @@ TEST(FileException, EveryPlatformCodeMapsToItsCause)
         {13, {39, 112}},
         {14, {38}},
         {15, {1901}},
+        {16, {534}},
         {1, {1, 7, 8, 31, 87, 1921, 0x20000005, -1, 100000}},
     };
     for (const auto& [cause, codes] : table) {
@@ -57,14 +58,16 @@ TEST(FileException, MessageOfEveryCauseNamesAnUnnamedFile)
         "Es wurde versucht, auf eine Stelle hinter dem Ende von eine unbenannte Datei zuzugreifen.",
         "Der Zeitpunkt konnte für eine unbenannte Datei nicht gesetzt werden: Der Datenträger kann "
         "diesen Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert.",
+        "Die Zeiten konnten für eine unbenannte Datei nicht gesetzt werden: Sie lägen außerhalb des "
+        "Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben unverändert.",
     };
-    for (int cause = 0; cause <= 15; ++cause) {
+    for (int cause = 0; cause <= 16; ++cause) {
         std::string message;
         ASSERT_TRUE(CFileException(cause, 0).GetErrorMessage(message));
         EXPECT_EQ(message, expected[cause]) << "cause " << cause;
     }
     std::string message;
-    EXPECT_FALSE(CFileException(16, 0).GetErrorMessage(message));
+    EXPECT_FALSE(CFileException(17, 0).GetErrorMessage(message));
 }
 
 TEST(FileException, NameReplacesThePlaceholder)

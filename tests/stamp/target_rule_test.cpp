@@ -246,7 +246,8 @@ TEST_F(TargetRuleTest, AShiftOutOfRangeRefusesTheFileAndEndsTheRun)
         StampPlan plan(rule, TimeChoice{});
         const auto failure = RunOver(plan, {first, refused, later});
         ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->m_lOsError, static_cast<LONG>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(failure->m_lOsError, static_cast<LONG>(ERROR_ARITHMETIC_OVERFLOW));
+        EXPECT_EQ(failure->m_cause, CFileException::timeOutOfRange);
         EXPECT_EQ(HeldBy(refused), refusedBefore);
         EXPECT_EQ(HeldBy(later), laterBefore);
         EXPECT_EQ(LStat(first).st_mtime, kBefore + 7 + c.offset);
