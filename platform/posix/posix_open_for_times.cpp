@@ -184,8 +184,8 @@ BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILE
                                   const FILETIME* lastWrite)
 {
     const auto precise = [](const FILETIME& time) {
-        const timespec spec = posix::TimespecFromFileTime(time);
-        return PreciseTime{static_cast<std::int64_t>(spec.tv_sec), static_cast<std::int32_t>(spec.tv_nsec)};
+        const timespec instant = posix::TimespecFromFileTime(time);
+        return PreciseTime{static_cast<std::int64_t>(instant.tv_sec), static_cast<std::int32_t>(instant.tv_nsec)};
     };
     const PreciseTime access = lastAccess ? precise(*lastAccess) : PreciseTime{};
     const PreciseTime write = lastWrite ? precise(*lastWrite) : PreciseTime{};
