@@ -90,6 +90,11 @@
 #define IDS_GIVEN 0x0180  // %1 the files or the folders
 #define IDS_GIVEN_FILES_AND_FOLDERS 0x0181  // %1 the files, %2 the folders
 
+// Aufnahmedatum: each photo's recorded date.
+#define IDS_WITHOUT_PHOTO_DATE_ONE 0x01A0  // %1 the files
+#define IDS_WITHOUT_PHOTO_DATE_MANY 0x01A1
+#define IDS_RUN_FROM_PHOTO 0x01A2  // %1 when it ran, %2 the files
+
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why
 #define IDS_LINK_UNKNOWN_ERROR 0x0161  // %1 the code

@@ -255,7 +255,11 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
         current.lastAccess = exact.previous.lastAccess;
         current.lastWrite = exact.previous.lastWrite;
     }
-    const FileTimes target = plan.NextTarget(current);
+    const auto next = plan.NextTarget(current, folder, path);
+    if (!next) {
+        return StampOutcome::NoPhotoDate;
+    }
+    const FileTimes& target = *next;
     const TimeChoice& chosen = plan.Chosen();
     if ((chosen.creation && !StorableTime(target.creation)) || (chosen.lastWrite && !StorableTime(target.lastWrite)) ||
         (chosen.lastAccess && !StorableTime(target.lastAccess))) {

@@ -48,6 +48,7 @@ enum class StampOutcome {
     Gone,       // no longer there: passed over without a word
     Unreached,  // there, perhaps, but its status could not be read (path too long, no access to a
                 // folder on the way, volume not ready): passed over, and the run says so at its end
+    NoPhotoDate,  // its rule found no recorded date in it: passed over, counted at the run's end
 };
 
 // Gives one file the moment as creation, last-write and last-access time. A file whose status
@@ -58,7 +59,8 @@ StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder
 // Gives one file the times of the plan, the chosen ones only; the others stay as they are to the
 // nanosecond. A time outside the span a run stores refuses the file as a moment out of range
 // does, before anything is journaled or changed. Previewing, it tells the plan instead and
-// changes nothing. A run of one moment on all three times is the stamp above.
+// changes nothing. A file the rule passes over is left alone, unjournaled. A run of one moment
+// on all three times is the stamp above.
 StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder = nullptr,
                        const FindData* found = nullptr);
 

@@ -121,6 +121,7 @@ void StampAndTell(RunProgress& progress, const std::string& path, StampPlan& pla
     case StampOutcome::Stamped: progress.FileStamped(path); break;
     case StampOutcome::Gone: progress.FilePassedOver(); break;
     case StampOutcome::Unreached: progress.FileUnreached(path); break;
+    case StampOutcome::NoPhotoDate: progress.FileWithoutPhotoDate(path); break;
     }
 }
 

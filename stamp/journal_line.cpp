@@ -325,6 +325,7 @@ std::string JournalHeaderLine(const JournalHeader& header)
     case TargetKind::Step: rule = "step " + moment + " " + std::to_string(header.seconds); break;
     case TargetKind::Shift: rule = "shift " + std::to_string(header.seconds); break;
     case TargetKind::Reference: rule = "reference"; break;
+    case TargetKind::PhotoDate: rule = "photo"; break;
     }
     return std::string(kExtendedMagic) + " started " + std::to_string(header.started) + " times " +
            ChoiceText(header.chosen) + " " + rule + "\n";
@@ -370,6 +371,8 @@ bool ParseExtendedHeader(std::string_view line, JournalHeader& header)
     std::string_view field;
     if (line == "reference") {
         header.kind = TargetKind::Reference;
+    } else if (line == "photo") {
+        header.kind = TargetKind::PhotoDate;
     } else if (line.starts_with("moment ")) {
         header.kind = TargetKind::Moment;
         if (!moment(line.substr(7))) {

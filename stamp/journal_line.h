@@ -11,8 +11,10 @@
 //
 // where <chosen> is a non-empty selection of "c", "m" and "a" in that order (creation, last
 // write, last access), <rule> one of "moment <seconds>", "step <seconds> <stride>",
-// "shift <signed seconds>" and "reference", a written time the run did not choose is the previous
-// one, and the written creation time is "-" where the run did not choose it.
+// "shift <signed seconds>", "reference" and "photo" (each photo's recorded date), a written time
+// the run did not choose is the previous one, and the written creation time is "-" where the run
+// did not choose it. A reader that knows no such rule finds the journal unreadable and restores
+// nothing from it.
 //
 // One header line, then one line per file in the order the run reached them: which file it was
 // (device and inode on Linux, volume serial number and file index on Windows), the two times the
@@ -46,6 +48,7 @@ enum class TargetKind {
     Step,       // the moment for the first file, a stride more for each next one
     Shift,      // each time moved from its own value by an offset
     Reference,  // the times of a chosen file
+    PhotoDate,  // the moment each photo's metadata records
 };
 
 struct JournalHeader {

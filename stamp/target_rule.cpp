@@ -121,6 +121,18 @@ FileTimes StampPlan::NextTarget(const FileTimes& current)
             m_chosen.lastAccess ? rule.lastAccess : current.lastAccess};
 }
 
+std::optional<FileTimes> StampPlan::NextTarget(const FileTimes& current, HANDLE folder, const std::string& path)
+{
+    const auto rule = m_rule.TargetOf(current, m_position, folder, path);
+    if (!rule) {
+        return std::nullopt;
+    }
+    ++m_position;
+    return FileTimes{m_chosen.creation ? rule->creation : current.creation,
+                     m_chosen.lastWrite ? rule->lastWrite : current.lastWrite,
+                     m_chosen.lastAccess ? rule->lastAccess : current.lastAccess};
+}
+
 JournalHeader StampPlan::Header() const
 {
     JournalHeader header;

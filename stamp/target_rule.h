@@ -31,6 +31,16 @@ public:
     // The times the file at position (0 for the first file the run stamps) is to get, from the
     // times it has. A time may fall outside what can be stored; the stamp refuses the file then.
     virtual FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const = 0;
+    // The same for the file itself, reached as the stamp reaches it (folder: its listing, or
+    // nullptr): a rule that looks into the file answers here. None passes the file over, counted
+    // as a photo without a recorded date.
+    virtual std::optional<FileTimes> TargetOf(const FileTimes& current, std::uint64_t position, HANDLE folder,
+                                              const std::string& path) const
+    {
+        (void)folder;
+        (void)path;
+        return TargetFor(current, position);
+    }
     // The journal's header names the rule (kind, moment, seconds).
     virtual void Describe(JournalHeader& header) const = 0;
     // Whether the run must reach the files of each folder in natural name order.
@@ -104,6 +114,9 @@ public:
     bool Previewing() const { return static_cast<bool>(m_preview); }
     // The next file's times: the rule's for the chosen ones, the file's own for the others.
     FileTimes NextTarget(const FileTimes& current);
+    // The same for the file at path in folder; none where the rule passes it over, which takes
+    // no position.
+    std::optional<FileTimes> NextTarget(const FileTimes& current, HANDLE folder, const std::string& path);
     void Show(const std::string& path, const FileTimes& target) const { m_preview(path, target); }
     // The journal's header for a run of this plan (started left at 0).
     JournalHeader Header() const;

@@ -128,6 +128,7 @@ std::string RunDescription(const RunHistory::Journal& journal)
         break;
     case TargetKind::Shift: text = ResText(IDS_RUN_SHIFTED, {started, OffsetText(header.seconds), files}); break;
     case TargetKind::Reference: text = ResText(IDS_RUN_LIKE_REFERENCE, {started, files}); break;
+    case TargetKind::PhotoDate: text = ResText(IDS_RUN_FROM_PHOTO, {started, files}); break;
     }
     if (!header.chosen.All()) {
         std::string times;

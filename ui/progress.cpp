@@ -75,6 +75,13 @@ void RunProgress::FileUnreached(const std::string& path)
     CountUnreached(path, m_unreached.files);
 }
 
+void RunProgress::FileWithoutPhotoDate(const std::string& path)
+{
+    ++m_withoutPhotoDate;
+    m_window.WithoutPhotoDate(path);
+    Poll();
+}
+
 void RunProgress::CountUnreached(const std::string& path, std::uint64_t& count)
 {
     if (!m_unreached.Any()) {
@@ -163,6 +170,11 @@ std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& u
     return StampedCountText(filesStamped) + "\n" +
            ResText(withPath, {UnreachedCountText(unreached), ShownPath(unreached.first)}) + "\n" +
            ResText(IDS_UNREACHED_LEFT_AS_THEY_WERE);
+}
+
+std::string WithoutPhotoDateText(std::uint64_t files)
+{
+    return ResText(ByCount(files, IDS_WITHOUT_PHOTO_DATE_ONE, IDS_WITHOUT_PHOTO_DATE_MANY), {FilesText(files)});
 }
 
 }  // namespace chronak

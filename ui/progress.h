@@ -27,6 +27,8 @@ public:
     // Told of every file the run stamped; false asks the run to stop after it (the one who reads
     // what is told went away). A window that only counts leaves it.
     virtual bool Stamped(const std::string&) { return true; }
+    // Told of every file passed over for want of a recorded photo date.
+    virtual void WithoutPhotoDate(const std::string&) {}
     // Lets every window of the program repaint and answers whether "Abbrechen" was pressed.
     virtual bool CancelRequested() = 0;
     virtual void Close() = 0;
@@ -93,6 +95,8 @@ public:
     // Passed over as well, but counted: the run ends with a box that names them.
     void FolderUnreached(const std::string& path);
     void FileUnreached(const std::string& path);
+    // Passed over and counted: its rule found no photo date in it.
+    void FileWithoutPhotoDate(const std::string& path);
     // The file whose stamp failed and ended the run (the failure itself goes on to the caller).
     void FileFailed(const std::string& path) { m_failedFile = path; }
 
@@ -105,6 +109,7 @@ public:
 
     std::uint64_t FilesStamped() const { return m_filesStamped; }
     const UnreachedTally& Unreached() const { return m_unreached; }
+    std::uint64_t FilesWithoutPhotoDate() const { return m_withoutPhotoDate; }
     const std::string& FailedFile() const { return m_failedFile; }
 
 private:
@@ -120,6 +125,7 @@ private:
     bool m_stopRequested = false;
     std::uint64_t m_filesStamped = 0;
     UnreachedTally m_unreached;
+    std::uint64_t m_withoutPhotoDate = 0;
     std::string m_folder;
     std::string m_failedFile;
 };
@@ -135,5 +141,8 @@ std::string StampedCountText(std::uint64_t filesStamped);
 std::string UnreachedCountText(const UnreachedTally& unreached);
 // The closing box of a run that could not reach everything: the counts and the first path.
 std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached);
+// "3 Dateien ohne Aufnahmedatum wurden übergangen.": what a run that takes each photo's date
+// says at its end of the files it passed over.
+std::string WithoutPhotoDateText(std::uint64_t files);
 
 }  // namespace chronak
