@@ -108,6 +108,8 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 options.version = true;
             } else if (argument == "--undo") {
                 options.undo = true;
+            } else if (argument == "--from-photo") {
+                options.fromPhoto = true;
             } else if (argument == "--moment" || argument.starts_with("--moment=")) {
                 if (argument.size() > 8) {
                     takeMoment(argument.substr(9));
@@ -195,23 +197,25 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     if (options.help || options.version) {
         return result;
     }
-    const bool ruleGiven = options.shift || options.step || options.reference;
+    const bool ruleGiven = options.shift || options.step || options.reference || options.fromPhoto;
     if (options.undo) {
         if (options.moment || !options.paths.empty()) {
             fail("--undo nimmt weder Zeitpunkt noch Pfade");
         } else if (ruleGiven || timesGiven || options.dryRun) {
-            fail("--undo nimmt weder --shift, --step, --reference, --times noch -n");
+            fail("--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n");
         }
         return result;
     }
-    const int rules = (options.shift ? 1 : 0) + (options.step ? 1 : 0) + (options.reference ? 1 : 0);
+    const int rules = (options.shift ? 1 : 0) + (options.step ? 1 : 0) + (options.reference ? 1 : 0) +
+                      (options.fromPhoto ? 1 : 0);
     if (rules > 1) {
-        fail("--shift, --step und --reference schließen einander aus");
+        fail("--shift, --step, --reference und --from-photo schließen einander aus");
     }
-    if (options.moment && (options.shift || options.reference)) {
-        fail(std::string(options.shift ? "--shift" : "--reference") + " nimmt keinen Zeitpunkt (-m)");
+    if (options.moment && (options.shift || options.reference || options.fromPhoto)) {
+        fail(std::string(options.shift ? "--shift" : options.reference ? "--reference" : "--from-photo") +
+             " nimmt keinen Zeitpunkt (-m)");
     }
-    if (result.error.empty() && !options.moment && !options.shift && !options.reference) {
+    if (result.error.empty() && !options.moment && !options.shift && !options.reference && !options.fromPhoto) {
         fail(options.step ? "--step verlangt den Zeitpunkt der ersten Datei (-m)" : "der Zeitpunkt fehlt (-m)");
     }
     if (result.error.empty() && options.paths.empty()) {
@@ -355,6 +359,7 @@ std::string UsageText()
            "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
            "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
            "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
+           "       " + kProgramName + " [...] --from-photo PFAD...\n"
            "       " + kProgramName + " --undo\n"
            "Weitere Hinweise mit: " +
            kProgramName + " --help\n";
@@ -367,6 +372,7 @@ std::string HelpText()
            "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
            "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
            "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
+           "       " + kProgramName + " [...] --from-photo PFAD...\n"
            "       " + kProgramName + " --undo\n"
            "\n"
            "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
@@ -383,6 +389,11 @@ std::string HelpText()
            "                           Verschieben: jede Zeit um N Tage und HH:MM:SS von ihrem eigenen\n"
            "                           Wert aus, vorwärts (+) oder zurück (-)\n"
            "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI\n"
+           "      --from-photo         Aufnahmedatum: jedes Foto erhält den Zeitpunkt, den seine\n"
+           "                           Kamera aufzeichnete (Exif DateTimeOriginal, sonst\n"
+           "                           DateTimeDigitized), in lokaler Zeit, außer das Foto nennt\n"
+           "                           seinen Abstand zu UTC; eine Datei ohne lesbares Aufnahmedatum\n"
+           "                           (auch eine symbolische Verknüpfung) wird übergangen und gezählt\n"
            "      --times c,m,a        Welche Zeiten: c Erstellt, m Geändert, a Letzter Zugriff (jede\n"
            "                           Auswahl; ohne die Option alle drei); die übrigen bleiben\n"
            "  -n, --dry-run            je Datei die Zeiten ausgeben, die gesetzt würden; nichts ändern\n"

@@ -33,6 +33,7 @@ struct Options {
     std::optional<std::int64_t> shift;  // --shift: seconds, signed
     std::optional<std::int64_t> step;   // --step: seconds from one file to the next (with -m)
     std::optional<std::string> reference;  // --reference: the file whose times every file gets
+    bool fromPhoto = false;             // --from-photo: each photo its recorded date
     TimeChoice times;                   // --times: which of the three times are set
     std::vector<std::string> paths;
 };

@@ -14,6 +14,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/photo_date_rule.h"
 #include "stamp/run_journal.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
@@ -92,6 +93,14 @@ public:
         // Written at once, so that a reader gone is known before the next file is touched.
         m_outputLost = !m_streams.out.flush();
         return !m_outputLost;
+    }
+    // A dry run names a photo without a date where its plan line would stand; a run counts them.
+    void WithoutPhotoDate(const std::string& path) override
+    {
+        if (m_options.dryRun) {
+            m_line.Erase();
+            m_streams.out << EscapedPath(path) << ": kein Aufnahmedatum\n";
+        }
     }
     bool CancelRequested() override { return false; }
     void Close() override {}
@@ -207,6 +216,8 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
             return kExitUsage;
         }
         rule = std::make_unique<ReferenceRule>(*reference);
+    } else if (options.fromPhoto) {
+        rule = std::make_unique<PhotoDateRule>();
     } else if (options.step) {
         rule = std::make_unique<StepRule>(*moment, *options.step);
     } else {
@@ -236,6 +247,13 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
             WriteLines(err, ResText(IDS_RUN_NOT_RECORDED_NOW));
         }
     };
+    // However the run ends, what it passed over for want of a photo date is counted.
+    const auto tellWithoutPhotoDate = [&] {
+        if (run.FilesWithoutPhotoDate() != 0) {
+            progress.Erase();
+            WriteLines(err, WithoutPhotoDateText(run.FilesWithoutPhotoDate()));
+        }
+    };
     try {
         for (const std::string& path : options.paths) {
             FindData entry;
@@ -254,6 +272,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         progress.Erase();
         WriteLines(err, "Die Ausgabe wird nicht mehr gelesen: " + StampedCountText(stopped.filesStamped) +
                             " Die übrigen blieben unverändert.");
+        tellWithoutPhotoDate();
         tellIfUnrecorded();
         return kExitFileError;
     } catch (...) {
@@ -263,10 +282,12 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         if (!run.FailedFile().empty()) {
             err << kProgramName << ": Datei: " << EscapedPath(run.FailedFile()) << '\n';
         }
+        tellWithoutPhotoDate();
         tellIfUnrecorded();
         return kExitFileError;
     }
     progress.Erase();
+    tellWithoutPhotoDate();
     tellIfUnrecorded();
     if (run.Unreached().Any()) {
         WriteLines(err, StampedCountText(run.FilesStamped()) + "\n" + UnreachedCountText(run.Unreached()) + ".");
