@@ -82,7 +82,8 @@ OffsetReading ParseExifOffset(std::string_view text, int& minutes)
 {
     minutes = 0;
     text = Trimmed(text);
-    if (text.empty() || text == "  :  ") {
+    // Exif writes an offset not known as blanks around its colon.
+    if (text.find_first_not_of(" :") == std::string_view::npos) {
         return OffsetReading::Unknown;
     }
     int hours = 0;

@@ -33,7 +33,7 @@ std::optional<RecordedMoment> ParseExifDateTime(std::string_view text);
 // trailing NULs and blanks allowed.
 enum class OffsetReading {
     Given,    // minutes holds the offset
-    Unknown,  // empty or blank, as Exif writes an offset not known: the time is local
+    Unknown,  // empty, or blanks and a colon, as Exif writes an offset not known: the time is local
     Broken,   // anything else
 };
 OffsetReading ParseExifOffset(std::string_view text, int& minutes);

@@ -1,0 +1,309 @@
+// Aufnahmedatum on real photos: made here by ImageMagick, their date tags written by the exiv2
+// program, read back through the library by the run, journaled and taken back by the undo.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/api/photo_metadata.h"
+#include "stamp/photo_date_rule.h"
+#include "stamp/target_rule.h"
+#include "tests/stamp/walk_fixture.h"
+
+namespace chronak::test {
+namespace {
+
+using Tags = std::vector<std::pair<std::string, std::string>>;
+
+const char kBerlin[] = "CET-1CEST,M3.5.0,M10.5.0/3";
+const char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
+
+// What a file holds of its times, to the nanosecond, with its creation record.
+struct Held {
+    PreciseTime access;
+    PreciseTime write;
+    std::optional<std::string> creationRecord;
+
+    bool operator==(const Held&) const = default;
+};
+
+Held HeldBy(const std::string& path)
+{
+    const struct stat st = LStat(path);
+    return {{st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)},
+            {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)},
+            DosAttribOf(path)};
+}
+
+PreciseTime CreationOf(const std::string& path)
+{
+    FindData entry;
+    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    return TimesOf(entry).creation;
+}
+
+class PhotoDateTest : public UndoWalkTest {
+protected:
+    std::string convert = FindProgram("convert");
+    std::string exiv2 = FindProgram("exiv2");
+
+    void SetUp() override
+    {
+        UndoWalkTest::SetUp();
+        if (convert.empty() || exiv2.empty()) {
+            GTEST_SKIP() << "ImageMagick's convert or the exiv2 program is missing: no photos to make";
+        }
+    }
+
+    // An 8x8 image in the format of the name's extension, with the tags set, and times of its
+    // own with nanoseconds (last access before last write, so that a read would move it).
+    void MakePhoto(const std::string& path, const Tags& tags)
+    {
+        ASSERT_EQ(RunProcess({convert, "-size", "8x8", "xc:red", path}), 0) << path;
+        for (const auto& [key, value] : tags) {
+            ASSERT_EQ(RunProcess({exiv2, "-M", "set " + key + " " + value, path}), 0) << path << " " << key;
+        }
+        SetTimes(path, kOld, 123456789, kOld + 7, 987654321);
+    }
+
+    // A journaled run of the rule over a folder, its own files only, as the folder command runs.
+    RunProgress* RunOverFolder(StampPlan& plan, const std::string& folder, std::optional<CFileException>& failure)
+    {
+        RecordedRun run(plan.Header());
+        m_progress.emplace(NoProgressWindow());
+        int choice = -1;
+        try {
+            StampFolder(folder, plan, choice, *m_progress);
+        } catch (const CFileException& error) {
+            failure = error;
+        }
+        return &*m_progress;
+    }
+
+    // The same over files, one after another, as the file command runs.
+    std::optional<CFileException> RunOverFiles(StampPlan& plan, const std::vector<std::string>& paths)
+    {
+        RecordedRun run(plan.Header());
+        RunProgress progress(NoProgressWindow());
+        try {
+            for (const std::string& path : paths) {
+                StampAndTell(progress, path, plan);
+            }
+        } catch (const CFileException& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    void ExpectUndoneAsBefore(const std::map<std::string, Held>& before)
+    {
+        UndoSayingYes();
+        for (const auto& [path, held] : before) {
+            EXPECT_EQ(HeldBy(path), held) << path << " not restored";
+        }
+    }
+
+private:
+    std::optional<RunProgress> m_progress;
+};
+
+// Each photo of a folder gets its recorded moment, as local time of the zone in force or at the
+// offset it records; a file without a readable date, a link, a FIFO are passed over and counted,
+// and none of them is touched. The undo gives every file its times back.
+TEST_F(PhotoDateTest, EachPhotoGetsItsRecordedMomentAndTheOthersArePassedOver)
+{
+    struct Zone {
+        const char* tz;
+        std::int64_t localOriginal;   // 2019:07:14 09:30:05 in that zone (summer time)
+        std::int64_t localDigitized;  // 2018:01:02 03:04:05 (winter time)
+    };
+    const Zone zones[] = {{kBerlin, 1563089405, 1514858645}, {kNewYork, 1563111005, 1514880245}};
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        const ScopedTimeZone inZone(zone.tz);
+        const TempDir folder(dir.path());
+        const std::string original = "Exif.Photo.DateTimeOriginal";
+        MakePhoto(folder / "local.jpg", {{original, "2019:07:14 09:30:05"}});
+        MakePhoto(folder / "offset.jpg", {{original, "2019:07:14 09:30:05"}, {"Exif.Photo.OffsetTimeOriginal", "+05:00"}});
+        MakePhoto(folder / "digitized.tif", {{"Exif.Photo.DateTimeDigitized", "2018:01:02 03:04:05"}});
+        MakePhoto(folder / "local.png", {{original, "2019:07:14 09:30:05"}});
+        MakePhoto(folder / "none.jpg", {});
+        MakePhoto(folder / "zero.jpg", {{original, "0000:00:00 00:00:00"}});
+        // Cut off in its Exif block: a broken photo, not a failure of the run.
+        const std::string whole = ReadFile(folder / "local.jpg");
+        WriteFile(folder / "truncated.jpg", whole.substr(0, 40));
+        WriteFile(folder / "notes.txt", "2019:07:14 09:30:05");
+        // The link's target is stamped as itself; through the link nothing is read or written.
+        ASSERT_EQ(::symlink("local.jpg", (folder / "link.jpg").c_str()), 0);
+        ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+        for (const char* name : {"truncated.jpg", "notes.txt", "fifo"}) {
+            SetTimes(folder / name, kOld, 5, kOld, 6);
+        }
+        std::map<std::string, Held> before;
+        for (const char* name : {"local.jpg", "offset.jpg", "digitized.tif", "local.png", "none.jpg", "zero.jpg",
+                                 "truncated.jpg", "notes.txt", "link.jpg", "fifo"}) {
+            before[folder / name] = HeldBy(folder / name);
+        }
+
+        const PhotoDateRule rule;
+        StampPlan plan(rule, TimeChoice{});
+        std::optional<CFileException> failure;
+        const RunProgress* progress = RunOverFolder(plan, folder.path(), failure);
+        ASSERT_FALSE(failure) << failure->m_strFileName;
+        EXPECT_EQ(progress->FilesStamped(), 4u);
+        EXPECT_EQ(progress->FilesWithoutPhotoDate(), 6u);
+        EXPECT_FALSE(progress->Unreached().Any());
+
+        const std::pair<const char*, std::int64_t> stamped[] = {{"local.jpg", zone.localOriginal},
+                                                                {"offset.jpg", 1563078605},
+                                                                {"digitized.tif", zone.localDigitized},
+                                                                {"local.png", zone.localOriginal}};
+        for (const auto& [name, instant] : stamped) {
+            const Held after = HeldBy(folder / name);
+            EXPECT_EQ(after.access, (PreciseTime{instant, 0})) << name;
+            EXPECT_EQ(after.write, (PreciseTime{instant, 0})) << name;
+            EXPECT_EQ(CreationOf(folder / name), (PreciseTime{instant, 0})) << name;
+        }
+        for (const char* name : {"none.jpg", "zero.jpg", "truncated.jpg", "notes.txt", "link.jpg", "fifo"}) {
+            EXPECT_EQ(HeldBy(folder / name), before[folder / name]) << name << " touched";
+        }
+        ExpectUndoneAsBefore(before);
+    }
+}
+
+// Each subset of the three times: the chosen ones get the photo's moment, the others keep their
+// value to the nanosecond (the read of the photo moves no last-access time), and the undo gives
+// every file back what it had.
+TEST_F(PhotoDateTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
+{
+    struct Case {
+        const char* name;
+        TimeChoice chosen;
+    };
+    const Case cases[] = {
+        {"cma", {true, true, true}},   {"c", {true, false, false}}, {"m", {false, true, false}},
+        {"a", {false, false, true}},   {"cm", {true, true, false}}, {"ca", {true, false, true}},
+        {"ma", {false, true, true}},
+    };
+    const PreciseTime moment{1563078605, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / (std::string(c.name) + ".jpg");
+        MakePhoto(path, {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"},
+                         {"Exif.Photo.OffsetTimeOriginal", "+05:00"}});
+        const Held before = HeldBy(path);
+        const PreciseTime creationBefore = CreationOf(path);
+        const PhotoDateRule rule;
+        StampPlan plan(rule, c.chosen);
+        ASSERT_FALSE(RunOverFiles(plan, {path}));
+
+        const Held after = HeldBy(path);
+        EXPECT_EQ(after.access, c.chosen.lastAccess ? moment : before.access);
+        EXPECT_EQ(after.write, c.chosen.lastWrite ? moment : before.write);
+        EXPECT_EQ(CreationOf(path), c.chosen.creation ? moment : creationBefore);
+        if (!c.chosen.creation) {
+            EXPECT_EQ(after.creationRecord, before.creationRecord);
+        }
+        ExpectUndoneAsBefore({{path, before}});
+    }
+}
+
+// A recorded date the run cannot store refuses its file as a shift out of range does: the file
+// stays as it was, the run ends there, files before it keep their moment, and the undo takes
+// them back.
+TEST_F(PhotoDateTest, ADateOutsideTheStorableSpanEndsTheRunAtThatFile)
+{
+    const Tags cases[] = {
+        {{"Exif.Photo.DateTimeOriginal", "2040:01:01 00:00:00"}},
+        {{"Exif.Photo.DateTimeOriginal", "1969:12:31 23:00:00"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}},
+        {{"Exif.Photo.DateTimeDigitized", "1601:01:01 00:00:00"}},
+    };
+    for (const Tags& tags : cases) {
+        SCOPED_TRACE(tags.front().second);
+        const TempDir folder(dir.path());
+        MakePhoto(folder / "first.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
+        MakePhoto(folder / "far.jpg", tags);
+        MakePhoto(folder / "later.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
+        std::map<std::string, Held> before;
+        for (const char* name : {"first.jpg", "far.jpg", "later.jpg"}) {
+            before[folder / name] = HeldBy(folder / name);
+        }
+        const PhotoDateRule rule;
+        StampPlan plan(rule, TimeChoice{});
+        const auto failure = RunOverFiles(plan, {folder / "first.jpg", folder / "far.jpg", folder / "later.jpg"});
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->m_cause, CFileException::timeOutOfRange);
+        EXPECT_EQ(HeldBy(folder / "first.jpg").write, (PreciseTime{1563089405, 0}));
+        EXPECT_EQ(HeldBy(folder / "far.jpg"), before[folder / "far.jpg"]);
+        EXPECT_EQ(HeldBy(folder / "later.jpg"), before[folder / "later.jpg"]);
+        ExpectUndoneAsBefore(before);
+    }
+}
+
+// The undo's question names the run as what it was.
+TEST_F(PhotoDateTest, TheUndoQuestionNamesTheRule)
+{
+    MakePhoto(dir / "photo.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
+    const PhotoDateRule rule;
+    StampPlan plan(rule, TimeChoice{false, true, false});
+    ASSERT_FALSE(RunOverFiles(plan, {dir / "photo.jpg"}));
+    const auto boxes = Undo();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.front().text.find("\nAufnahmedatum\n1 Datei\nWelche Zeiten: Geändert"), std::string::npos)
+        << boxes.front().text;
+}
+
+// The reader is the platform's part: put in through its scope, it is asked for each file through
+// the listing of the folder the file lies in, by the file's path, once; what it answers is read as
+// any file's tags are.
+TEST(PhotoDateSeam, TheRuleAsksTheReaderInForceForEachFileThroughItsFolder)
+{
+    struct Answers final : IPhotoMetadata {
+        std::map<std::string, PhotoDateTags> tags;
+        std::vector<std::pair<bool, std::string>> asked;  // a folder given, the path
+        bool ReadDateTags(HANDLE folder, const std::string& path, PhotoDateTags& found) override
+        {
+            asked.emplace_back(folder != nullptr, path);
+            const auto it = tags.find(path.substr(path.rfind('/') + 1));
+            found = it == tags.end() ? PhotoDateTags{} : it->second;
+            return it != tags.end();
+        }
+    } answers;
+    answers.tags["good"] = {"2019:07:14 09:30:05", "+05:00", std::nullopt, std::nullopt};
+    answers.tags["hostile"] = {"2019:07:14 09:30:05\n2020", std::nullopt, "9999:99:99 99:99:99", "+99:99"};
+    const ScopedPhotoMetadata scope(answers);
+    const TempDir dir;
+    const ScopedTimeZone tz(kBerlin);
+    for (const char* name : {"good", "hostile", "unknown"}) {
+        WriteFile(dir / name, "x");
+        SetTimes(dir / name, kOld, 0, kOld, 0);
+    }
+    const PhotoDateRule rule;
+    StampPlan plan(rule, TimeChoice{false, true, false}, [](const std::string&, const FileTimes&) {});
+    std::vector<std::pair<std::string, FileTimes>> shown;
+    StampPlan preview(rule, TimeChoice{false, true, false},
+                      [&shown](const std::string& path, const FileTimes& target) { shown.emplace_back(path, target); });
+    RunProgress progress(NoProgressWindow());
+    int choice = -1;
+    StampFolder(dir.path(), preview, choice, progress);
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, dir / "good");
+    EXPECT_EQ(shown[0].second.lastWrite, (PreciseTime{1563078605, 0}));
+    EXPECT_EQ(progress.FilesWithoutPhotoDate(), 2u);
+    ASSERT_EQ(answers.asked.size(), 3u);
+    for (const auto& [throughFolder, path] : answers.asked) {
+        EXPECT_TRUE(throughFolder) << path;
+        EXPECT_EQ(path.rfind(dir.path() + "/", 0), 0u) << path;
+    }
+    EXPECT_EQ(LStat(dir / "good").st_mtime, kOld);  // a preview changes nothing
+}
+
+}  // namespace
+}  // namespace chronak::test
