@@ -9,6 +9,7 @@ chronak_build_packages=(
     qt6-base-dev              # the interface
     qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
     xdg-utils                 # xdg-open: links and the help page
+    libexiv2-dev              # Aufnahmedatum: the photo's recorded date, read through Exiv2
 )
 
 # Everything, for every test of every preset.
@@ -32,6 +33,7 @@ chronak_packages=(
     dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
     strace                    # system calls per file in the walk benchmark
     desktop-file-utils        # desktop-file-validate: the desktop entry as the desktops read it
+    exiv2                     # the photo tests write their photos' dates with the exiv2 program
 )
 
 # Prints the packages named that are not installed, one a line: one query for all of them.

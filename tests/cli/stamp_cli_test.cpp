@@ -540,6 +540,7 @@ TEST(CliArguments, ReadsTheRepairModesAndRefusesMalformedValues)
         std::optional<std::int64_t> shift = std::nullopt;
         std::optional<std::int64_t> step = std::nullopt;
         TimeChoice times = {};
+        bool fromPhoto = false;
     };
     const std::string badShift = "“: erwartet [+-][Nd]HH:MM:SS";
     const std::string badTimes = "“: erwartet c, m und/oder a, durch Kommas getrennt";
@@ -578,11 +579,20 @@ TEST(CliArguments, ReadsTheRepairModesAndRefusesMalformedValues)
         {{"--reference=", "f"}, "--reference verlangt eine Datei"},
         {{"--reference", "r", "-m", "@5", "f"}, "--reference nimmt keinen Zeitpunkt (-m)"},
         {{"--shift", "01:00:00", "-m", "@5", "f"}, "--shift nimmt keinen Zeitpunkt (-m)"},
-        {{"--shift", "01:00:00", "--reference", "r", "f"}, "--shift, --step und --reference schließen einander aus"},
-        {{"-m", "@5", "--step", "1", "--reference", "r", "f"}, "--shift, --step und --reference schließen einander aus"},
+        {{"--shift", "01:00:00", "--reference", "r", "f"}, "--shift, --step, --reference und --from-photo schließen einander aus"},
+        {{"-m", "@5", "--step", "1", "--reference", "r", "f"}, "--shift, --step, --reference und --from-photo schließen einander aus"},
         {{"--shift", "01:00:00"}, "keine Datei und kein Verzeichnis angegeben"},
-        {{"--undo", "--times", "m"}, "--undo nimmt weder --shift, --step, --reference, --times noch -n"},
-        {{"--undo", "-n"}, "--undo nimmt weder --shift, --step, --reference, --times noch -n"},
+        {{"--from-photo", "f"}, "", std::nullopt, std::nullopt, {}, true},
+        {{"--from-photo", "--times", "m", "-n", "f"}, "", std::nullopt, std::nullopt, {false, true, false}, true},
+        {{"--from-photo", "-m", "@5", "f"}, "--from-photo nimmt keinen Zeitpunkt (-m)"},
+        {{"--from-photo", "--shift", "01:00:00", "f"}, "--shift, --step, --reference und --from-photo schließen einander aus"},
+        {{"--reference", "r", "--from-photo", "f"}, "--shift, --step, --reference und --from-photo schließen einander aus"},
+        {{"-m", "@5", "--step", "1", "--from-photo", "f"}, "--shift, --step, --reference und --from-photo schließen einander aus"},
+        {{"--from-photo"}, "keine Datei und kein Verzeichnis angegeben"},
+        {{"--from-photo=1", "f"}, "unbekannte Option „--from-photo=1“"},
+        {{"--undo", "--from-photo"}, "--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n"},
+        {{"--undo", "--times", "m"}, "--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n"},
+        {{"--undo", "-n"}, "--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -595,6 +605,7 @@ TEST(CliArguments, ReadsTheRepairModesAndRefusesMalformedValues)
             EXPECT_EQ(parsed.options.shift, c.shift) << line;
             EXPECT_EQ(parsed.options.step, c.step) << line;
             EXPECT_EQ(parsed.options.times, c.times) << line;
+            EXPECT_EQ(parsed.options.fromPhoto, c.fromPhoto) << line;
         }
     }
     EXPECT_TRUE(ParseArguments(std::vector<std::string>{"-nm@5", "f"}).options.dryRun);
@@ -701,6 +712,48 @@ TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, 1000000000);
     EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000);
+}
+
+// --from-photo on photos made here: -n prints each photo's plan and names a file without a date;
+// the run sets the recorded dates, counts what it passed over on standard error, exits 0, and
+// --undo takes it back.
+TEST(CliRun, FromPhotoSetsEachPhotosDateAndCountsTheFilesWithout)
+{
+    const std::string convert = test::FindProgram("convert");
+    const std::string exiv2 = test::FindProgram("exiv2");
+    if (convert.empty() || exiv2.empty()) {
+        GTEST_SKIP() << "ImageMagick's convert or the exiv2 program is missing: no photos to make";
+    }
+    const test::ScopedTimeZone tz("Europe/Berlin");
+    const test::TempDir dir;
+    const test::TempDir state;
+    const test::ScopedStateHome stateHome(state.path());
+    RunHistory history;
+    const ScopedRunHistory historyScope(history);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        ASSERT_EQ(test::RunProcess({convert, "-size", "8x8", "xc:red", dir / name}), 0);
+    }
+    ASSERT_EQ(test::RunProcess({exiv2, "-M", "set Exif.Photo.DateTimeOriginal 2003:06:16 14:30:15", dir / "a.jpg"}), 0);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        test::SetTimes(dir / name, 1000000000, 5, 1000000000, 7);
+    }
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"-n", "--from-photo", "--times", "m", dir / "a.jpg", dir / "b.jpg"}, out, err), kExitSuccess);
+    EXPECT_EQ(out, dir / "a.jpg" + ": Geändert 2003-06-16 14:30:15\n" + dir / "b.jpg" + ": kein Aufnahmedatum\n");
+    EXPECT_EQ(err, "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, 1000000000);
+
+    EXPECT_EQ(RunWith({"-v", "--from-photo", dir / "a.jpg", dir / "b.jpg"}, out, err), kExitSuccess);
+    EXPECT_EQ(out, dir / "a.jpg" + "\n");
+    EXPECT_EQ(err, "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_atime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "b.jpg").st_mtim.tv_nsec, 7);
+    EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
+    EXPECT_NE(out.find("chronak-stamp: Aufnahmedatum\nchronak-stamp: 1 Datei\n"), std::string::npos) << out;
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtim.tv_nsec, 7);
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, 1000000000);
 }
 
 }  // namespace
