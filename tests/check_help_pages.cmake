@@ -18,6 +18,7 @@ set(rows
   "Linux|<h2>Erstellungszeit unter Linux</h2>"
   "Linux|<code>user.DOSATTRIB</code>"
   "Linux|Symbolische Verknüpfungen werden als sie selbst gestempelt"
+  "Linux|<h3>Aufnahmedatum (<code>--from-photo</code>)</h3>"
   "Windows|Zeitpunkt als Erstellungs-, Änderungs- und Zugriffszeit."
   "Windows|alle drei Zeiten (Erstellung, Änderung, letzter Zugriff) auf 100 Nanosekunden genau"
   "Windows|<code>%LOCALAPPDATA%\\Chronak</code>"
