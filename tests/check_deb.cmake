@@ -16,7 +16,7 @@ execute_process(COMMAND dpkg-deb --info "${packages}" OUTPUT_VARIABLE info RESUL
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "dpkg-deb --info failed")
 endif()
-foreach(field "Package: chronak" "Version: ${VERSION}" "Architecture: amd64" "libqt6widgets6"
+foreach(field "Package: chronak" "Version: ${VERSION}" "Architecture: amd64" "libqt6widgets6" "libexiv2-27"
               "qt6-qpa-plugins" "qt6-translations-l10n" "xdg-utils")
   string(FIND "${info}" "${field}" at)
   if(at LESS 0)
