@@ -19,7 +19,7 @@ namespace chronak {
 namespace {
 
 // A JPEG's Exif lies in its first 64 KiB; a first look of 1 MiB finds it, and most TIFF-based raw
-// files' too. Where it finds no tag, the file is read once more up to the bound, which also
+// files' too. Where it finds no tag, the file is read on up to the bound, which also
 // bounds what a hostile file can make the process hold.
 constexpr std::size_t kFirstLook = 1 << 20;
 constexpr std::size_t kMostRead = 64 << 20;

@@ -259,6 +259,39 @@ TEST_F(PhotoDateTest, TheUndoQuestionNamesTheRule)
         << boxes.front().text;
 }
 
+// A PNG's chunks, with the text chunks that hold its Exif moved behind its image data: a PNG may
+// carry them anywhere before its end.
+std::string WithTextChunksLast(const std::string& png)
+{
+    std::string head = png.substr(0, 8);
+    std::string text;
+    std::string end;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const auto byte = [&png](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        const std::string chunk = png.substr(at, 12 + length);
+        const std::string type = png.substr(at + 4, 4);
+        (type == "zTXt" || type == "tEXt" || type == "iTXt" ? text : type == "IEND" ? end : head) += chunk;
+        at += 12 + length;
+    }
+    return head + text + end;
+}
+
+// The first look reads a MiB; a photo whose Exif lies beyond it is read on, up to the bound.
+TEST_F(PhotoDateTest, AnExifBlockBehindTheFirstMiBIsFound)
+{
+    const std::string made = dir / "made.png";
+    ASSERT_EQ(RunProcess({convert, "-size", "700x700", "-depth", "16", "plasma:", made}), 0);
+    ASSERT_EQ(RunProcess({exiv2, "-M", "set Exif.Photo.DateTimeOriginal 2019:07:14 09:30:05", made}), 0);
+    const std::string moved = WithTextChunksLast(ReadFile(made));
+    ASSERT_GT(moved.size(), 3u << 20 >> 1);
+    WriteFile(dir / "late.png", moved);
+    PhotoDateTags tags;
+    EXPECT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, dir / "late.png", tags));
+    EXPECT_EQ(tags.original, "2019:07:14 09:30:05");
+}
+
 // The reader is the platform's part: put in through its scope, it is asked for each file through
 // the listing of the folder the file lies in, by the file's path, once; what it answers is read as
 // any file's tags are.
