@@ -143,11 +143,13 @@ TEST(JournalText, TheExtendedFormKeepsTheRuleTheChoiceAndTheWrittenCreationTime)
         {1768380000, CTimeValue(kMoment), TargetKind::Step, 60, {true, true, true}},
         {1768380000, CTimeValue(0), TargetKind::Shift, -90061, {true, false, true}},
         {1768380000, CTimeValue(0), TargetKind::Reference, 0, {true, true, true}},
+        {1768380000, CTimeValue(0), TargetKind::PhotoDate, 0, {false, true, true}},
     };
     EXPECT_EQ(JournalHeaderLine(headers[0]), "chronak-journal 3 started 1768380000 times m moment 1055766615\n");
     EXPECT_EQ(JournalHeaderLine(headers[1]), "chronak-journal 3 started 1768380000 times cma step 1055766615 60\n");
     EXPECT_EQ(JournalHeaderLine(headers[2]), "chronak-journal 3 started 1768380000 times ca shift -90061\n");
     EXPECT_EQ(JournalHeaderLine(headers[3]), "chronak-journal 3 started 1768380000 times cma reference\n");
+    EXPECT_EQ(JournalHeaderLine(headers[4]), "chronak-journal 3 started 1768380000 times ma photo\n");
     for (const JournalHeader& header : headers) {
         FileRecord record = Record("/x/y z", {{kOld, 7}, {kOld + 5, 1}, std::string("\x01", 1), std::nullopt});
         record.chosen = header.chosen;
@@ -189,6 +191,9 @@ TEST(JournalText, AnExtendedJournalARunCannotHaveWrittenIsUnreadable)
         {"a plain run as version 3", "chronak-journal 3 started 1768380000 times cma moment 5\n"
                                      "1:2 cma 1.000000000 5.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
         {"a reference with a moment", "chronak-journal 3 started 1768380000 times m reference 5\n" + good},
+        {"a photo rule with a moment", "chronak-journal 3 started 1768380000 times m photo 5\n" + good},
+        {"a photo rule misspelt", "chronak-journal 3 started 1768380000 times m photos\n" + good},
+        {"a photo rule with a blank after it", "chronak-journal 3 started 1768380000 times m photo \n" + good},
         {"a plain line in an extended journal", header + "1:2 1.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
         {"an extended line in a plain journal",
          "chronak-journal 2 started 1768380000 moment 5\n" + good},
