@@ -157,6 +157,12 @@ TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
             EXPECT_EQ(windowClass, L"#130") << "the predefined static class";
             EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP));
             break;
+        case ControlKind::RadioButton:
+        case ControlKind::CheckBox:
+        case ControlKind::Edit:
+        case ControlKind::GroupBox:
+            ADD_FAILURE() << "the main dialog has no control of this kind";
+            break;
         }
     }
 }
