@@ -174,7 +174,6 @@
 #define IDS_ADV_NO_TIME_CHOSEN 0x01EC
 #define IDS_ADV_NO_REFERENCE_CHOSEN 0x01ED
 #define IDS_ADV_REFERENCE_UNREADABLE 0x01EE  // %1 the reference file
-#define IDS_ADV_MODE_NOT_AVAILABLE 0x01EF
 
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why

@@ -153,7 +153,6 @@ constexpr Entry kStrings[] = {
                              "Es wurde nichts geändert."},
     {IDS_ADV_NO_REFERENCE_CHOSEN, "Bitte wählen Sie genau eine Referenzdatei. Es wurde nichts geändert."},
     {IDS_ADV_REFERENCE_UNREADABLE, "Die Zeiten der Referenzdatei „%1“ lassen sich nicht lesen. Es wurde nichts geändert."},
-    {IDS_ADV_MODE_NOT_AVAILABLE, "Diese Art steht in dieser Version noch nicht zur Verfügung. Es wurde nichts geändert."},
     {AFX_IDP_FILE_NONE, "eine unbenannte Datei"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Die Hilfe konnte nicht aufgerufen werden."},
     {AFX_IDP_INTERNAL_FAILURE, "Interner Anwendungsfehler."},

@@ -11,6 +11,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/photo_date_rule.h"
 #include "stamp/run_journal.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -56,12 +57,6 @@ std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request)
 
 }  // namespace
 
-bool AdvancedModeAvailable(AdvancedMode mode)
-{
-    // The photo's own date needs a rule that reads it; this build has none.
-    return mode != AdvancedMode::PhotoDate;
-}
-
 std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
 {
     switch (request.mode) {
@@ -84,9 +79,8 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
         AppMessageBox(ResText(IDS_ADV_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     case AdvancedMode::PhotoDate:
-        break;
+        return std::make_unique<PhotoDateRule>();
     }
-    AppMessageBox(ResText(IDS_ADV_MODE_NOT_AVAILABLE), MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
 }
 

@@ -26,11 +26,8 @@ struct AdvancedRequest {
     TimeChoice chosen;
 };
 
-// Whether this program can make runs of a mode.
-bool AdvancedModeAvailable(AdvancedMode mode);
-
 // The rule of a request's mode; none, said in a box, when it cannot be made: a moment that cannot
-// be stored, a reference file whose times cannot be read, a mode not available.
+// be stored, a reference file whose times cannot be read.
 std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request);
 
 // "+1 Std. 00 Min.", "-2 Tage 0 Std. 30 Min. 05 Sek.": a signed offset in seconds.

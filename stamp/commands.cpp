@@ -46,15 +46,23 @@ void StampRecorded(RecordedRun& run, Stamp&& stamp)
             AppMessageBox(ResText(IDS_RUN_NOT_RECORDED_NOW), MB_OK | MB_ICONEXCLAMATION);
         }
     };
+    // Photos passed over for want of a date are counted in every box that ends the run.
+    const auto withPassedOver = [](std::string text, std::uint64_t withoutPhotoDate) {
+        return withoutPhotoDate == 0 ? text : text + "\n" + WithoutPhotoDateText(withoutPhotoDate);
+    };
     std::uint64_t stamped = 0;
+    std::uint64_t withoutPhotoDate = 0;
     UnreachedTally unreached;
     try {
         RunProgress progress;
         stamp(progress);
         stamped = progress.FilesStamped();
         unreached = progress.Unreached();
+        withoutPhotoDate = progress.FilesWithoutPhotoDate();
     } catch (const RunCancelled& cancelled) {
-        AppMessageBox(CancelledRunText(cancelled.filesStamped, cancelled.unreached), MB_OK | MB_ICONINFORMATION);
+        AppMessageBox(withPassedOver(CancelledRunText(cancelled.filesStamped, cancelled.unreached),
+                                     cancelled.withoutPhotoDate),
+                      MB_OK | MB_ICONINFORMATION);
     } catch (...) {
         tellIfUnrecorded();
         throw;
@@ -62,7 +70,9 @@ void StampRecorded(RecordedRun& run, Stamp&& stamp)
     tellIfUnrecorded();
     // Shown once the progress window is gone, as the box of a cancelled run.
     if (unreached.Any()) {
-        AppMessageBox(UnreachedRunText(stamped, unreached), MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(withPassedOver(UnreachedRunText(stamped, unreached), withoutPhotoDate), MB_OK | MB_ICONEXCLAMATION);
+    } else if (withoutPhotoDate != 0) {
+        AppMessageBox(withPassedOver(StampedCountText(stamped), withoutPhotoDate), MB_OK | MB_ICONINFORMATION);
     }
 }
 

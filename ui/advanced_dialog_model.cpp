@@ -109,9 +109,6 @@ std::string CAdvancedDialogModel::EntryText()
 
 bool CAdvancedDialogModel::ControlEnabled(unsigned id) const
 {
-    if (id == IDC_ADV_PHOTO) {
-        return AdvancedModeAvailable(AdvancedMode::PhotoDate);
-    }
     if (Holds(kShiftControls, id)) {
         return m_mode == AdvancedMode::Shift;
     }

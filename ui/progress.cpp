@@ -103,7 +103,7 @@ void RunProgress::QuestionAnswered()
 void RunProgress::Poll()
 {
     if (m_stopRequested) {
-        throw RunCancelled{m_filesStamped, m_unreached};
+        throw RunCancelled{m_filesStamped, m_unreached, m_withoutPhotoDate};
     }
     const auto now = m_clock.Now();
     if (now < m_nextUpdate) {
@@ -116,7 +116,7 @@ void RunProgress::Poll()
     }
     m_window.Update(m_filesStamped, m_folder);
     if (m_window.CancelRequested()) {
-        throw RunCancelled{m_filesStamped, m_unreached};
+        throw RunCancelled{m_filesStamped, m_unreached, m_withoutPhotoDate};
     }
 }
 

@@ -70,6 +70,7 @@ struct UnreachedTally {
 struct RunCancelled {
     std::uint64_t filesStamped;
     UnreachedTally unreached;
+    std::uint64_t withoutPhotoDate = 0;
 };
 
 // One run of a command, from its first file to its end; closes a window it opened.

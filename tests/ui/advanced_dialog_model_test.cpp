@@ -110,7 +110,7 @@ TEST_F(AdvancedDialogModelTest, StartsWithTheMomentAllThreeTimesAndOnlyItsOwnFie
     EXPECT_EQ(controls.texts[IDC_ADV_REFERENCE_PATH], "(noch keine Datei gewählt)");
     EXPECT_EQ(CAdvancedDialogModel::EntryText(), "Erweitert ...\tStrg+E");
 
-    // Each mode enables the fields of its line and no others; the photo date is not available.
+    // Each mode enables the fields of its line and no others.
     struct Case {
         AdvancedMode mode;
         std::vector<unsigned> enabled;
@@ -121,6 +121,7 @@ TEST_F(AdvancedDialogModelTest, StartsWithTheMomentAllThreeTimesAndOnlyItsOwnFie
                                IDC_ADV_SECONDS}},
         {AdvancedMode::Step, {IDC_ADV_STRIDE}},
         {AdvancedMode::Reference, {IDC_ADV_REFERENCE_BROWSE, IDC_ADV_REFERENCE_PATH}},
+        {AdvancedMode::PhotoDate, {}},
     };
     const unsigned fields[] = {IDC_ADV_LATER,   IDC_ADV_EARLIER, IDC_ADV_DAYS,   IDC_ADV_HOURS,
                                IDC_ADV_MINUTES, IDC_ADV_SECONDS, IDC_ADV_STRIDE, IDC_ADV_REFERENCE_BROWSE,
@@ -132,9 +133,8 @@ TEST_F(AdvancedDialogModelTest, StartsWithTheMomentAllThreeTimesAndOnlyItsOwnFie
             const bool expected = std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
             EXPECT_EQ(controls.enabled[id], expected) << "mode " << static_cast<int>(c.mode) << ", control " << id;
         }
-        EXPECT_FALSE(controls.enabled[IDC_ADV_PHOTO]);
+        EXPECT_TRUE(controls.enabled[IDC_ADV_PHOTO]);
     }
-    EXPECT_FALSE(AdvancedModeAvailable(AdvancedMode::PhotoDate));
 }
 
 // Every control has its own id of the dialog's range and lies inside the dialog; every text,
@@ -380,9 +380,8 @@ TEST_F(AdvancedDialogModelTest, AFieldOutsideItsRangeIsRefusedAndNothingIsChosen
     EXPECT_EQ(WriteTime(file), kOld + 23 * 3600 + 59 * 60 + 59);
 }
 
-// Without a time, without a reference file, or in the mode not available, both commands refuse
-// in one box before any chooser.
-TEST_F(AdvancedDialogModelTest, NoTimeNoReferenceOrAModeNotAvailableRefusesVisibly)
+// Without a time or without a reference file, both commands refuse in one box before any chooser.
+TEST_F(AdvancedDialogModelTest, NoTimeOrNoReferenceRefusesVisibly)
 {
     const std::string file = MakeFile("tree/a.jpg");
     files.paths = {file};
@@ -397,7 +396,6 @@ TEST_F(AdvancedDialogModelTest, NoTimeNoReferenceOrAModeNotAvailableRefusesVisib
         {"no time", AdvancedMode::Moment, false, IDS_ADV_NO_TIME_CHOSEN},
         {"no time, shift", AdvancedMode::Shift, false, IDS_ADV_NO_TIME_CHOSEN},
         {"no reference", AdvancedMode::Reference, true, IDS_ADV_NO_REFERENCE_CHOSEN},
-        {"photo date", AdvancedMode::PhotoDate, true, IDS_ADV_MODE_NOT_AVAILABLE},
     };
     for (const Case& c : cases) {
         for (void (CAdvancedDialogModel::*command)() : {&CAdvancedDialogModel::OnFilesButton,
@@ -439,6 +437,53 @@ TEST_F(AdvancedDialogModelTest, AShiftOutOfTheSpanRefusesTheFile)
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_NE(boxes.requests[1].text.find("außerhalb des Zeitraums"), std::string::npos) << boxes.requests[1].text;
     EXPECT_EQ(WriteTime(file), kOld);
+}
+
+// Aufnahmedatum: each real photo of the folder gets the moment its camera recorded, a file
+// without a date keeps its times, and the box at the end of the run counts it; the main
+// dialog's undo takes the run back.
+TEST_F(AdvancedDialogModelTest, ThePhotoDateGivesEachPhotoItsOwnAndCountsTheOthersInTheLastBox)
+{
+    const std::string convert = FindProgram("convert");
+    const std::string exiv2 = FindProgram("exiv2");
+    if (convert.empty() || exiv2.empty()) {
+        GTEST_SKIP() << "ImageMagick's convert or the exiv2 program is missing: no photos to make";
+    }
+    const std::string dated = dir / "tree/IMG_1.jpg";
+    const std::string undated = dir / "tree/IMG_2.jpg";
+    for (const std::string& photo : {dated, undated}) {
+        ASSERT_EQ(RunProcess({convert, "-size", "8x8", "xc:red", photo}), 0) << photo;
+    }
+    ASSERT_EQ(RunProcess({exiv2, "-M", "set Exif.Photo.DateTimeOriginal 2003:06:16 14:30:15", dated}), 0);
+    for (const std::string& photo : {dated, undated}) {
+        SetTimes(photo, kOldAccess, 250, kOld, 125);
+    }
+    const std::string text = MakeFile("tree/notes.txt");
+    controls.ChooseMode(AdvancedMode::PhotoDate);
+    model.ReadFields();
+    folders.folder = dir / "tree";
+    {
+        ScriptedMessageBoxes boxes({IDYES, IDNO, IDOK}, true);
+        model.OnFolderButton();
+        ASSERT_EQ(boxes.requests.size(), 3u);
+        EXPECT_EQ(boxes.requests[0].text,
+                  "Die Zeiten aller Dateien in dem Verzeichnis werden auf das Aufnahmedatum jedes Fotos gesetzt. "
+                  "Dateien ohne Aufnahmedatum bleiben unverändert.");
+        EXPECT_EQ(boxes.requests[2].text, "1 Datei wurde gestempelt.\n2 Dateien ohne Aufnahmedatum wurden übergangen.");
+    }
+    EXPECT_EQ(WriteTime(dated), kJune);
+    EXPECT_EQ(AccessTime(dated), kJune);
+    for (const std::string& path : {undated, text}) {
+        EXPECT_EQ(WriteTime(path), kOld) << path;
+        EXPECT_EQ(LStat(path).st_mtim.tv_nsec, 125) << path;
+    }
+    ScriptedMessageBoxes undo({IDYES, IDOK}, true);
+    mainDialog.OnUndoKey();
+    ASSERT_EQ(undo.requests.size(), 2u);
+    EXPECT_NE(undo.requests[0].text.find("Aufnahmedatum"), std::string::npos) << undo.requests[0].text;
+    EXPECT_EQ(WriteTime(dated), kOld);
+    EXPECT_EQ(LStat(dated).st_mtim.tv_nsec, 125);
+    EXPECT_EQ(AccessTime(dated), kOldAccess);
 }
 
 }  // namespace

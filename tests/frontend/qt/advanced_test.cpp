@@ -290,9 +290,9 @@ private slots:
             QCOMPARE(boxes.requests.size(), std::size_t{3});
             QCOMPARE(boxes.requests[1].text, std::string(ResText(IDS_ADV_NO_TIME_CHOSEN)));
             QCOMPARE(boxes.requests[2].text, std::string(ResText(IDS_ADV_NO_TIME_CHOSEN)));
-            // The photo date is shown, and cannot be chosen yet.
+            // The photo date is shown and can be chosen, as every mode.
             QVERIFY(dialog.GetDlgItem(IDC_ADV_PHOTO)->isVisible());
-            QVERIFY(!dialog.GetDlgItem(IDC_ADV_PHOTO)->isEnabled());
+            QVERIFY(dialog.GetDlgItem(IDC_ADV_PHOTO)->isEnabled());
         }));
         QCOMPARE(files.calls, 0);
         QCOMPARE(static_cast<std::int64_t>(test::LStat(file).st_mtim.tv_sec), kOld);
