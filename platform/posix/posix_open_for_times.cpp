@@ -67,25 +67,46 @@ bool SameTime(const timespec& a, const timespec& b)
 }
 
 // Reads the write time back through the handle; one the medium could not hold is replaced by the
-// times the file had, and answers false with ERROR_INVALID_TIME.
-bool KeptWriteTime(const posix::Handle& file, const timespec& wanted)
+// times the file had, and answers false with ERROR_INVALID_TIME. Costs one fstat where the medium
+// kept the time, up to two more writes and three more reads where it did not.
+bool KeptWriteTime(const posix::Handle& file, const timespec (&written)[2])
 {
     struct stat stored {};
     if (fstat(file.fd, &stored) != 0) {
         SetLastErrorFromErrno();
         return false;
     }
-    if (!FarApart(stored.st_mtim, wanted)) {
+    if (!FarApart(stored.st_mtim, written[1])) {
         return true;
     }
-    // The times read before the open are the file's only if it is still the entry they were read of,
-    // and they go back only over what the medium made of ours: a time that another program set
-    // meanwhile stays.
+    // A time another program sets after the read stays, and nothing more is written.
     struct stat now {};
-    if (stored.st_dev == file.device && stored.st_ino == file.inode && fstat(file.fd, &now) == 0 &&
-        SameTime(now.st_mtim, stored.st_mtim) && SameTime(now.st_atim, stored.st_atim)) {
+    if (stored.st_dev != file.device || stored.st_ino != file.inode || fstat(file.fd, &now) != 0 ||
+        !SameTime(now.st_mtim, stored.st_mtim) || !SameTime(now.st_atim, stored.st_atim)) {
+        SetLastError(ERROR_INVALID_TIME);
+        return false;
+    }
+    // The time read is what the medium made of ours, or another program's, set between the write
+    // and the read. Ours written once more tells them apart: the medium makes the same of it
+    // again, and another program's time does not come back.
+    struct stat again {};
+    if (futimens(file.fd, written) != 0 || fstat(file.fd, &again) != 0) {
+        SetLastError(ERROR_INVALID_TIME);
+        return false;
+    }
+    const bool theMediums = SameTime(again.st_mtim, stored.st_mtim) && SameTime(again.st_atim, stored.st_atim);
+    if (theMediums) {
+        // The times read before the open go back over what the medium made of ours.
         const struct timespec previous[2] = {file.lastAccess, file.lastWrite};
         futimens(file.fd, previous);
+    } else {
+        // The other program's times stay, as if set after the run; ours are kept only where the
+        // medium holds them.
+        const struct timespec theirs[2] = {stored.st_atim, stored.st_mtim};
+        futimens(file.fd, theirs);
+        if (!FarApart(again.st_mtim, written[1])) {
+            return true;
+        }
     }
     SetLastError(ERROR_INVALID_TIME);
     return false;
@@ -226,7 +247,7 @@ BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, con
         }
         // Only regular files are opened, and only they live on FAT media; links and special
         // files are stamped by name.
-        if (opened != nullptr && lastWrite != nullptr && opened->readBack && !KeptWriteTime(*opened, times[1])) {
+        if (opened != nullptr && lastWrite != nullptr && opened->readBack && !KeptWriteTime(*opened, times)) {
             return FALSE;
         }
     }

@@ -828,9 +828,6 @@ TEST_F(UndoTrustTest, TimesAnotherProgramSetsAfterTheReadBackOnAFatMediumStay)
 
 TEST_F(UndoTrustTest, TimesAnotherProgramSetsBeforeTheReadBackOnAFatMediumStay)
 {
-    GTEST_SKIP() << "the read-back takes the first time it reads for what the medium made of the moment and "
-                    "only checks that a second read finds it again: a time another program sets between the "
-                    "time write and the read-back is replaced by the file's old times";
     ChangedOnFatWhileTheRunIsHeld({{SYS_utimensat}});
 }
 
