@@ -253,6 +253,44 @@ RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
                : RestoreOutcome::ChangedSince;
 }
 
+// FAT and exFAT hold no moment before 1980; a day more leaves room for the medium's zone.
+constexpr std::int64_t kFirstDayEveryMediumHolds = 315532800 + 86400;
+
+// Whether a file that no longer holds the run's times may hold what the medium made of them: a
+// run killed between its write and its read-back leaves that, where the medium cannot hold the
+// moment.
+bool MayHoldWhatTheMediumMade(const FileRecord& record, const TimeGrain& grain)
+{
+    return grain.mayChangeWhatIsWritten &&
+           ((record.chosen.lastWrite && record.written.lastWrite.seconds < kFirstDayEveryMediumHolds) ||
+            (record.chosen.lastAccess && record.written.lastAccess.seconds < kFirstDayEveryMediumHolds));
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The run's times written once more: the medium makes the same of them again, and then the file
+// holds the run's doing. Another program's times do not come back so, and are put back as they were.
+// Costs two writes and a read.
+bool HoldsWhatTheMediumMadeOfTheRun(int fd, const FileRecord& record, const struct stat& status)
+{
+    constexpr timespec kLeft{0, UTIME_OMIT};
+    const timespec written[2] = {record.chosen.lastAccess ? ToTimespec(record.written.lastAccess) : kLeft,
+                                 record.chosen.lastWrite ? ToTimespec(record.written.lastWrite) : kLeft};
+    struct stat again {};
+    if (futimens(fd, written) != 0 || fstat(fd, &again) != 0) {
+        return false;
+    }
+    if (SameTime(again.st_mtim, status.st_mtim) && SameTime(again.st_atim, status.st_atim)) {
+        return true;
+    }
+    const timespec theirs[2] = {status.st_atim, status.st_mtim};
+    futimens(fd, theirs);
+    return false;
+}
+
 }  // namespace
 
 RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
@@ -305,23 +343,32 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     // line was written, then the run ended at it) has nothing to take back and is done with.
     bool restoreTimes = true;
     RestoreOutcome found = Compare(record, status, recordNow, grain, restoreTimes);
-    if (found != RestoreOutcome::Restored) {
+    const auto mayBeTheMediums = [&] {
+        return found == RestoreOutcome::ChangedSince && restoreTimes && file.get() >= 0 &&
+               MayHoldWhatTheMediumMade(record, grain);
+    };
+    if (found != RestoreOutcome::Restored && !mayBeTheMediums()) {
         return found;
     }
     // What the stamp refuses, the undo refuses: a read-only entry (root or not), and a file that
-    // another process has open for writing (the read lease).
+    // another process has open for writing (the read lease). A file that may hold another
+    // program's times is left unwritten then, and counted as changed.
     if (posix::RefusedForTimes(status.st_mode)) {
-        return FailedWith(ERROR_ACCESS_DENIED);
+        return found == RestoreOutcome::Restored ? FailedWith(ERROR_ACCESS_DENIED) : found;
     }
     if (file.get() >= 0) {
         if (const DWORD refusal = posix::LeaseRefusal(posix::TakeReadLease(file.get())); refusal != 0) {
-            return FailedWith(refusal);
+            return found == RestoreOutcome::Restored ? FailedWith(refusal) : found;
         }
         // A writer may have closed the file just before the lease: what it left is what counts.
         if (fstat(file.get(), &status) != 0 || !ReadRecord(file.get(), recordNow)) {
             return FailedWithErrno();
         }
         found = Compare(record, status, recordNow, grain, restoreTimes);
+        if (mayBeTheMediums()) {
+            found = HoldsWhatTheMediumMadeOfTheRun(file.get(), record, status) ? RestoreOutcome::Restored
+                                                                             : RestoreOutcome::ChangedSince;
+        }
         if (found != RestoreOutcome::Restored) {
             return found;
         }

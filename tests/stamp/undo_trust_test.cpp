@@ -514,9 +514,6 @@ TEST_F(UndoTrustTest, ARunKilledAtAnyCallOfAFileOnAFatMediumIsTakenBackWhole)
 
 TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTakenBack)
 {
-    GTEST_SKIP() << "the undo knows no more of a moment a medium cannot hold than the read-back does: a run "
-                    "killed before its read-back put the old times back leaves what FAT made of the moment "
-                    "(here 2103 for 1975), and the undo counts that file 'seit dem Lauf geändert'";
     const MountedImage fat(FatCard());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
@@ -527,6 +524,31 @@ TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTake
     KillThenUndo(
         [&] { return RunCommandSayingYes(folder, CTimeValue(kBefore1980)).failure; },
         folder, "a.jpg", kReadBack, before, [&] { return UndoSayingYes(); });
+}
+
+// The same kill, then another program gives the file a time of its own: that time stays, though
+// the undo writes the run's moment once more to tell the medium's doing from another program's.
+TEST_F(UndoTrustTest, TimesAnotherProgramSetsOnAFatMediumAfterARunKilledAtTheReadBackStay)
+{
+    const MountedImage fat(FatCard());
+    if (!fat.mounted()) {
+        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    }
+    const std::string file = fat / "a.jpg";
+    MakeFile(file, {kOld, 0}, {kOld + 2, 0});
+    TracedChild child([&] { return RunCommandSayingYes(fat.root(), CTimeValue(kBefore1980)).failure ? 1 : 0; });
+    if (!child.started()) {
+        GTEST_SKIP() << child.reason();
+    }
+    for (std::size_t i = 0; i < kReadBack.calls.size(); ++i) {
+        const bool last = i + 1 == kReadBack.calls.size();
+        ASSERT_TRUE(child.RunTo({kReadBack.calls[i], file, !last && kReadBack.afterLastButOne}));
+    }
+    child.Kill();
+    const timespec other[2] = {{kOld + 4242, 0}, {kOld + 4242, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), other, 0), 0);
+    EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n1 Datei unverändert gelassen:\n1 seit dem Lauf geändert");
+    EXPECT_EQ(LStat(file).st_mtim.tv_sec, kOld + 4242);
 }
 
 // ---------------------------------------------------------------------------------------------
