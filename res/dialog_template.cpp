@@ -1,6 +1,7 @@
 #include "res/dialog_template.h"
 
 #include "res/resource.h"
+#include "res/string_table.h"
 
 namespace chronak {
 
@@ -33,6 +34,58 @@ constexpr DialogTemplate kMain = {
     "Chronak Version 1.2", 0, 0, 367, 50, "MS Sans Serif", 8, kMainControls,
 };
 
+// Window and control styles of the extended dialog (WS_, BS_, ES_, SS_).
+constexpr unsigned kGroup = 0x00020000;        // WS_GROUP: a radio group or the Tab stops start here
+constexpr unsigned kTabStop = 0x00010000;      // WS_TABSTOP
+constexpr unsigned kBorder = 0x00800000;       // WS_BORDER
+constexpr unsigned kAutoRadio = 0x0009;        // BS_AUTORADIOBUTTON
+constexpr unsigned kAutoCheck = 0x0003;        // BS_AUTOCHECKBOX
+constexpr unsigned kGroupBox = 0x0007;         // BS_GROUPBOX
+constexpr unsigned kEditNumber = 0x0082;       // ES_RIGHT | ES_AUTOHSCROLL: typed text, checked when used
+constexpr unsigned kStaticPath = 0x8080;       // SS_PATHELLIPSIS | SS_NOPREFIX: a path shows as it is
+
+constexpr unsigned kFirstRadio = kAutoRadio | kGroup | kTabStop;
+constexpr unsigned kField = kEditNumber | kBorder | kGroup | kTabStop;
+
+// The radio buttons of the mode come one after the other, that the arrow keys move among them;
+// the fields of each mode stand on its line and are enabled while it is chosen, so Tab reaches
+// only those that count.
+constexpr ControlTemplate kAdvancedControls[] = {
+    {IDC_ADV_MODE_GROUP, ControlKind::GroupBox, "", 7, 4, 306, 92, kGroupBox, IDS_ADV_MODE_GROUP},
+    {IDC_ADV_MOMENT, ControlKind::RadioButton, "", 14, 17, 290, 10, kFirstRadio, IDS_ADV_MOMENT},
+    {IDC_ADV_SHIFT, ControlKind::RadioButton, "", 14, 33, 72, 10, kAutoRadio, IDS_ADV_SHIFT},
+    {IDC_ADV_STEP, ControlKind::RadioButton, "", 14, 49, 72, 10, kAutoRadio, IDS_ADV_STEP},
+    {IDC_ADV_REFERENCE, ControlKind::RadioButton, "", 14, 65, 72, 10, kAutoRadio, IDS_ADV_REFERENCE},
+    {IDC_ADV_PHOTO, ControlKind::RadioButton, "", 14, 81, 290, 10, kAutoRadio, IDS_ADV_PHOTO},
+    {IDC_ADV_LATER, ControlKind::RadioButton, "", 90, 33, 22, 10, kFirstRadio, IDS_ADV_LATER},
+    {IDC_ADV_EARLIER, ControlKind::RadioButton, "", 114, 33, 22, 10, kAutoRadio, IDS_ADV_EARLIER},
+    {IDC_ADV_DAYS, ControlKind::Edit, "", 140, 31, 30, 12, kField, 0},
+    {IDC_ADV_DAYS_UNIT, ControlKind::Static, "", 173, 33, 20, 8, kStaticLeft, IDS_ADV_DAYS_UNIT},
+    {IDC_ADV_HOURS, ControlKind::Edit, "", 196, 31, 18, 12, kField, 0},
+    {IDC_ADV_HOURS_UNIT, ControlKind::Static, "", 217, 33, 16, 8, kStaticLeft, IDS_ADV_HOURS_UNIT},
+    {IDC_ADV_MINUTES, ControlKind::Edit, "", 236, 31, 18, 12, kField, 0},
+    {IDC_ADV_MINUTES_UNIT, ControlKind::Static, "", 257, 33, 16, 8, kStaticLeft, IDS_ADV_MINUTES_UNIT},
+    {IDC_ADV_SECONDS, ControlKind::Edit, "", 276, 31, 18, 12, kField, 0},
+    {IDC_ADV_SECONDS_UNIT, ControlKind::Static, "", 297, 33, 14, 8, kStaticLeft, IDS_ADV_SECONDS_UNIT},
+    {IDC_ADV_STRIDE, ControlKind::Edit, "", 90, 47, 46, 12, kField, 0},
+    {IDC_ADV_STRIDE_UNIT, ControlKind::Static, "", 140, 49, 170, 8, kStaticLeft, IDS_ADV_STRIDE_UNIT},
+    {IDC_ADV_REFERENCE_PATH, ControlKind::Static, "", 90, 65, 150, 8, kStaticPath, IDS_ADV_NO_REFERENCE},
+    {IDC_ADV_REFERENCE_BROWSE, ControlKind::PushButton, "", 244, 62, 62, 14, kGroup | kTabStop,
+     IDS_ADV_REFERENCE_BROWSE},
+    {IDC_ADV_TIMES_GROUP, ControlKind::GroupBox, "", 7, 100, 306, 26, kGroupBox | kGroup, IDS_ADV_TIMES_GROUP},
+    {IDC_ADV_CREATED, ControlKind::CheckBox, "", 14, 111, 80, 10, kAutoCheck | kGroup | kTabStop, IDS_ADV_CREATED},
+    {IDC_ADV_MODIFIED, ControlKind::CheckBox, "", 100, 111, 80, 10, kAutoCheck | kTabStop, IDS_ADV_MODIFIED},
+    {IDC_ADV_ACCESSED, ControlKind::CheckBox, "", 186, 111, 100, 10, kAutoCheck | kTabStop, IDS_ADV_ACCESSED},
+    {IDC_ADV_SELECT_FILES, ControlKind::PushButton, "", 158, 132, 75, 40, kPushMultiline | kGroup | kTabStop,
+     IDS_ADV_FILES_BUTTON},
+    {IDC_ADV_SELECT_FOLDER, ControlKind::PushButton, "", 238, 132, 75, 40, kPushMultiline | kTabStop,
+     IDS_ADV_FOLDER_BUTTON},
+};
+
+constexpr DialogTemplate kAdvanced = {
+    "", 0, 0, 320, 178, "MS Sans Serif", 8, kAdvancedControls, IDS_ADV_CAPTION,
+};
+
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate()
@@ -43,6 +96,31 @@ const DialogTemplate& MainDialogTemplate()
 std::span<const ControlTemplate> GivenPathsControls()
 {
     return kGivenControls;
+}
+
+const DialogTemplate& AdvancedDialogTemplate()
+{
+    return kAdvanced;
+}
+
+std::string_view ControlText(const ControlTemplate& control)
+{
+    return control.textId != 0 ? LoadResString(control.textId) : control.text;
+}
+
+std::string_view DialogCaption(const DialogTemplate& dialog)
+{
+    return dialog.captionId != 0 ? LoadResString(dialog.captionId) : dialog.caption;
+}
+
+const ControlTemplate* AdvancedDialogControl(unsigned id)
+{
+    for (const ControlTemplate& control : kAdvancedControls) {
+        if (control.id == id) {
+            return &control;
+        }
+    }
+    return nullptr;
 }
 
 std::string_view MainDialogControlText(unsigned id)

@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDD_MAIN 102
+#define IDD_ADVANCED 103
 #define IDI_APP 128
 #define IDC_SELECT_FILES 1001
 #define IDC_SELECT_FOLDER 1002
@@ -11,6 +12,34 @@
 #define IDC_MAIL_LINK 3001
 #define IDC_STAMP_GIVEN 1003
 #define IDC_GIVEN_PATHS 1004
+
+// The extended dialog's controls, in tab order.
+#define IDC_ADV_MODE_GROUP 1100
+#define IDC_ADV_MOMENT 1101
+#define IDC_ADV_SHIFT 1102
+#define IDC_ADV_STEP 1103
+#define IDC_ADV_REFERENCE 1104
+#define IDC_ADV_PHOTO 1105
+#define IDC_ADV_LATER 1106
+#define IDC_ADV_EARLIER 1107
+#define IDC_ADV_DAYS 1108
+#define IDC_ADV_DAYS_UNIT 1109
+#define IDC_ADV_HOURS 1110
+#define IDC_ADV_HOURS_UNIT 1111
+#define IDC_ADV_MINUTES 1112
+#define IDC_ADV_MINUTES_UNIT 1113
+#define IDC_ADV_SECONDS 1114
+#define IDC_ADV_SECONDS_UNIT 1115
+#define IDC_ADV_STRIDE 1116
+#define IDC_ADV_STRIDE_UNIT 1117
+#define IDC_ADV_REFERENCE_PATH 1118
+#define IDC_ADV_REFERENCE_BROWSE 1119
+#define IDC_ADV_TIMES_GROUP 1120
+#define IDC_ADV_CREATED 1121
+#define IDC_ADV_MODIFIED 1122
+#define IDC_ADV_ACCESSED 1123
+#define IDC_ADV_SELECT_FILES 1124
+#define IDC_ADV_SELECT_FOLDER 1125
 
 // String table entries.
 #define AFX_IDP_FILE_NONE 0xF006  // name for an unnamed file
@@ -89,6 +118,59 @@
 // A dialog started with paths, or with paths dropped on it.
 #define IDS_GIVEN 0x0180  // %1 the files or the folders
 #define IDS_GIVEN_FILES_AND_FOLDERS 0x0181  // %1 the files, %2 the folders
+
+// The extended dialog: its entry in the main dialog's menu, its caption and controls.
+#define IDS_ADV_MENU 0x01C0
+#define IDS_ADV_CAPTION 0x01C1
+#define IDS_ADV_MODE_GROUP 0x01C2
+#define IDS_ADV_MOMENT 0x01C3
+#define IDS_ADV_SHIFT 0x01C4
+#define IDS_ADV_STEP 0x01C5
+#define IDS_ADV_REFERENCE 0x01C6
+#define IDS_ADV_PHOTO 0x01C7
+#define IDS_ADV_LATER 0x01C8
+#define IDS_ADV_EARLIER 0x01C9
+#define IDS_ADV_DAYS_UNIT 0x01CA
+#define IDS_ADV_HOURS_UNIT 0x01CB
+#define IDS_ADV_MINUTES_UNIT 0x01CC
+#define IDS_ADV_SECONDS_UNIT 0x01CD
+#define IDS_ADV_STRIDE_UNIT 0x01CE
+#define IDS_ADV_NO_REFERENCE 0x01CF
+#define IDS_ADV_REFERENCE_BROWSE 0x01D0
+#define IDS_ADV_TIMES_GROUP 0x01D1
+#define IDS_ADV_CREATED 0x01D2
+#define IDS_ADV_MODIFIED 0x01D3
+#define IDS_ADV_ACCESSED 0x01D4
+#define IDS_ADV_FILES_BUTTON 0x01D5
+#define IDS_ADV_FOLDER_BUTTON 0x01D6
+#define IDS_ADV_REFERENCE_TITLE 0x01D7
+// Its questions: "Die Zeiten %1 ..." with %1 the files or the folder's files.
+#define IDS_ADV_OF_FILES 0x01D8  // %1 the files
+#define IDS_ADV_OF_FOLDER 0x01D9
+#define IDS_ADV_ASK_MOMENT 0x01DA  // %1 whose times, %2 the moment
+#define IDS_ADV_ASK_SHIFT 0x01DB  // %1 whose times, %2 the offset
+#define IDS_ADV_ASK_STEP 0x01DC  // %1 whose times, %2 the first moment, %3 the stride
+#define IDS_ADV_ASK_REFERENCE 0x01DD  // %1 whose times, %2 the reference file
+#define IDS_ADV_ASK_PHOTO 0x01DE  // %1 whose times
+#define IDS_ADV_ONLY_TIMES 0x01DF  // %1 the times chosen, when not all three
+// An offset: "+1 Std. 00 Min.", "-2 Tage 3 Std. 05 Min. 30 Sek.".
+#define IDS_ADV_OFFSET 0x01E0  // %1 the sign, %2 the hours (after the days, if any), %3 the minutes
+#define IDS_ADV_OFFSET_DAYS_ONE 0x01E1  // %1 the days, %2 the hours
+#define IDS_ADV_OFFSET_DAYS_MANY 0x01E2
+#define IDS_ADV_OFFSET_SECONDS 0x01E3  // %1 the offset up to the minutes, %2 the seconds
+#define IDS_SECONDS_ONE 0x01E4  // %1 the seconds
+#define IDS_SECONDS_MANY 0x01E5
+// Its refusals.
+#define IDS_ADV_FIELD_RANGE 0x01E6  // %1 the field, %2 and %3 the range, %4 what it holds
+#define IDS_ADV_FIELD_DAYS 0x01E7
+#define IDS_ADV_FIELD_HOURS 0x01E8
+#define IDS_ADV_FIELD_MINUTES 0x01E9
+#define IDS_ADV_FIELD_SECONDS 0x01EA
+#define IDS_ADV_FIELD_STRIDE 0x01EB
+#define IDS_ADV_NO_TIME_CHOSEN 0x01EC
+#define IDS_ADV_NO_REFERENCE_CHOSEN 0x01ED
+#define IDS_ADV_REFERENCE_UNREADABLE 0x01EE  // %1 the reference file
+#define IDS_ADV_MODE_NOT_AVAILABLE 0x01EF
 
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why

@@ -1,6 +1,7 @@
 #include "stamp/commands.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -33,14 +34,13 @@ bool IsUsableFolder(const std::optional<std::string>& folder)
            folder->find('\0') == std::string::npos;
 }
 
-// Runs the stamping of a command under a progress of its own, journaled. A cancelled run ends
-// like a failed one, with one box, shown once the progress window is gone, and so does a run that
-// could not reach every folder or file; a run whose journal could not be kept says so when it
-// ends, however it ends.
+// Runs the stamping of a command under a progress of its own, in the journal run keeps. A
+// cancelled run ends like a failed one, with one box, shown once the progress window is gone, and
+// so does a run that could not reach every folder or file; a run whose journal could not be kept
+// says so when it ends, however it ends.
 template <typename Stamp>
-void StampWithProgress(CTimeValue moment, Stamp&& stamp)
+void StampRecorded(RecordedRun& run, Stamp&& stamp)
 {
-    RecordedRun run(moment);
     const auto tellIfUnrecorded = [&run] {
         if (!run.End()) {
             AppMessageBox(ResText(IDS_RUN_NOT_RECORDED_NOW), MB_OK | MB_ICONEXCLAMATION);
@@ -64,6 +64,13 @@ void StampWithProgress(CTimeValue moment, Stamp&& stamp)
     if (unreached.Any()) {
         AppMessageBox(UnreachedRunText(stamped, unreached), MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+template <typename Stamp>
+void StampWithProgress(CTimeValue moment, Stamp&& stamp)
+{
+    RecordedRun run(moment);
+    StampRecorded(run, std::forward<Stamp>(stamp));
 }
 
 // A dialog that failed says so; a cancelled one says nothing.
@@ -108,6 +115,32 @@ std::string FileDialogFailureText(DWORD failure)
     return ResText(IDS_FILE_DIALOG_FAILED, {code});
 }
 
+void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp)
+{
+    RecordedRun run(header);
+    StampRecorded(run, stamp);
+}
+
+bool ChooseFiles(std::vector<char>& selection, const std::string& title)
+{
+    const OpenFileAnswer answer = OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, title, selection);
+    if (answer.result != IDOK) {
+        TellWhyNoFileWasChosen(answer.failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ChooseFolder()
+{
+    std::optional<std::string> folder =
+        FolderBrowser().Browse(AfxGetApp().m_ownerWindow, ResText(IDS_FOLDER_BROWSER_TITLE));
+    if (!IsUsableFolder(folder)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
 bool CheckMoment(CTimeValue moment)
 {
     if (moment.GetTime() > 0) {
@@ -144,10 +177,7 @@ void RunFilesCommand(CTimeValue moment)
         return;
     }
     std::vector<char> selection;
-    const OpenFileAnswer answer =
-        OpenFileDialog().DoModal(AfxGetApp().m_ownerWindow, ResText(IDS_FILES_TITLE), selection);
-    if (answer.result != IDOK) {
-        TellWhyNoFileWasChosen(answer.failure);
+    if (!ChooseFiles(selection, ResText(IDS_FILES_TITLE))) {
         return;
     }
     if (AppMessageBox(ResText(IDS_FILES_QUESTION), MB_YESNO) != IDYES) {
@@ -172,9 +202,8 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
     if (!CheckMoment(moment)) {
         return;
     }
-    const std::optional<std::string> folder =
-        FolderBrowser().Browse(AfxGetApp().m_ownerWindow, ResText(IDS_FOLDER_BROWSER_TITLE));
-    if (!IsUsableFolder(folder)) {
+    const std::optional<std::string> folder = ChooseFolder();
+    if (!folder) {
         return;
     }
     if (AppMessageBox(ResText(IDS_FOLDER_QUESTION), MB_YESNO) != IDYES) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,9 @@
 #include "stamp/time_value.h"
 
 namespace chronak {
+
+class RunProgress;
+struct JournalHeader;
 
 // What the two pickers show when the dialog opens: the present moment in both.
 struct PickerValues {
@@ -32,6 +36,14 @@ std::string MomentRangeText();
 // The box's text when the open-file dialog failed with this error code of the system's common
 // dialogs (a selection longer than it could hand over has a text of its own).
 std::string FileDialogFailureText(DWORD failure);
+
+// The steps every command shares. The open-file dialog with this title, false when nothing was chosen (a dialog
+// that failed, rather than being cancelled, is named in a box); the folder browser, none when
+// nothing usable was chosen; and a run under a progress window of its own, journaled with this
+// header, which ends with one box when it was cancelled or could not reach everything.
+bool ChooseFiles(std::vector<char>& selection, const std::string& title);
+std::optional<std::string> ChooseFolder();
+void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp);
 
 // The file command once the pickers are read: the moment, the open-file dialog, the question,
 // then StampFile for every chosen path in turn. A dialog that failed, rather than being

@@ -1,0 +1,204 @@
+#include "stamp/advanced_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "stamp/commands.h"
+#include "stamp/file_status.h"
+#include "stamp/folder_walk.h"
+#include "stamp/run_journal.h"
+#include "ui/message_box.h"
+#include "ui/progress.h"
+#include "ui/selection_buffer.h"
+
+namespace chronak {
+
+namespace {
+
+std::string TwoDigits(std::uint64_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(value));
+    return text;
+}
+
+// "Geändert und Letzter Zugriff": the chosen times, when not all three are.
+std::string ChosenTimesText(const TimeChoice& chosen)
+{
+    std::vector<std::string> names;
+    if (chosen.creation) {
+        names.push_back(ResText(IDS_TIME_CREATED));
+    }
+    if (chosen.lastWrite) {
+        names.push_back(ResText(IDS_TIME_MODIFIED));
+    }
+    if (chosen.lastAccess) {
+        names.push_back(ResText(IDS_TIME_ACCESSED));
+    }
+    return names.size() == 2 ? ResText(IDS_BOTH, {names[0], names[1]}) : names.empty() ? "" : names[0];
+}
+
+// The rule, or none after a box that says why not; an empty choice of times is refused here too,
+// for a front-end that let it through.
+std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request)
+{
+    if (!request.chosen.Any()) {
+        AppMessageBox(ResText(IDS_ADV_NO_TIME_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return MakeTargetRule(request);
+}
+
+}  // namespace
+
+bool AdvancedModeAvailable(AdvancedMode mode)
+{
+    // The photo's own date needs a rule that reads it; this build has none.
+    return mode != AdvancedMode::PhotoDate;
+}
+
+std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
+{
+    switch (request.mode) {
+    case AdvancedMode::Moment:
+        if (!CheckMoment(request.moment)) {
+            return nullptr;
+        }
+        return std::make_unique<MomentRule>(request.moment);
+    case AdvancedMode::Step:
+        if (!CheckMoment(request.moment)) {
+            return nullptr;
+        }
+        return std::make_unique<StepRule>(request.moment, request.seconds);
+    case AdvancedMode::Shift:
+        return std::make_unique<ShiftRule>(request.seconds);
+    case AdvancedMode::Reference:
+        if (auto reference = ReferenceRule::Of(request.referencePath)) {
+            return std::make_unique<ReferenceRule>(*reference);
+        }
+        AppMessageBox(ResText(IDS_ADV_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    case AdvancedMode::PhotoDate:
+        break;
+    }
+    AppMessageBox(ResText(IDS_ADV_MODE_NOT_AVAILABLE), MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+}
+
+std::string ShiftOffsetText(std::int64_t seconds)
+{
+    const std::uint64_t magnitude =
+        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    const std::uint64_t days = magnitude / 86400;
+    const std::string hours = std::to_string(magnitude % 86400 / 3600);
+    const std::string upToHours =
+        days == 0 ? hours
+                  : ResText(ByCount(days, IDS_ADV_OFFSET_DAYS_ONE, IDS_ADV_OFFSET_DAYS_MANY), {GermanNumber(days), hours});
+    std::string text = ResText(IDS_ADV_OFFSET, {seconds < 0 ? "-" : "+", upToHours, TwoDigits(magnitude % 3600 / 60)});
+    if (magnitude % 60 != 0) {
+        text = ResText(IDS_ADV_OFFSET_SECONDS, {text, TwoDigits(magnitude % 60)});
+    }
+    return text;
+}
+
+std::string DayAndTimeText(CTimeValue moment)
+{
+    const auto fields = moment.LocalFields();
+    if (!fields) {
+        return "?";
+    }
+    char day[16];
+    char time[16];
+    std::snprintf(day, sizeof day, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
+    return ResText(IDS_DAY_AND_TIME, {day, time});
+}
+
+std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<std::uint64_t> files)
+{
+    const std::string whose = files ? ResText(IDS_ADV_OF_FILES, {FilesText(*files)}) : ResText(IDS_ADV_OF_FOLDER);
+    std::string text;
+    switch (request.mode) {
+    case AdvancedMode::Moment:
+        text = ResText(IDS_ADV_ASK_MOMENT, {whose, DayAndTimeText(request.moment)});
+        break;
+    case AdvancedMode::Shift:
+        text = ResText(IDS_ADV_ASK_SHIFT, {whose, ShiftOffsetText(request.seconds)});
+        break;
+    case AdvancedMode::Step:
+        text = ResText(IDS_ADV_ASK_STEP,
+                       {whose, DayAndTimeText(request.moment),
+                        CountText(static_cast<std::uint64_t>(request.seconds), IDS_SECONDS_ONE, IDS_SECONDS_MANY)});
+        break;
+    case AdvancedMode::Reference:
+        text = ResText(IDS_ADV_ASK_REFERENCE, {whose, request.referencePath});
+        break;
+    case AdvancedMode::PhotoDate:
+        text = ResText(IDS_ADV_ASK_PHOTO, {whose});
+        break;
+    }
+    if (!request.chosen.All()) {
+        text += "\n" + ResText(IDS_ADV_ONLY_TIMES, {ChosenTimesText(request.chosen)});
+    }
+    return text;
+}
+
+void RunAdvancedFilesCommand(const AdvancedRequest& request)
+{
+    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
+    if (!rule) {
+        return;
+    }
+    std::vector<char> selection;
+    if (!ChooseFiles(selection, ResText(IDS_FILES_TITLE))) {
+        return;
+    }
+    std::vector<std::string> paths;
+    std::size_t position = 0;
+    for (std::string path; SplitSelection(selection, position, path);) {
+        paths.push_back(std::move(path));
+    }
+    // The chooser hands the files over in the order they were picked in; a step goes by name. They
+    // all lie in one folder, so their paths compare as their names do.
+    if (rule->InNameOrder()) {
+        std::stable_sort(paths.begin(), paths.end(), NaturalLess);
+    }
+    if (AppMessageBox(AdvancedQuestionText(request, paths.size()), MB_YESNO) != IDYES) {
+        return;
+    }
+    StampPlan plan(*rule, request.chosen);
+    StampWithProgress(plan.Header(), [&](RunProgress& progress) {
+        if (!paths.empty()) {
+            progress.FolderEntered(FolderOf(paths.front()));
+        }
+        for (const std::string& path : paths) {
+            StampAndTell(progress, path, plan);
+        }
+    });
+}
+
+void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice)
+{
+    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
+    if (!rule) {
+        return;
+    }
+    const std::optional<std::string> folder = ChooseFolder();
+    if (!folder) {
+        return;
+    }
+    if (AppMessageBox(AdvancedQuestionText(request, std::nullopt), MB_YESNO) != IDYES) {
+        return;
+    }
+    subfolderChoice = 0;
+    StampPlan plan(*rule, request.chosen);
+    StampWithProgress(plan.Header(),
+                      [&](RunProgress& progress) { StampFolder(*folder, plan, subfolderChoice, progress); });
+}
+
+}  // namespace chronak

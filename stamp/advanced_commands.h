@@ -1,0 +1,52 @@
+// The extended dialog's two commands, free of any toolkit: a run that sets some of the three
+// times of files or of a folder's files by a rule (a moment, a shift, a step, a reference file's
+// times), through the same choosers, questions, progress window and journal as the main
+// dialog's commands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/api/file_system.h"
+#include "stamp/target_rule.h"
+#include "stamp/time_value.h"
+
+namespace chronak {
+
+enum class AdvancedMode { Moment, Shift, Step, Reference, PhotoDate };
+
+// Everything an extended run needs, read from the dialog before anything is chosen.
+struct AdvancedRequest {
+    AdvancedMode mode = AdvancedMode::Moment;
+    CTimeValue moment;              // Moment: for every file; Step: for the first one
+    std::int64_t seconds = 0;       // Shift: the signed offset; Step: the stride
+    std::string referencePath;      // Reference: the file whose times the files get
+    TimeChoice chosen;
+};
+
+// Whether this program can make runs of a mode.
+bool AdvancedModeAvailable(AdvancedMode mode);
+
+// The rule of a request's mode; none, said in a box, when it cannot be made: a moment that cannot
+// be stored, a reference file whose times cannot be read, a mode not available.
+std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request);
+
+// "+1 Std. 00 Min.", "-2 Tage 0 Std. 30 Min. 05 Sek.": a signed offset in seconds.
+std::string ShiftOffsetText(std::int64_t seconds);
+// "16.06.2003, 14:30:15 Uhr" in local time.
+std::string DayAndTimeText(CTimeValue moment);
+// The question before a run: what will happen to whose times ("Die Zeiten von 412 Dateien werden
+// um +1 Std. 00 Min. verschoben."), for chosen files or, without a count, a folder's files; a
+// second line names the times when not all three are set.
+std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<std::uint64_t> files);
+
+// The file command: the rule, the open-file dialog, the question, then one journaled run over the
+// chosen files (in natural name order where the rule wants it). The file error leaves it.
+void RunAdvancedFilesCommand(const AdvancedRequest& request);
+// The folder command: the rule, the folder browser, the question, then one journaled run of the
+// folder walk with subfolderChoice set back to 0. The file error leaves it.
+void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice);
+
+}  // namespace chronak
