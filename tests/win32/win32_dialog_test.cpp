@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/win32/advanced_dlg.h"
 #include "frontend/win32/file_dialogs.h"
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
@@ -26,6 +27,7 @@
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
@@ -95,20 +97,41 @@ private:
     const BYTE* m_start;
 };
 
-TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
+// A predefined class as the resource compiler writes it: by its number, or by its name, which
+// the dialog manager takes alike (without regard to case).
+bool IsPredefinedClass(const std::wstring& windowClass, int number, const wchar_t* name)
 {
-    const HRSRC found = FindResourceExW(nullptr, MAKEINTRESOURCEW(5) /* RT_DIALOG */, MAKEINTRESOURCEW(IDD_MAIN),
+    return windowClass == L"#" + std::to_wstring(number) || _wcsicmp(windowClass.c_str(), name) == 0;
+}
+
+// A dialog of the resource script and the shared template it must match.
+struct DialogResourceCase {
+    const char* name;
+    unsigned id;
+    const DialogTemplate& (*shared)();
+    DWORD extendedStyle;
+    DWORD style;
+    // The template gives each control's whole style; else it gives the control's own bits, and
+    // the script's statements add those of the kind (a push button's Tab stop).
+    bool wholeStyles;
+};
+
+class DialogResourceTest : public ::testing::TestWithParam<DialogResourceCase> {};
+
+TEST_P(DialogResourceTest, IsTheSharedTemplateWithItsStylesAndClasses)
+{
+    const DialogResourceCase& c = GetParam();
+    const HRSRC found = FindResourceExW(nullptr, MAKEINTRESOURCEW(5) /* RT_DIALOG */, MAKEINTRESOURCEW(c.id),
                                         MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
-    ASSERT_NE(found, nullptr) << "no German IDD_MAIN among the resources";
+    ASSERT_NE(found, nullptr) << "no German " << c.name << " among the resources";
     TemplateReader reader(LockResource(LoadResource(nullptr, found)));
-    const DialogTemplate& shared = MainDialogTemplate();
+    const DialogTemplate& shared = c.shared();
 
     EXPECT_EQ(reader.Word(), 1);       // version of the extended template
     EXPECT_EQ(reader.Word(), 0xFFFF);  // its signature
     EXPECT_EQ(reader.Dword(), 0u);     // help id
-    EXPECT_EQ(reader.Dword(), static_cast<DWORD>(WS_EX_APPWINDOW));
-    EXPECT_EQ(reader.Dword(),
-              static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(reader.Dword(), c.extendedStyle);
+    EXPECT_EQ(reader.Dword(), c.style);
     const WORD count = reader.Word();
     ASSERT_EQ(count, shared.controls.size());
     EXPECT_EQ(reader.Short(), shared.x);
@@ -117,7 +140,7 @@ TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
     EXPECT_EQ(reader.Short(), shared.cy);
     EXPECT_EQ(reader.TextOrNumber(), L"");  // no menu
     EXPECT_EQ(reader.TextOrNumber(), L"");  // the dialog class
-    EXPECT_EQ(Utf8(reader.Text()), shared.caption);
+    EXPECT_EQ(Utf8(reader.Text()), DialogCaption(shared));
     EXPECT_EQ(reader.Word(), shared.fontPointSize);
     EXPECT_EQ(reader.Word(), 0);  // weight
     EXPECT_EQ(reader.Byte(), 0);  // not italic
@@ -136,30 +159,53 @@ TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
         EXPECT_EQ(reader.Short(), control.cy);
         EXPECT_EQ(reader.Dword(), control.id);
         const std::wstring windowClass = reader.TextOrNumber();
-        EXPECT_EQ(Utf8(reader.TextOrNumber()), control.text);
+        EXPECT_EQ(Utf8(reader.TextOrNumber()), ControlText(control));
         const WORD extra = reader.Word();
         for (WORD i = 0; i < extra; ++i) {
             reader.Byte();
         }
-        EXPECT_EQ(style & 0xFFFF, control.style);
+        if (c.wholeStyles) {
+            EXPECT_EQ(style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE) | control.style);
+        } else {
+            EXPECT_EQ(style & 0xFFFF, control.style);
+        }
+        const DWORD kindStyle = c.wholeStyles ? static_cast<DWORD>(WS_CHILD | WS_VISIBLE) | (control.style & 0xFFFF0000)
+                                              : static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP);
         switch (control.kind) {
         case ControlKind::PushButton:
-            EXPECT_EQ(windowClass, L"#128") << "the predefined button class";
-            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+        case ControlKind::RadioButton:
+        case ControlKind::CheckBox:
+        case ControlKind::GroupBox:
+            EXPECT_TRUE(IsPredefinedClass(windowClass, 128, L"Button")) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, kindStyle);
+            break;
+        case ControlKind::Edit:
+            EXPECT_TRUE(IsPredefinedClass(windowClass, 129, L"Edit")) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, kindStyle);
             break;
         case ControlKind::DatePicker:
         case ControlKind::TimePicker:
             // Class names are compared without regard to case; the resource compiler writes capitals.
             EXPECT_EQ(_wcsicmp(windowClass.c_str(), L"SysDateTimePick32"), 0) << Utf8(windowClass);
-            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+            EXPECT_EQ(style & 0xFFFF0000, kindStyle);
             break;
         case ControlKind::Static:
-            EXPECT_EQ(windowClass, L"#130") << "the predefined static class";
-            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP));
+            EXPECT_TRUE(IsPredefinedClass(windowClass, 130, L"Static")) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, c.wholeStyles ? kindStyle : static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP));
             break;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogResourceTest,
+    ::testing::Values(
+        DialogResourceCase{"IDD_MAIN", IDD_MAIN, &MainDialogTemplate, WS_EX_APPWINDOW,
+                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, false},
+        // Shown by its loop once it stands over the main dialog.
+        DialogResourceCase{"IDD_ADVANCED", IDD_ADVANCED, &AdvancedDialogTemplate, 0,
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogResource, HasTheIconTheManifestAndTheVersionBlock)
 {
@@ -708,6 +754,146 @@ TEST_F(Win32Dialog, DroppedPathsBecomeTheSelectionWithTheLineAndTheOneButton)
     EXPECT_EQ(GetFocus(), Item(IDC_STAMP_GIVEN));
     // First in the tab order, before the date picker.
     EXPECT_EQ(GetNextDlgTabItem(m_dialog.window(), Item(IDC_STAMP_GIVEN), FALSE), Item(IDC_DATE));
+}
+
+// The extended dialog over the main one, from its template, with the shared model behind it.
+class ExtendedDialog {
+public:
+    explicit ExtendedDialog(win32::CStampDlg& main) : m_dialog(main.m_model)
+    {
+        EXPECT_TRUE(m_dialog.Create(main.window()));
+    }
+
+    HWND window() const { return m_dialog.window(); }
+    HWND Item(unsigned id) const { return GetDlgItem(window(), static_cast<int>(id)); }
+    std::string TextOf(unsigned id) const
+    {
+        wchar_t text[256] = {};
+        GetWindowTextW(Item(id), text, 256);
+        return Utf8(text);
+    }
+    void Click(unsigned id) const { SendMessageW(Item(id), BM_CLICK, 0, 0); }
+    void Type(unsigned id, const char* text) const { SetWindowTextW(Item(id), test::Wide(text).c_str()); }
+    // Tab as the dialog manager takes it from the control with the focus: the ids it reaches,
+    // until it comes back to where it started.
+    std::vector<unsigned> TabCycle() const
+    {
+        std::vector<unsigned> reached;
+        const HWND start = GetFocus();
+        for (int i = 0; i < 40; ++i) {
+            MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+            IsDialogMessageW(window(), &tab);
+            reached.push_back(static_cast<unsigned>(GetDlgCtrlID(GetFocus())));
+            if (GetFocus() == start) {
+                break;
+            }
+        }
+        return reached;
+    }
+
+    win32::CAdvancedDlg m_dialog;
+};
+
+// Every control of the template with its text, the first mode chosen and all three times, the
+// choice of mode enabling its own fields: Tab reaches the chosen mode, its fields, the times and
+// the two buttons, and no field of another mode. Its boxes are its own while it is open.
+TEST_F(Win32Dialog, TheExtendedDialogShowsItsControlsAndTabsThroughTheChosenModesFields)
+{
+    {
+        ExtendedDialog extended(m_dialog);
+        ASSERT_NE(extended.window(), nullptr);
+        EXPECT_EQ(AfxGetApp().m_ownerWindow, extended.window());
+        EXPECT_EQ(GetWindow(extended.window(), GW_OWNER), m_dialog.window());
+        wchar_t caption[64] = {};
+        GetWindowTextW(extended.window(), caption, 64);
+        EXPECT_EQ(Utf8(caption), "Chronak - Erweitert");
+        for (const ControlTemplate& control : AdvancedDialogTemplate().controls) {
+            SCOPED_TRACE(control.id);
+            ASSERT_NE(extended.Item(control.id), nullptr);
+            if (control.kind != ControlKind::Edit) {
+                EXPECT_EQ(extended.TextOf(control.id), ControlText(control));
+            }
+        }
+        for (const unsigned field : {IDC_ADV_DAYS, IDC_ADV_HOURS, IDC_ADV_MINUTES, IDC_ADV_SECONDS}) {
+            EXPECT_EQ(extended.TextOf(field), "0") << field;
+        }
+        EXPECT_EQ(extended.TextOf(IDC_ADV_STRIDE), "1");
+        for (const unsigned box : {IDC_ADV_MOMENT, IDC_ADV_LATER, IDC_ADV_CREATED, IDC_ADV_MODIFIED, IDC_ADV_ACCESSED}) {
+            EXPECT_EQ(IsDlgButtonChecked(extended.window(), static_cast<int>(box)), BST_CHECKED) << box;
+        }
+        EXPECT_EQ(GetFocus(), extended.Item(IDC_ADV_MOMENT));
+        EXPECT_EQ(IsWindowEnabled(extended.Item(IDC_ADV_PHOTO)) != FALSE,
+                  extended.m_dialog.m_model.ControlEnabled(IDC_ADV_PHOTO));
+
+        constexpr unsigned kTail[] = {IDC_ADV_CREATED, IDC_ADV_MODIFIED, IDC_ADV_ACCESSED, IDC_ADV_SELECT_FILES,
+                                      IDC_ADV_SELECT_FOLDER};
+        struct Case {
+            unsigned mode;
+            std::vector<unsigned> fields;  // after the mode's button, before the times
+        };
+        const Case cases[] = {
+            {IDC_ADV_SHIFT, {IDC_ADV_LATER, IDC_ADV_DAYS, IDC_ADV_HOURS, IDC_ADV_MINUTES, IDC_ADV_SECONDS}},
+            {IDC_ADV_STEP, {IDC_ADV_STRIDE}},
+            {IDC_ADV_REFERENCE, {IDC_ADV_REFERENCE_BROWSE}},
+            {IDC_ADV_MOMENT, {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mode);
+            extended.Click(c.mode);
+            EXPECT_EQ(IsDlgButtonChecked(extended.window(), static_cast<int>(c.mode)), BST_CHECKED);
+            SetFocus(extended.Item(c.mode));
+            std::vector<unsigned> expected = c.fields;
+            expected.insert(expected.end(), std::begin(kTail), std::end(kTail));
+            expected.push_back(c.mode);
+            EXPECT_EQ(extended.TabCycle(), expected);
+        }
+    }
+    EXPECT_EQ(AfxGetApp().m_ownerWindow, m_dialog.window()) << "the main dialog owns the boxes again";
+}
+
+// The folder button runs the shared command with the offset typed: the question names it and
+// comes over the extended dialog, and every file of the tree moves by exactly the offset. A field
+// out of its range is named in a box and gets the focus, and nothing changes.
+TEST_F(Win32Dialog, TheExtendedDialogsFolderButtonShiftsTheTreeByTheTypedOffset)
+{
+    test::TempDir dir;
+    const std::string top = dir / "top.txt";
+    const std::string inner = dir / "sub/inner.txt";
+    test::MakeFolder(dir / "sub");
+    for (const std::string& file : {top, inner}) {
+        test::WriteFile(file, "content");
+        test::SetFileTimes(file, 1000000000);
+    }
+    test::ScriptedFolderBrowser folders;
+    folders.folder = dir.path();
+    ExtendedDialog extended(m_dialog);
+    extended.Click(IDC_ADV_SHIFT);
+    extended.Type(IDC_ADV_DAYS, "1");
+    extended.Type(IDC_ADV_HOURS, "24");
+    extended.Type(IDC_ADV_MINUTES, "3");
+    extended.Type(IDC_ADV_SECONDS, "4");
+    extended.Click(IDC_ADV_SELECT_FOLDER);
+    ASSERT_EQ(m_boxes.requests.size(), 1u);
+    EXPECT_EQ(m_boxes.requests[0].text,
+              "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „24“.\nEs wurde nichts geändert.");
+    EXPECT_EQ(GetFocus(), extended.Item(IDC_ADV_HOURS));
+    EXPECT_EQ(folders.calls, 0);
+
+    m_boxes.requests.clear();
+    m_boxes.answers = {IDYES, IDYES};
+    extended.Type(IDC_ADV_HOURS, "2");
+    extended.Click(IDC_ADV_SELECT_FOLDER);
+    EXPECT_EQ(folders.owner, extended.window());
+    ASSERT_EQ(m_boxes.requests.size(), 2u);
+    EXPECT_EQ(m_boxes.requests[0].text,
+              "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 2 Std. 03 Min. 04 Sek. verschoben.");
+    EXPECT_EQ(m_boxes.requests[0].owner, extended.window());
+    EXPECT_EQ(m_boxes.requests[1].text, ResText(IDS_SUBFOLDER_QUESTION));
+    constexpr std::int64_t kShifted = 1000000000 + 86400 + 2 * 3600 + 3 * 60 + 4;
+    for (const std::string& file : {top, inner}) {
+        EXPECT_EQ(test::ReadFileTimes(file).lastWrite, kShifted) << file;
+        EXPECT_EQ(test::ReadFileTimes(file).lastAccess, kShifted) << file;
+    }
 }
 
 // Every window of the program at the screen's DPI, run once per DPI by dpi_test.sh, which sets
