@@ -114,7 +114,7 @@ constexpr Entry kStrings[] = {
     {IDS_ADV_HOURS_UNIT, "Std."},
     {IDS_ADV_MINUTES_UNIT, "Min."},
     {IDS_ADV_SECONDS_UNIT, "Sek."},
-    {IDS_ADV_STRIDE_UNIT, "Sekunden später, ab dem Zeitpunkt aus dem Hauptfenster"},
+    {IDS_ADV_STRIDE_UNIT, "Sekunden später, ab dem Zeitpunkt"},
     {IDS_ADV_NO_REFERENCE, "(noch keine Datei gewählt)"},
     {IDS_ADV_REFERENCE_BROWSE, "Datei w&ählen ..."},
     {IDS_ADV_TIMES_GROUP, "Welche Zeiten"},

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "frontend/qt/advanced_dlg.h"
+#include "frontend/qt/template_controls.h"
 #include "res/resource.h"
 
 namespace chronak::qt {
@@ -56,15 +58,8 @@ CStampDlg::~CStampDlg() = default;
 
 QWidget* CStampDlg::CreateControl(const ControlTemplate& control)
 {
-    const QString text = QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size()));
     QWidget* widget = nullptr;
     switch (control.kind) {
-    case ControlKind::PushButton: {
-        auto* button = new QPushButton(text, this);
-        button->setAutoDefault(false);  // no button is a default push button
-        widget = button;
-        break;
-    }
     case ControlKind::DatePicker:
         m_datePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Date);
         widget = m_datePicker->widget();
@@ -73,14 +68,11 @@ QWidget* CStampDlg::CreateControl(const ControlTemplate& control)
         m_timePicker = std::make_unique<CDateTimePicker>(this, CDateTimePicker::Kind::Time);
         widget = m_timePicker->widget();
         break;
-    case ControlKind::Static:
-        widget = new QLabel(text, this);
-        widget->setProperty(kWindowStyleProperty, control.style);
+    default:
+        widget = CreateTemplateControl(this, control);
         break;
     }
-    widget->setGeometry(DialogUnitsToPixelsX(control.x, m_baseUnits), DialogUnitsToPixelsY(control.y, m_baseUnits),
-                        DialogUnitsToPixelsX(control.cx, m_baseUnits), DialogUnitsToPixelsY(control.cy, m_baseUnits));
-    widget->setObjectName(QString::number(control.id));
+    PlaceTemplateControl(*widget, control, m_baseUnits);
     m_items[control.id] = widget;
     return widget;
 }
@@ -246,10 +238,20 @@ void CStampDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     const QAction* undo = menu.addAction(QString::fromStdString(CStampDialogModel::UndoEntryText()));
+    const QAction* advanced = menu.addAction(QString::fromStdString(CAdvancedDialogModel::EntryText()));
     // Run once the menu is gone, so that the question is not owned by a closing popup.
-    if (menu.exec(event->globalPos()) == undo) {
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == undo) {
         m_model.OnUndoEntry();
+    } else if (chosen == advanced) {
+        OpenAdvancedDialog();
     }
+}
+
+void CStampDlg::OpenAdvancedDialog()
+{
+    CAdvancedDlg dialog(m_advanced, this);
+    dialog.DoModal();
 }
 
 void CStampDlg::keyPressEvent(QKeyEvent* event)
@@ -257,6 +259,10 @@ void CStampDlg::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) {
         m_model.OnUndoKey();
+        return;
+    }
+    if (event->key() == Qt::Key_E && modifiers == Qt::ControlModifier) {
+        OpenAdvancedDialog();
         return;
     }
     if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {

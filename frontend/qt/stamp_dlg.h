@@ -1,4 +1,5 @@
-// The main dialog: the two pickers, the two commands and the two link labels.
+// The main dialog: the two pickers, the two commands and the two link labels; its context menu
+// takes back the last run and opens the extended dialog.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include "frontend/qt/pickers.h"
 #include "ui/dialog_geometry.h"
 #include "res/dialog_template.h"
+#include "ui/advanced_dialog_model.h"
 #include "ui/stamp_dialog_model.h"
 
 class QLabel;
@@ -40,6 +42,8 @@ public:
     BaseUnits GetBaseUnits() const { return m_baseUnits; }
 
     CStampDialogModel m_model;
+    // The extended dialog's fields, kept from one opening to the next.
+    CAdvancedDialogModel m_advanced{m_model};
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
     QIcon m_icon;
@@ -61,6 +65,7 @@ private:
     void ShowGivenPaths();
     void CenterWindow();
     void OnOK();
+    void OpenAdvancedDialog();
 
     bool m_shownOnce = false;
     BaseUnits m_baseUnits{};

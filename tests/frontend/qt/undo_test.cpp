@@ -275,8 +275,10 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu);
-            QCOMPARE(menu->actions().size(), 1);
+            // The undo first, then the entry that opens the extended dialog.
+            QCOMPARE(menu->actions().size(), 2);
             entry = menu->actions().front()->text();
+            QCOMPARE(menu->actions().back()->text(), QStringLiteral("Erweitert ...\tStrg+E"));
             QTest::keyClick(menu, Qt::Key_Down);
             QTest::keyClick(menu, Qt::Key_Return);
         });
@@ -326,7 +328,8 @@ private slots:
             const QPoint at(3, edit->height() / 2);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
             QApplication::sendEvent(edit, &event);
-            QCOMPARE(entries, QStringList{QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z")});
+            QCOMPARE(entries, (QStringList{QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"),
+                                           QStringLiteral("Erweitert ...\tStrg+E")}));
             QCOMPARE(boxes.requests.size(), std::size_t{1});
         }
         QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
