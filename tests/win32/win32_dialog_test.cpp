@@ -945,6 +945,14 @@ TEST_F(Win32DialogAtDpi, EveryWindowIsAwareOfItsScreensDpiAndHasRoomForEveryText
     std::printf("screen %dx%d, dialog at %ld,%ld, %ldx%ld\n", GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
     Inspect(m_dialog.window(), "dialog");
+    {
+        win32::CAdvancedDlg extended(m_dialog.m_model);
+        ASSERT_TRUE(extended.Create(m_dialog.window()));
+        ShowWindow(extended.window(), SW_SHOW);
+        Pump();
+        EXPECT_EQ(GetDpiForWindow(extended.window()), m_expectedDpi);
+        Inspect(extended.window(), "extended");
+    }
 
     {
         win32::CProgressWindow progress;
