@@ -896,6 +896,58 @@ TEST_F(Win32Dialog, TheExtendedDialogsFolderButtonShiftsTheTreeByTheTypedOffset)
     }
 }
 
+// Fortlaufend through the folder button: the moment of the main dialog's pickers for the first
+// file, the stride typed for each next one, in natural name order folder by folder through the
+// Windows listing; the undo gives every file its times back.
+TEST_F(Win32Dialog, TheExtendedDialogsStepGivesATreeItsMomentsInNaturalOrderAndIsUndone)
+{
+    test::TempDir dir;
+    for (const char* folder : {"b10", "b2", "b2/deep"}) {
+        test::MakeFolder(dir / folder);
+    }
+    const char* const inOrder[] = {"IMG_2", "img_3", "IMG_10", "b2/IMG_1", "b2/deep/x", "b10/z"};
+    for (const char* name : inOrder) {
+        test::WriteFile(dir / name, name);
+        test::SetFileTimes(dir / name, 1000000000);
+    }
+    const SYSTEMTIME day{2003, 6, 1, 16, 0, 0, 0, 0};
+    const SYSTEMTIME time{2003, 6, 1, 16, 14, 30, 15, 0};
+    SendMessageW(Item(IDC_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+    SendMessageW(Item(IDC_TIME), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+    test::ScriptedFolderBrowser folders;
+    folders.folder = dir.path();
+    {
+        ExtendedDialog extended(m_dialog);
+        extended.Click(IDC_ADV_STEP);
+        extended.Type(IDC_ADV_STRIDE, "90");
+        m_boxes.answers = {IDYES, IDYES};
+        extended.Click(IDC_ADV_SELECT_FOLDER);
+    }
+    ASSERT_EQ(m_boxes.requests.size(), 2u);
+    EXPECT_EQ(m_boxes.requests[0].text,
+              "Die Zeiten aller Dateien in dem Verzeichnis werden fortlaufend gesetzt: die erste Datei auf den "
+              "16.06.2003, 14:30:15 Uhr, jede weitere 90 Sekunden später.");
+    constexpr std::int64_t kJune = 1055766615;  // 16.06.2003, 14:30:15 in Berlin
+    std::int64_t expected = kJune;
+    for (const char* name : inOrder) {
+        EXPECT_EQ(test::ReadFileTimes(dir / name).lastWrite, expected) << name;
+        EXPECT_EQ(test::ReadFileTimes(dir / name).lastAccess, expected) << name;
+        expected += 90;
+    }
+
+    m_boxes.requests.clear();
+    m_boxes.answers = {IDYES, IDOK};
+    m_dialog.m_model.OnUndoKey();
+    ASSERT_FALSE(m_boxes.requests.empty());
+    EXPECT_NE(m_boxes.requests[0].text.find("Fortlaufend ab 16.06.2003, 14:30:15 Uhr, je Datei 90 Sekunden später\n6 Dateien"),
+              std::string::npos)
+        << m_boxes.requests[0].text;
+    for (const char* name : inOrder) {
+        EXPECT_EQ(test::ReadFileTimes(dir / name).lastWrite, 1000000000) << name;
+        EXPECT_EQ(test::ReadFileTimes(dir / name).lastAccess, 1000000000) << name;
+    }
+}
+
 // Every window of the program at the screen's DPI, run once per DPI by dpi_test.sh, which sets
 // the DPI for the session and names it here: each control has room for its text, and a picture
 // of each window is kept.
