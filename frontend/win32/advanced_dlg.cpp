@@ -50,6 +50,10 @@ int CAdvancedDlg::DoModal(HWND owner)
             ::DispatchMessageW(&message);
         }
     }
+    // Also where the loop ended without the dialog.
+    if (m_owner != nullptr) {
+        ::EnableWindow(m_owner, TRUE);
+    }
     return m_result;
 }
 
@@ -70,17 +74,17 @@ INT_PTR CALLBACK CAdvancedDlg::DialogProc(HWND window, UINT message, WPARAM wPar
         self->m_hWnd = nullptr;
         return FALSE;
     }
-    return self->HandleMessage(message, wParam, lParam);
+    return self->HandleMessage(message, wParam);
 }
 
-INT_PTR CAdvancedDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CAdvancedDlg::HandleMessage(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
     // F1 anywhere in the dialog.
     case WM_HELP: m_model.OnHelpKey(); return TRUE;
     case WM_CLOSE: EndDialog(IDCANCEL); return TRUE;
-    default: (void)lParam; return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -896,6 +896,30 @@ TEST_F(Win32Dialog, TheExtendedDialogsFolderButtonShiftsTheTreeByTheTypedOffset)
     }
 }
 
+// The reference file is chosen through the open-file dialog, and the line beside the button
+// names it; F1 in the dialog asks for its help.
+TEST_F(Win32Dialog, TheExtendedDialogChoosesTheReferenceFileAndAsksForItsHelp)
+{
+    test::TempDir dir;
+    const std::string reference = dir / "vorlage.jpg";
+    test::WriteFile(reference, "reference");
+    test::ScriptedOpenFileDialog files;
+    files.paths = {reference};
+    test::ScriptedHelpViewer help;
+    ExtendedDialog extended(m_dialog);
+    extended.Click(IDC_ADV_REFERENCE);
+    extended.Click(IDC_ADV_REFERENCE_BROWSE);
+    EXPECT_EQ(extended.m_dialog.m_model.m_referencePath, reference);
+    EXPECT_EQ(extended.TextOf(IDC_ADV_REFERENCE_PATH), extended.m_dialog.m_model.ReferenceLine());
+    EXPECT_NE(extended.TextOf(IDC_ADV_REFERENCE_PATH).find("vorlage.jpg"), std::string::npos)
+        << extended.TextOf(IDC_ADV_REFERENCE_PATH);
+
+    HELPINFO asked{sizeof asked, HELPINFO_WINDOW, IDC_ADV_REFERENCE_BROWSE, extended.Item(IDC_ADV_REFERENCE_BROWSE), 0, {}};
+    SendMessageW(extended.window(), WM_HELP, 0, reinterpret_cast<LPARAM>(&asked));
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0].second, static_cast<DWORD>(0x20000 + IDD_ADVANCED));
+}
+
 // Fortlaufend through the folder button: the moment of the main dialog's pickers for the first
 // file, the stride typed for each next one, in natural name order folder by folder through the
 // Windows listing; the undo gives every file its times back.
