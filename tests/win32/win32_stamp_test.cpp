@@ -7,6 +7,7 @@
 
 #include "res/string_table.h"
 #include "platform/testing/faulty_file_system.h"
+#include "platform/win32/wide_text.h"
 
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
@@ -215,6 +216,29 @@ TEST_F(Win32StampTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
         EXPECT_EQ(times.lastAccess, expected) << name;
         expected += 60;
     }
+}
+
+// A link to a folder out of the chosen one, made on the Linux side (the test's fixture), which
+// the Windows listing gives as a folder that is a reparse point: the walk does not follow it.
+TEST(LinuxSideLink, AWalkDoesNotFollowALinkToAFolderOutOfTheChosenOne)
+{
+    wchar_t given[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"CHRONAK_TREE_WITH_LINK", given, MAX_PATH) == 0) {
+        GTEST_SKIP() << "no tree with a link from the Linux side: run as the test win32_walk_leaves_links";
+    }
+    std::string tree;
+    ASSERT_TRUE(win32::CorePath(given, tree));
+    const DWORD link = GetFileAttributesW(Wide(tree + "/chosen/link").c_str());
+    ASSERT_NE(link, INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(link & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        << "the link is not listed as a link to a folder";
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    int subfolderChoice = 0;
+    StampFolder(tree + "/chosen", CTimeValue(kJune), subfolderChoice);
+    EXPECT_EQ(ReadFileTimes(tree + "/chosen/inside").lastWrite, kJune);
+    EXPECT_EQ(ReadFileTimes(tree + "/chosen/sub/deeper").lastWrite, kJune);
+    EXPECT_EQ(ReadFileTimes(tree + "/outside/x").lastWrite, kOld) << "the walk followed the link";
 }
 
 // What another program meets when it opens the file for writing at a step of the stamp: 0 when
