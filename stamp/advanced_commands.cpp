@@ -96,9 +96,8 @@ std::string ShiftOffsetText(std::int64_t seconds)
         seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
     const std::uint64_t days = magnitude / 86400;
     const std::string hours = std::to_string(magnitude % 86400 / 3600);
-    const std::string upToHours =
-        days == 0 ? hours
-                  : ResText(ByCount(days, IDS_ADV_OFFSET_DAYS_ONE, IDS_ADV_OFFSET_DAYS_MANY), {GermanNumber(days), hours});
+    const unsigned daysId = ByCount(days, IDS_ADV_OFFSET_DAYS_ONE, IDS_ADV_OFFSET_DAYS_MANY);
+    const std::string upToHours = days == 0 ? hours : ResText(daysId, {GermanNumber(days), hours});
     std::string text = ResText(IDS_ADV_OFFSET, {seconds < 0 ? "-" : "+", upToHours, TwoDigits(magnitude % 3600 / 60)});
     if (magnitude % 60 != 0) {
         text = ResText(IDS_ADV_OFFSET_SECONDS, {text, TwoDigits(magnitude % 60)});

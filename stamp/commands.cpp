@@ -1,8 +1,8 @@
 #include "stamp/commands.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>

@@ -37,10 +37,11 @@ std::string MomentRangeText();
 // dialogs (a selection longer than it could hand over has a text of its own).
 std::string FileDialogFailureText(DWORD failure);
 
-// The steps every command shares. The open-file dialog with this title, false when nothing was chosen (a dialog
-// that failed, rather than being cancelled, is named in a box); the folder browser, none when
-// nothing usable was chosen; and a run under a progress window of its own, journaled with this
-// header, which ends with one box when it was cancelled or could not reach everything.
+// The steps every command shares. The open-file dialog with this title, false when nothing was
+// chosen (a dialog that failed, rather than being cancelled, is named in a box); the folder
+// browser, none when nothing usable was chosen; and a run under a progress window of its own,
+// journaled with this header, which ends with one box when it was cancelled or could not reach
+// everything.
 bool ChooseFiles(std::vector<char>& selection, const std::string& title);
 std::optional<std::string> ChooseFolder();
 void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp);

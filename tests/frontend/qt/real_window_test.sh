@@ -1,7 +1,8 @@
 #!/bin/sh
 # The real program in a real window on a virtual display, driven by key strokes as a person
 # would: the file command through Qt's own file dialog and the German question, then Esc; then
-# started with paths, as a file manager starts it.
+# started with paths, as a file manager starts it; then a shift through the extended dialog, and
+# Ctrl+Z in the main dialog.
 #   real_window_test.sh PROGRAM [PICTURE_FOLDER]
 set -u
 program=$1 pictures=${2:-}
@@ -24,16 +25,33 @@ fail() { echo "FAILED: $*"; cat "$work/xdotool" "$work/output"; exit 1; }
 mtime() { stat -c %Y "$1"; }
 atime() { stat -c %X "$1"; }
 window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
-# Esc closes the dialog, and the program ends with exit code 0; $1 says which dialog it was.
+# Esc closes the dialog, and the program ends with exit code 0; $1 says which dialog it was. With
+# $2 = again, Esc is sent once a second until the program ends: right after modal windows over the
+# main dialog have closed, a first Esc is now and then lost.
 close_with_esc() {
     xdotool windowfocus --sync "$dialog"
     xdotool key --window "$dialog" Escape
+    if [ "${2:-}" = again ]; then
+        for _ in $(seq 15); do
+            for _ in $(seq 10); do kill -0 $chronak 2>/dev/null || break 2; sleep 0.1; done
+            xdotool key --window "$dialog" Escape
+        done
+    fi
     for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
     kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog$1"
     wait $chronak
     status=$?
     chronak=
     [ $status -eq 0 ] || fail "exit code $status$1"
+}
+# Waits up to 10 seconds until the box with window id $1 is no longer shown, though the next box
+# may have its title; false when it still is.
+until_box_gone() {
+    end=$(($(date +%s) + 10))
+    while xdotool search --onlyvisible --name '^Chronak$' | grep -qx "$1"; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.1
+    done
 }
 # Waits up to $1 seconds until no window titled $2 is shown; false when one still is.
 until_gone() {
@@ -126,3 +144,72 @@ done
 until_gone 10 '^Chronak$' || fail "a second box came after the one question"
 close_with_esc " with paths given"
 echo "started with two files and a folder, a fourth path from a second start: one question, all stamped at $stamped"
+
+# The extended dialog, keys only: Ctrl+E, Down to "Verschieben", Tab to the hours, 1, Tab to the
+# folder button; Qt's folder chooser, the question and the subfolder question answered with their
+# default Ja. Every file of the tree is an hour later; Esc, then Ctrl+Z in the main dialog and
+# Return to its question and report give the times back. Its journal stays in the test's folder.
+mkdir -p "$work/tree/sub"
+printf 'e' >"$work/tree/e.jpg"
+printf 'f' >"$work/tree/sub/f.jpg"
+touch -d '2001-02-03 04:05:06' "$work/tree/e.jpg" "$work/tree/sub/f.jpg"
+accessed=$(atime "$work/tree/e.jpg")
+XDG_STATE_HOME="$work/state" "$program" >"$work/output" 2>&1 &
+chronak=$!
+dialog=$(window '^Chronak Version 1\.2$') || true
+[ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2' for the extended dialog"
+xdotool windowfocus --sync "$dialog"
+# A chord sent to a window as events of its own leaves Ctrl held for Qt, and Tab and Esc then do
+# nothing: keys with modifiers go through the keyboard, to the window with the focus.
+xdotool key ctrl+e
+advanced=$(window '^Chronak - Erweitert$') || true
+[ -n "$advanced" ] || fail "Ctrl+E did not open the extended dialog"
+xdotool windowfocus --sync "$advanced"
+xdotool key Down Tab Tab Tab
+xdotool type --delay 5 1
+if command -v import >/dev/null && [ -n "$pictures" ] && mkdir -p "$pictures"; then
+    import -window "$advanced" "$pictures/real-window-advanced.png" 2>/dev/null || true
+fi
+xdotool key Tab Tab Tab Tab Tab Tab Tab space
+chooser=$(window '^Bitte w.*Verzeichnis') || true
+[ -n "$chooser" ] || fail "the folder chooser did not open from the extended dialog"
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 5 "$work/tree"
+xdotool key Return
+# Return on a typed folder may first open it in the chooser: while the chooser stays, Return again.
+for _ in $(seq 20); do
+    until_gone 2 '^Bitte w.*Verzeichnis' && break
+    xdotool windowfocus --sync "$chooser"
+    xdotool key Return
+done
+until_gone 10 '^Bitte w.*Verzeichnis' || fail "the folder chooser stays open"
+for answer in question "subfolder question"; do
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "the $answer did not come"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    until_box_gone "$box" || fail "the $answer stays open"
+done
+for file in e.jpg sub/f.jpg; do
+    for _ in $(seq 150); do [ "$(mtime "$work/tree/$file")" != "$old" ] && break; sleep 0.1; done
+    [ "$(mtime "$work/tree/$file")" = $((old + 3600)) ] || fail "tree/$file has $(mtime "$work/tree/$file"), not $((old + 3600))"
+    [ "$(atime "$work/tree/$file")" = $((accessed + 3600)) ] || fail "tree/$file was last accessed at $(atime "$work/tree/$file")"
+done
+xdotool windowfocus --sync "$advanced"
+xdotool key --window "$advanced" Escape
+until_gone 10 '^Chronak - Erweitert$' || fail "Esc did not close the extended dialog"
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+z
+for answer in "undo question" "undo report"; do
+    box=$(window '^Chronak$') || true
+    [ -n "$box" ] || fail "the $answer did not come"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    until_box_gone "$box" || fail "the $answer stays open"
+done
+for file in e.jpg sub/f.jpg; do
+    [ "$(mtime "$work/tree/$file")" = "$old" ] || fail "Ctrl+Z left tree/$file at $(mtime "$work/tree/$file")"
+    [ "$(atime "$work/tree/$file")" = "$accessed" ] || fail "Ctrl+Z left tree/$file last accessed at $(atime "$work/tree/$file")"
+done
+close_with_esc " after the extended dialog" again
+echo "shifted a tree by an hour through the extended dialog by keys alone, and Ctrl+Z gave the times back"
