@@ -78,6 +78,15 @@ BOOL CFileFind::MatchesMask(DWORD mask) const
     return m_found && (m_found->dwFileAttributes & mask) != 0 ? TRUE : FALSE;
 }
 
+BOOL CFileFind::LeadsElsewhere() const
+{
+    constexpr DWORD kNameSurrogate = 0x20000000;  // the tag bit IsReparseTagNameSurrogate reads
+    return MatchesMask(FILE_ATTRIBUTE_DIRECTORY) && MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) &&
+                   (m_found->reparseTag == 0 || (m_found->reparseTag & kNameSurrogate) != 0)
+               ? TRUE
+               : FALSE;
+}
+
 std::string CFileFind::GetFileName() const
 {
     return m_found ? m_found->fileName : std::string();

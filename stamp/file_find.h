@@ -30,6 +30,9 @@ public:
     // "." or ".." with the directory attribute; any other name with a leading dot is ordinary.
     BOOL IsDots() const;
     BOOL MatchesMask(DWORD mask) const;
+    // A folder entry that names another place, a link or a junction: a reparse point whose tag
+    // is a name surrogate, or not known (a placeholder of a cloud drive holds its own entries).
+    BOOL LeadsElsewhere() const;
     std::string GetFileName() const;
     // The root, one separator unless the root already ends in one, and the entry's name.
     std::string GetFilePath() const;

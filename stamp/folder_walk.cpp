@@ -68,7 +68,8 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, int&
             continue;
         }
         if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
-            if (IncludeSubfolder(finder, subfolderChoice, progress)) {
+            // A link or junction to a folder leads out of the chosen tree, or round in it: not walked.
+            if (!finder.LeadsElsewhere() && IncludeSubfolder(finder, subfolderChoice, progress)) {
                 if (inNameOrder) {
                     subfolders.push_back(finder.GetFilePath());
                 } else {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/win32/advanced_dlg.h"
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
@@ -16,6 +17,7 @@ namespace chronak::win32 {
 namespace {
 
 constexpr UINT kUndoMenuItem = 1;
+constexpr UINT kAdvancedMenuItem = 2;
 
 // The window property of a dialog that takes the paths of later starts, and the tag of their
 // message.
@@ -89,6 +91,10 @@ bool CStampDlg::PreTranslateMessage(MSG& message)
         const bool shift = KeyDown(VK_SHIFT);
         if (message.wParam == 'Z' && control && !shift) {
             m_model.OnUndoKey();
+            return true;
+        }
+        if (message.wParam == 'E' && control && !shift) {
+            OpenAdvancedDialog();
             return true;
         }
         if (message.wParam == VK_F1 && !control && !shift) {
@@ -347,13 +353,22 @@ void CStampDlg::OnContextMenu(LPARAM position)
     }
     const HMENU menu = ::CreatePopupMenu();
     ::AppendMenuW(menu, MF_STRING, kUndoMenuItem, WideText(CStampDialogModel::UndoEntryText()).c_str());
+    ::AppendMenuW(menu, MF_STRING, kAdvancedMenuItem, WideText(CAdvancedDialogModel::EntryText()).c_str());
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
     ::DestroyMenu(menu);
     // Run once the menu is gone, so that the question is not owned by a closing popup.
     if (chosen == kUndoMenuItem) {
         m_model.OnUndoEntry();
+    } else if (chosen == kAdvancedMenuItem) {
+        OpenAdvancedDialog();
     }
+}
+
+void CStampDlg::OpenAdvancedDialog()
+{
+    CAdvancedDlg advanced(m_model);
+    advanced.DoModal(m_hWnd);
 }
 
 void CStampDlg::EndDialog(int result)

@@ -1,6 +1,7 @@
 // The main dialog from the resource template IDD_MAIN: the two pickers, the two commands, the
-// two link labels, undo, help, and the dialog's own message loop, which offers every message to
-// the links' tooltips and to the standard dialog keyboard handling before it is dispatched.
+// two link labels, undo, the extended dialog, help, and the dialog's own message loop, which
+// offers every message to the links' tooltips and to the standard dialog keyboard handling
+// before it is dispatched.
 #pragma once
 
 #include <windows.h>
@@ -57,6 +58,8 @@ private:
     bool OnInitDialog();
     void CenterWindow();
     void OnContextMenu(LPARAM position);
+    // The extended dialog, modal over this one; the menu entry and Ctrl+E open it.
+    void OpenAdvancedDialog();
     void OnDropFiles(HDROP drop);
     void OnPathsHandedOver(const COPYDATASTRUCT& data);
     void ShowGivenPaths();

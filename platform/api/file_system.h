@@ -34,6 +34,7 @@ struct FindData {
     FILETIME ftLastWriteTime{};
     DWORD nFileSizeHigh = 0;
     DWORD nFileSizeLow = 0;
+    DWORD reparseTag = 0;  // with FILE_ATTRIBUTE_REPARSE_POINT, the reparse point's tag (0: unknown)
     std::string fileName;
     EntryMemo memo;  // FindEntry's: what it learnt of the entry beyond these fields
 };

@@ -29,6 +29,9 @@ bool ToFindData(const WIN32_FIND_DATAW& found, FindData& entry)
     entry.ftLastWriteTime = found.ftLastWriteTime;
     entry.nFileSizeHigh = found.nFileSizeHigh;
     entry.nFileSizeLow = found.nFileSizeLow;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        entry.reparseTag = found.dwReserved0;  // the tag, where the attribute says there is one
+    }
     if (!win32::Utf8FromWide(found.cFileName, entry.fileName)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return false;

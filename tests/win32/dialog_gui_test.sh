@@ -5,9 +5,10 @@
 # busy (a file another Wine process holds), folder (folder browser, both questions, the tree),
 # read-only (a file without write permission), typing (what typed into the system's pickers
 # shows and stamps, separators, Ctrl+Z and the menu inside a picker), many (4,000 files with long
-# names, their list pasted into the open-file dialog).
+# names, their list pasted into the open-file dialog), extended (the extended dialog from the
+# menu key and from Ctrl+E, a shift of a tree through the folder browser, then Ctrl+Z).
 # The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh). The
-# folder and read-only runs go as the unprivileged user "nobody" in a prefix of its own: a
+# folder, extended and read-only runs go as the unprivileged user "nobody" in a prefix of its own: a
 # folder browser steered by key strokes that ends up in a wrong folder must find nothing there
 # it may change, and as root Wine writes to a read-only file where Windows refuses.
 set -u
@@ -22,7 +23,7 @@ locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' ||
     { echo "the locale de_DE.UTF-8 is not generated: Wine's own dialogs would speak English"; exit 77; }
 
 unprivileged=
-case $scenario in folder | read-only) unprivileged=1 ;; esac
+case $scenario in folder | extended | read-only) unprivileged=1 ;; esac
 if [ -n "$unprivileged" ]; then
     [ "$(id -u)" = 0 ] || { echo "not root: the program cannot be run as a user that owns only the test's files"; exit 77; }
     command -v setpriv >/dev/null || { echo "setpriv is missing (package util-linux)"; exit 77; }
@@ -169,6 +170,54 @@ choose_files() {
     fi
     shift
     xdotool type --delay 5 "$*"
+    xdotool key Return
+}
+# Chooses the folder in the folder browser that has just been opened, by keys.
+browse_to() {
+    browser=$(window '^Verzeichnis auswählen$') || browser=$(window 'Ordner') || true
+    [ -n "$browser" ] || fail "the folder browser did not open"
+    texts "$(xdotool getwindowname "$browser")" | grep -qxF 'Static|14146|Bitte wählen Sie das Verzeichnis ...' ||
+        fail "the folder browser lacks the title line"
+    focus "$browser"
+    # The tree from the desktop: the file system's root "/", then the folders by their names,
+    # each typed once the level above has been opened and listed. Tab until the tree has the
+    # keyboard: where the focus starts is the browser's affair.
+    title=$(xdotool getwindowname "$browser")
+    # The tree's selected item, as "TEXT|expanded or closed|listed or none".
+    tree_item() { texts "$title" | sed -n 's/^tree|14145|//p'; }
+    tree_becomes() {
+        for _ in $(seq 50); do
+            # shellcheck disable=SC2254 # the argument is a pattern
+            case "$(tree_item)" in $1) return 0 ;; esac
+            sleep 0.1
+        done
+        return 1
+    }
+    for _ in 1 2 3 4 5; do
+        texts "$title" | grep -qxF 'focus|14145' && break
+        xdotool key Tab
+    done
+    texts "$title" | grep -qxF 'focus|14145' || fail "the folder tree never got the keyboard focus"
+    xdotool key Home Down Right
+    for name in $(echo "$1" | tr / ' '); do
+        tree_becomes '*|expanded|listed' || fail "the folder above $name was never listed ($(tree_item))"
+        xdotool key Right
+        xdotool type --delay 30 "$name"
+        if ! tree_becomes "$name|*"; then
+            # The tree's type-ahead starts afresh after a pause between two letters, which a busy
+            # machine makes of a long name among many folders: then down the list from the top.
+            echo "typing $name selected '$(tree_item)': the folders above it are gone through one by one"
+            xdotool key Left
+            tree_becomes '*|expanded|listed' || fail "the folder above $name was left ($(tree_item))"
+            xdotool key Right
+            for _ in $(seq 500); do
+                case "$(tree_item)" in "$name|"*) break ;; esac
+                xdotool key Down
+            done
+            tree_becomes "$name|*" || fail "$name was not found among the folders ($(tree_item))"
+        fi
+        xdotool key Right
+    done
     xdotool key Return
 }
 # The program ends within ten seconds of the key named, with exit code 0.
@@ -418,39 +467,7 @@ folder)
     start
     type_moment
     xdotool key Return  # the folder button
-    browser=$(window '^Verzeichnis auswählen$') || browser=$(window 'Ordner') || true
-    [ -n "$browser" ] || fail "the folder browser did not open"
-    texts "$(xdotool getwindowname "$browser")" | grep -qxF 'Static|14146|Bitte wählen Sie das Verzeichnis ...' ||
-        fail "the folder browser lacks the title line"
-    focus "$browser"
-    # The tree from the desktop: the file system's root "/", then the folders by their names,
-    # each typed once the level above has been opened and listed. Tab until the tree has the
-    # keyboard: where the focus starts is the browser's affair.
-    title=$(xdotool getwindowname "$browser")
-    # The tree's selected item, as "TEXT|expanded or closed|listed or none".
-    tree_item() { texts "$title" | sed -n 's/^tree|14145|//p'; }
-    tree_becomes() {
-        for _ in $(seq 50); do
-            # shellcheck disable=SC2254 # the argument is a pattern
-            case "$(tree_item)" in $1) return 0 ;; esac
-            sleep 0.1
-        done
-        return 1
-    }
-    for _ in 1 2 3 4 5; do
-        texts "$title" | grep -qxF 'focus|14145' && break
-        xdotool key Tab
-    done
-    texts "$title" | grep -qxF 'focus|14145' || fail "the folder tree never got the keyboard focus"
-    xdotool key Home Down Right
-    for name in $(echo "$work/tree" | tr / ' '); do
-        tree_becomes '*|expanded|listed' || fail "the folder above $name was never listed ($(tree_item))"
-        xdotool key Right
-        xdotool type --delay 30 "$name"
-        tree_becomes "$name|*" || fail "typing $name selected '$(tree_item)'"
-        xdotool key Right
-    done
-    xdotool key Return
+    browse_to "$work/tree"
     answer_box 'Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?' Return
     answer_box 'In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?' Return
     for file in top.txt sub/deep.txt sub/inner/deeper.txt; do
@@ -459,6 +476,100 @@ folder)
     done
     close_with_esc
     echo "the tree was stamped to $moment after both questions, subfolders included"
+    ;;
+extended)
+    make_file "$work/shifted/top.txt" top
+    make_file "$work/shifted/sub/deep.txt" deep
+    make_file "$work/shifted/sub/inner/deeper.txt" deeper
+    files='top.txt sub/deep.txt sub/inner/deeper.txt'
+    start
+    # The menu key gives the dialog's context menu; its second entry is the extended dialog.
+    xdotool key Menu
+    menu_shows
+    xdotool key Down Down Return
+    extended=$(window '^Chronak - Erweitert$') || fail "the menu entry did not open the extended dialog"
+    texts 'Chronak - Erweitert' >"$work/texts" || fail "the extended dialog's texts could not be read"
+    cat "$work/texts"
+    for line in \
+        'Button|1101|&Zeitpunkt aus dem Hauptfenster' \
+        'Button|1102|&Verschieben um' \
+        'Button|1103|&Fortlaufend, je Datei' \
+        'Edit|1108|0' \
+        'Button|1121|&Erstellt' \
+        'Button|1124|Dateien wählen ...\nund\nZeiten setzen' \
+        'Button|1125|Verzeichnis wählen ...\nund allen Dateien\nZeiten setzen' \
+        'focus|1101'; do
+        grep -qxF "$line" "$work/texts" || fail "the extended dialog lacks: $line"
+    done
+    if command -v import >/dev/null; then
+        mkdir -p "$output"
+        import -frame -window "$extended" "$output/chronak-windows-extended.png" || fail "no screenshot"
+        echo "screenshot: $output/chronak-windows-extended.png"
+    else
+        echo "no screenshot: ImageMagick's import is missing"
+    fi
+    # Esc closes it and leaves the main dialog; Ctrl+E there opens it again.
+    focus "$extended"
+    xdotool key Escape
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak - Erweitert$' >/dev/null || break; sleep 0.1; done
+    xdotool search --onlyvisible --name '^Chronak - Erweitert$' >/dev/null && fail "Esc did not close the extended dialog"
+    kill -0 $chronak 2>/dev/null || fail "Esc in the extended dialog ended the program"
+    focus "$dialog"
+    xdotool key ctrl+e
+    extended=$(window '^Chronak - Erweitert$') || fail "Ctrl+E did not open the extended dialog"
+    focus "$extended"
+    extended_focus() { texts 'Chronak - Erweitert' | sed -n 's/^focus|//p'; }
+    extended_focus_becomes() {
+        for _ in $(seq 50); do [ "$(extended_focus)" = "$1" ] && return 0; sleep 0.1; done
+        fail "the focus in the extended dialog is on $(extended_focus), not $1"
+    }
+    # Alt and the underlined letter choose Verschieben; Tab goes on to the sign, then to the
+    # fields, whose text each typed digit replaces.
+    xdotool key alt+v
+    extended_focus_becomes 1102
+    xdotool key Tab
+    extended_focus_becomes 1106
+    for field in 1108:1 1110:2 1112:3 1114:4; do
+        xdotool key Tab
+        extended_focus_becomes "${field%:*}"
+        xdotool type --delay 40 "${field#*:}"
+    done
+    for field in 1108:1 1110:2 1112:3 1114:4; do
+        for _ in $(seq 50); do texts 'Chronak - Erweitert' | grep -qxF "Edit|${field%:*}|${field#*:}" && break; sleep 0.1; done
+        texts 'Chronak - Erweitert' | grep -qxF "Edit|${field%:*}|${field#*:}" ||
+            fail "field ${field%:*} shows $(texts 'Chronak - Erweitert' | grep "^Edit|${field%:*}|")"
+    done
+    for _ in 1 2 3 4 5 6 7; do [ "$(extended_focus)" = 1125 ] && break; xdotool key Tab; done
+    extended_focus_becomes 1125
+    xdotool key Return
+    browse_to "$work/shifted"
+    answer_box 'Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 2 Std. 03 Min. 04 Sek. verschoben.' Return
+    answer_box 'In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?' Return
+    shifted=$((old + 86400 + 2 * 3600 + 3 * 60 + 4))
+    for file in $files; do
+        for _ in $(seq 100); do [ "$(stamps "$work/shifted/$file")" = "$shifted $shifted" ] && break; sleep 0.1; done
+        [ "$(stamps "$work/shifted/$file")" = "$shifted $shifted" ] ||
+            fail "$file has '$(stamps "$work/shifted/$file")', not $shifted twice"
+    done
+    echo "every file of the tree moved by +1 day 02:03:04: last write and last access $shifted as Linux sees them"
+    echo "creation time not checked: Wine keeps none, and reads the last-write time back in its place"
+    focus "$extended"
+    xdotool key Escape
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak - Erweitert$' >/dev/null || break; sleep 0.1; done
+    # Ctrl+Z in the main dialog takes the shift back.
+    focus "$dialog"
+    xdotool key ctrl+z
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nVerschoben um \+1 Tag 02:03:04\\n3 Dateien\\n' \
+        '^3 Dateien haben ihre früheren Zeiten zurückerhalten\.$'; then
+        for file in $files; do
+            [ "$(stamps "$work/shifted/$file")" = "$old $old" ] ||
+                fail "Ctrl+Z left $file at '$(stamps "$work/shifted/$file")'"
+        done
+        echo "Ctrl+Z gave every file of the tree its times of before back"
+    else
+        fail "the shift could not be taken back"
+    fi
+    close_with_esc
     ;;
 busy)
     make_file "$work/busy/a.txt" a

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/win32/advanced_dlg.h"
 #include "frontend/win32/file_dialogs.h"
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
@@ -26,8 +27,10 @@
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/win32/win32_dialog_fixture.h"
 #include "tests/win32/win32_test_support.h"
 #include "tests/win32/window_fit.h"
 #include "ui/dialog_geometry.h"
@@ -37,6 +40,7 @@ namespace chronak {
 namespace {
 
 using namespace std::string_literals;
+using test::Win32Dialog;
 
 std::string Utf8(const std::wstring& wide)
 {
@@ -95,20 +99,41 @@ private:
     const BYTE* m_start;
 };
 
-TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
+// A predefined class as the resource compiler writes it: by its number, or by its name, which
+// the dialog manager takes alike (without regard to case).
+bool IsPredefinedClass(const std::wstring& windowClass, int number, const wchar_t* name)
 {
-    const HRSRC found = FindResourceExW(nullptr, MAKEINTRESOURCEW(5) /* RT_DIALOG */, MAKEINTRESOURCEW(IDD_MAIN),
+    return windowClass == L"#" + std::to_wstring(number) || _wcsicmp(windowClass.c_str(), name) == 0;
+}
+
+// A dialog of the resource script and the shared template it must match.
+struct DialogResourceCase {
+    const char* name;
+    unsigned id;
+    const DialogTemplate& (*shared)();
+    DWORD extendedStyle;
+    DWORD style;
+    // The template gives each control's whole style; else it gives the control's own bits, and
+    // the script's statements add those of the kind (a push button's Tab stop).
+    bool wholeStyles;
+};
+
+class DialogResourceTest : public ::testing::TestWithParam<DialogResourceCase> {};
+
+TEST_P(DialogResourceTest, IsTheSharedTemplateWithItsStylesAndClasses)
+{
+    const DialogResourceCase& c = GetParam();
+    const HRSRC found = FindResourceExW(nullptr, MAKEINTRESOURCEW(5) /* RT_DIALOG */, MAKEINTRESOURCEW(c.id),
                                         MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
-    ASSERT_NE(found, nullptr) << "no German IDD_MAIN among the resources";
+    ASSERT_NE(found, nullptr) << "no German " << c.name << " among the resources";
     TemplateReader reader(LockResource(LoadResource(nullptr, found)));
-    const DialogTemplate& shared = MainDialogTemplate();
+    const DialogTemplate& shared = c.shared();
 
     EXPECT_EQ(reader.Word(), 1);       // version of the extended template
     EXPECT_EQ(reader.Word(), 0xFFFF);  // its signature
     EXPECT_EQ(reader.Dword(), 0u);     // help id
-    EXPECT_EQ(reader.Dword(), static_cast<DWORD>(WS_EX_APPWINDOW));
-    EXPECT_EQ(reader.Dword(),
-              static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(reader.Dword(), c.extendedStyle);
+    EXPECT_EQ(reader.Dword(), c.style);
     const WORD count = reader.Word();
     ASSERT_EQ(count, shared.controls.size());
     EXPECT_EQ(reader.Short(), shared.x);
@@ -117,7 +142,7 @@ TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
     EXPECT_EQ(reader.Short(), shared.cy);
     EXPECT_EQ(reader.TextOrNumber(), L"");  // no menu
     EXPECT_EQ(reader.TextOrNumber(), L"");  // the dialog class
-    EXPECT_EQ(Utf8(reader.Text()), shared.caption);
+    EXPECT_EQ(Utf8(reader.Text()), DialogCaption(shared));
     EXPECT_EQ(reader.Word(), shared.fontPointSize);
     EXPECT_EQ(reader.Word(), 0);  // weight
     EXPECT_EQ(reader.Byte(), 0);  // not italic
@@ -136,36 +161,53 @@ TEST(DialogResource, IsTheSharedTemplateWithItsStylesAndClasses)
         EXPECT_EQ(reader.Short(), control.cy);
         EXPECT_EQ(reader.Dword(), control.id);
         const std::wstring windowClass = reader.TextOrNumber();
-        EXPECT_EQ(Utf8(reader.TextOrNumber()), control.text);
+        EXPECT_EQ(Utf8(reader.TextOrNumber()), ControlText(control));
         const WORD extra = reader.Word();
         for (WORD i = 0; i < extra; ++i) {
             reader.Byte();
         }
-        EXPECT_EQ(style & 0xFFFF, control.style);
+        if (c.wholeStyles) {
+            EXPECT_EQ(style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE) | control.style);
+        } else {
+            EXPECT_EQ(style & 0xFFFF, control.style);
+        }
+        const DWORD kindStyle = c.wholeStyles ? static_cast<DWORD>(WS_CHILD | WS_VISIBLE) | (control.style & 0xFFFF0000)
+                                              : static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP);
         switch (control.kind) {
         case ControlKind::PushButton:
-            EXPECT_EQ(windowClass, L"#128") << "the predefined button class";
-            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+        case ControlKind::RadioButton:
+        case ControlKind::CheckBox:
+        case ControlKind::GroupBox:
+            EXPECT_TRUE(IsPredefinedClass(windowClass, 128, L"Button")) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, kindStyle);
+            break;
+        case ControlKind::Edit:
+            EXPECT_TRUE(IsPredefinedClass(windowClass, 129, L"Edit")) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, kindStyle);
             break;
         case ControlKind::DatePicker:
         case ControlKind::TimePicker:
             // Class names are compared without regard to case; the resource compiler writes capitals.
             EXPECT_EQ(_wcsicmp(windowClass.c_str(), L"SysDateTimePick32"), 0) << Utf8(windowClass);
-            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+            EXPECT_EQ(style & 0xFFFF0000, kindStyle);
             break;
         case ControlKind::Static:
-            EXPECT_EQ(windowClass, L"#130") << "the predefined static class";
-            EXPECT_EQ(style & 0xFFFF0000, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP));
-            break;
-        case ControlKind::RadioButton:
-        case ControlKind::CheckBox:
-        case ControlKind::Edit:
-        case ControlKind::GroupBox:
-            ADD_FAILURE() << "the main dialog has no control of this kind";
+            EXPECT_TRUE(IsPredefinedClass(windowClass, 130, L"Static")) << Utf8(windowClass);
+            EXPECT_EQ(style & 0xFFFF0000, c.wholeStyles ? kindStyle : static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP));
             break;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogResourceTest,
+    ::testing::Values(
+        DialogResourceCase{"IDD_MAIN", IDD_MAIN, &MainDialogTemplate, WS_EX_APPWINDOW,
+                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, false},
+        // Shown by its loop once it stands over the main dialog.
+        DialogResourceCase{"IDD_ADVANCED", IDD_ADVANCED, &AdvancedDialogTemplate, 0,
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogResource, HasTheIconTheManifestAndTheVersionBlock)
 {
@@ -399,52 +441,6 @@ TEST(HelpViewer, OpensThePageBesideTheHelpPathThroughTheShellOnlyWhereThereIsOne
     EXPECT_EQ(shell.opened[0].file, systemPage);
     EXPECT_EQ(shell.opened[0].showCommand, SW_SHOWNORMAL);
 }
-
-// The real dialog from the template; these need a display.
-class Win32Dialog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        wchar_t display[256];
-        if (GetEnvironmentVariableW(L"DISPLAY", display, 256) == 0) {
-            GTEST_SKIP() << "no display: the dialog's windows cannot be shown";
-        }
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES | ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&controls);
-        ASSERT_TRUE(m_dialog.Create());
-        m_owner.emplace(m_dialog.window());
-        Pump();
-    }
-    void TearDown() override { m_owner.reset(); }
-
-    static void Pump()
-    {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-
-    HWND Item(int id) const { return GetDlgItem(m_dialog.window(), id); }
-
-    COLORREF TextColorOf(HWND link)
-    {
-        const HDC dc = CreateCompatibleDC(nullptr);
-        const auto brush = SendMessageW(m_dialog.window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                        reinterpret_cast<LPARAM>(link));
-        EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(NULL_BRUSH));
-        EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
-        const COLORREF color = GetTextColor(dc);
-        DeleteDC(dc);
-        return color;
-    }
-
-    test::ScriptedMessageBoxes m_boxes;
-    test::ScriptedLinkOpener m_opener;
-    win32::CStampDlg m_dialog;
-    std::optional<ScopedOwnerWindow> m_owner;
-};
 
 TEST_F(Win32Dialog, StandsCentredInTheWorkArea)
 {
@@ -765,6 +761,14 @@ TEST_F(Win32DialogAtDpi, EveryWindowIsAwareOfItsScreensDpiAndHasRoomForEveryText
     std::printf("screen %dx%d, dialog at %ld,%ld, %ldx%ld\n", GetSystemMetrics(SM_CXSCREEN),
                 GetSystemMetrics(SM_CYSCREEN), frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
     Inspect(m_dialog.window(), "dialog");
+    {
+        win32::CAdvancedDlg extended(m_dialog.m_model);
+        ASSERT_TRUE(extended.Create(m_dialog.window()));
+        ShowWindow(extended.window(), SW_SHOW);
+        Pump();
+        EXPECT_EQ(GetDpiForWindow(extended.window()), m_expectedDpi);
+        Inspect(extended.window(), "extended");
+    }
 
     {
         win32::CProgressWindow progress;

@@ -7,12 +7,14 @@
 
 #include "res/string_table.h"
 #include "platform/testing/faulty_file_system.h"
+#include "platform/win32/wide_text.h"
 
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "stamp/run_journal.h"
+#include "stamp/target_rule.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
@@ -169,6 +171,74 @@ TEST_F(Win32StampTest, FolderWalkLeavesSubfoldersOutWhenAnsweredNo)
     EXPECT_EQ(subfolderChoice, -1);
     ExpectStamped(top);
     ExpectUntouched(inner);
+}
+
+// A step through the Windows listing: natural name order, each folder's files before its
+// subfolders, each subfolder walked whole before the next, however deep.
+TEST_F(Win32StampTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFolder)
+{
+    for (const char* folder : {"top", "top/b10", "top/b2", "top/b2/deep"}) {
+        MakeFolder(dir / folder);
+    }
+    const char* const inOrder[] = {"top/IMG_2",    "top/img_3",       "top/IMG_10",   "top/b2/IMG_1",
+                                   "top/b2/IMG_01a", "top/b2/deep/x", "top/b10/z"};
+    for (const char* name : inOrder) {
+        MakeFile(name);
+    }
+    // Each folder is listed while the listings of the folders above it are still open: how many
+    // listings are open at each one's start.
+    faults::FaultyFileSystem observed;
+    std::vector<std::pair<std::string, int>> openAtStart;
+    int open = 0;
+    observed.beforeCall = [&](faults::FsOp op, const std::string& path) {
+        if (op == faults::FsOp::FindFirst) {
+            openAtStart.emplace_back(path.substr(dir.path().size() + 1), open++);
+        } else if (op == faults::FsOp::FindClose) {
+            --open;
+        }
+    };
+    const StepRule rule{Moment(), 60};
+    StampPlan plan(rule, TimeChoice{});
+    RunProgress progress(NoProgressWindow());
+    int subfolderChoice = 1;
+    {
+        const ScopedFileSystem fsScope(observed);
+        StampFolder(dir / "top", plan, subfolderChoice, progress);
+    }
+    const std::vector<std::pair<std::string, int>> expectedListings = {
+        {"top/*.*", 0}, {"top/b2/*.*", 1}, {"top/b2/deep/*.*", 2}, {"top/b10/*.*", 1}};
+    EXPECT_EQ(openAtStart, expectedListings);
+    EXPECT_EQ(open, 0);
+    std::int64_t expected = kJune;
+    for (const char* name : inOrder) {
+        const FileTimes times = ReadFileTimes(dir / name);
+        EXPECT_EQ(times.lastWrite, expected) << name;
+        EXPECT_EQ(times.lastAccess, expected) << name;
+        expected += 60;
+    }
+}
+
+// A link to a folder out of the chosen one, made on the Linux side (the test's fixture), which
+// the Windows listing gives as a folder that is a reparse point: the walk does not follow it.
+TEST(LinuxSideLink, AWalkDoesNotFollowALinkToAFolderOutOfTheChosenOne)
+{
+    wchar_t given[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"CHRONAK_TREE_WITH_LINK", given, MAX_PATH) == 0) {
+        GTEST_SKIP() << "no tree with a link from the Linux side: run as the test win32_walk_leaves_links";
+    }
+    std::string tree;
+    ASSERT_TRUE(win32::CorePath(given, tree));
+    const DWORD link = GetFileAttributesW(Wide(tree + "/chosen/link").c_str());
+    ASSERT_NE(link, INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(link & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        << "the link is not listed as a link to a folder";
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    int subfolderChoice = 0;
+    StampFolder(tree + "/chosen", CTimeValue(kJune), subfolderChoice);
+    EXPECT_EQ(ReadFileTimes(tree + "/chosen/inside").lastWrite, kJune);
+    EXPECT_EQ(ReadFileTimes(tree + "/chosen/sub/deeper").lastWrite, kJune);
+    EXPECT_EQ(ReadFileTimes(tree + "/outside/x").lastWrite, kOld) << "the walk followed the link";
 }
 
 // What another program meets when it opens the file for writing at a step of the stamp: 0 when

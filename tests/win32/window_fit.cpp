@@ -23,15 +23,16 @@ std::wstring TextOf(HWND window)
 }
 
 // What the text needs in the control's font: its lines broken where it has line breaks, and,
-// given a width, where a line would be wider, between words, as the control breaks them.
-SIZE TextSize(HWND control, const std::wstring& text, int wrapWidth)
+// given a width, where a line would be wider, between words, as the control breaks them; with
+// prefixes, an "&" marks the next letter and takes no room.
+SIZE TextSize(HWND control, const std::wstring& text, int wrapWidth, bool prefixes)
 {
     const HDC dc = ::GetDC(control);
     auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
     const HGDIOBJ previous = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(SYSTEM_FONT));
     RECT needed{0, 0, wrapWidth, 0};
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
-                DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wrapWidth > 0 ? DT_WORDBREAK : 0));
+                DT_CALCRECT | (prefixes ? 0 : DT_NOPREFIX) | DT_EXPANDTABS | (wrapWidth > 0 ? DT_WORDBREAK : 0));
     ::SelectObject(dc, previous);
     ::ReleaseDC(control, dc);
     return {needed.right - needed.left, needed.bottom - needed.top};
@@ -69,8 +70,15 @@ BOOL CALLBACK Collect(HWND control, LPARAM parameter)
     ControlFit fit;
     fit.control = Utf8(className) + "|" + std::to_string(::GetDlgCtrlID(control)) + "|" + Utf8(text);
     fit.room = {client.right, client.bottom};
-    if (kind == L"Button") {
-        // A push button draws its text inside its raised edge.
+    const DWORD buttonType = style & BS_TYPEMASK;
+    const bool checkOrRadio = kind == L"Button" && buttonType != BS_PUSHBUTTON && buttonType != BS_DEFPUSHBUTTON &&
+                              buttonType != BS_GROUPBOX;
+    if (checkOrRadio) {
+        // Its text stands beside the box or the circle and the gap after it.
+        fit.room.cx -= ::GetSystemMetricsForDpi(SM_CXMENUCHECK, ::GetDpiForWindow(control)) +
+                       2 * ::GetSystemMetrics(SM_CXEDGE);
+    } else if (kind == L"Button") {
+        // A push button draws its text inside its raised edge, a group box its title in its frame.
         fit.room.cx -= 2 * ::GetSystemMetrics(SM_CXEDGE);
         fit.room.cy -= 2 * ::GetSystemMetrics(SM_CYEDGE);
     } else if (kind == L"SysDateTimePick32") {
@@ -85,7 +93,8 @@ BOOL CALLBACK Collect(HWND control, LPARAM parameter)
     const bool wraps = kind == L"Button" ? (style & BS_MULTILINE) != 0
                        : kind == L"Static" ? (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && fit.widthCounts
                                            : false;
-    fit.text = TextSize(control, text, wraps ? fit.room.cx : 0);
+    const bool prefixes = kind == L"Button" || (kind == L"Static" && (style & SS_NOPREFIX) == 0);
+    fit.text = TextSize(control, text, wraps ? fit.room.cx : 0, prefixes);
     collected->fits.push_back(fit);
     return TRUE;
 }
