@@ -11,6 +11,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/moment_text.h"
 #include "stamp/photo_date_rule.h"
 #include "stamp/run_journal.h"
 #include "ui/message_box.h"
@@ -20,13 +21,6 @@
 namespace chronak {
 
 namespace {
-
-std::string TwoDigits(std::uint64_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(value));
-    return text;
-}
 
 // "Geändert und Letzter Zugriff": the chosen times, when not all three are.
 std::string ChosenTimesText(const TimeChoice& chosen)
@@ -82,34 +76,6 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
         return std::make_unique<PhotoDateRule>();
     }
     return nullptr;
-}
-
-std::string ShiftOffsetText(std::int64_t seconds)
-{
-    const std::uint64_t magnitude =
-        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-    const std::uint64_t days = magnitude / 86400;
-    const std::string hours = std::to_string(magnitude % 86400 / 3600);
-    const unsigned daysId = ByCount(days, IDS_ADV_OFFSET_DAYS_ONE, IDS_ADV_OFFSET_DAYS_MANY);
-    const std::string upToHours = days == 0 ? hours : ResText(daysId, {GermanNumber(days), hours});
-    std::string text = ResText(IDS_ADV_OFFSET, {seconds < 0 ? "-" : "+", upToHours, TwoDigits(magnitude % 3600 / 60)});
-    if (magnitude % 60 != 0) {
-        text = ResText(IDS_ADV_OFFSET_SECONDS, {text, TwoDigits(magnitude % 60)});
-    }
-    return text;
-}
-
-std::string DayAndTimeText(CTimeValue moment)
-{
-    const auto fields = moment.LocalFields();
-    if (!fields) {
-        return "?";
-    }
-    char day[16];
-    char time[16];
-    std::snprintf(day, sizeof day, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
-    return ResText(IDS_DAY_AND_TIME, {day, time});
 }
 
 std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<std::uint64_t> files)

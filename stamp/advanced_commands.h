@@ -30,10 +30,6 @@ struct AdvancedRequest {
 // be stored, a reference file whose times cannot be read.
 std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request);
 
-// "+1 Std. 00 Min.", "-2 Tage 0 Std. 30 Min. 05 Sek.": a signed offset in seconds.
-std::string ShiftOffsetText(std::int64_t seconds);
-// "16.06.2003, 14:30:15 Uhr" in local time.
-std::string DayAndTimeText(CTimeValue moment);
 // The question before a run: what will happen to whose times ("Die Zeiten von 412 Dateien werden
 // um +1 Std. 00 Min. verschoben."), for chosen files or, without a count, a folder's files; a
 // second line names the times when not all three are set.

@@ -7,6 +7,7 @@
 #include "platform/api/win_errors.h"
 #include "res/string_table.h"
 #include "stamp/file_status.h"
+#include "stamp/moment_text.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
 
@@ -14,18 +15,10 @@ namespace chronak {
 
 namespace {
 
-// "16.06.2003, 14:30:15 Uhr" in local time.
+// When a run ran, or its moment, as a question names it.
 std::string LocalText(std::int64_t seconds)
 {
-    const auto fields = CTimeValue(static_cast<std::int32_t>(seconds)).LocalFields();
-    if (!fields) {
-        return "?";
-    }
-    char day[16];
-    char time[16];
-    std::snprintf(day, sizeof day, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
-    return ResText(IDS_DAY_AND_TIME, {day, time});
+    return DayAndTimeText(CTimeValue(static_cast<std::int32_t>(seconds)));
 }
 
 void CountFailure(UndoTally& tally, std::uint64_t line)
@@ -96,22 +89,6 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
     return tally;
 }
 
-// "+2 Tage 01:00:00" or "-00:00:30": a shift's offset as the command line takes it.
-std::string OffsetText(std::int64_t seconds)
-{
-    const char sign = seconds < 0 ? '-' : '+';
-    const std::uint64_t amount = seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-    const std::uint64_t days = amount / 86400;
-    char clock[32];
-    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", static_cast<unsigned>(amount % 86400 / 3600),
-                  static_cast<unsigned>(amount % 3600 / 60), static_cast<unsigned>(amount % 60));
-    std::string text(1, sign);
-    if (days > 0) {
-        text += GermanNumber(days) + (days == 1 ? " Tag " : " Tage ");
-    }
-    return text + clock;
-}
-
 // Which run: when it ran, what it set, how many files; and which times, where not all three.
 std::string RunDescription(const RunHistory::Journal& journal)
 {
@@ -126,7 +103,7 @@ std::string RunDescription(const RunHistory::Journal& journal)
     case TargetKind::Step:
         text = ResText(IDS_RUN_STEPPED, {started, LocalText(header.moment.GetTime()), GermanNumber(header.seconds), files});
         break;
-    case TargetKind::Shift: text = ResText(IDS_RUN_SHIFTED, {started, OffsetText(header.seconds), files}); break;
+    case TargetKind::Shift: text = ResText(IDS_RUN_SHIFTED, {started, ShiftOffsetText(header.seconds), files}); break;
     case TargetKind::Reference: text = ResText(IDS_RUN_LIKE_REFERENCE, {started, files}); break;
     case TargetKind::PhotoDate: text = ResText(IDS_RUN_FROM_PHOTO, {started, files}); break;
     }

@@ -353,7 +353,7 @@ TEST_F(TargetRuleTest, TheUndoQuestionNamesTheRuleAndTheTimesSet)
     const Case cases[] = {
         {moment, {false, true, true}, "Gesetzt auf 16.06.2003, 14:30:15 Uhr\n1 Datei\nWelche Zeiten: Geändert, Letzter Zugriff"},
         {step, {}, "Fortlaufend ab 16.06.2003, 14:30:15 Uhr, je Datei 30 Sekunden später\n1 Datei\n\n"},
-        {shift, {true, false, false}, "Verschoben um -1 Tag 01:00:01\n1 Datei\nWelche Zeiten: Erstellt"},
+        {shift, {true, false, false}, "Verschoben um -1 Tag 1 Std. 00 Min. 01 Sek.\n1 Datei\nWelche Zeiten: Erstellt"},
         {reference, {}, "Wie Referenzdatei\n1 Datei\n\n"},
     };
     for (const Case& c : cases) {

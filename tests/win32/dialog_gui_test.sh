@@ -559,7 +559,7 @@ extended)
     # Ctrl+Z in the main dialog takes the shift back.
     focus "$dialog"
     xdotool key ctrl+z
-    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nVerschoben um \+1 Tag 02:03:04\\n3 Dateien\\n' \
+    if undo_last_run '^Soll der letzte Lauf rückgängig gemacht werden \?\\n\\nLauf vom .*\\nVerschoben um \+1 Tag 2 Std\. 03 Min\. 04 Sek\.\\n3 Dateien\\n' \
         '^3 Dateien haben ihre früheren Zeiten zurückerhalten\.$'; then
         for file in $files; do
             [ "$(stamps "$work/shifted/$file")" = "$old $old" ] ||

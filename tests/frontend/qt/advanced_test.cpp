@@ -248,7 +248,7 @@ private slots:
         QApplication::setActiveWindow(m_dlg.get());
         QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(undo.requests.size(), std::size_t{2});
-        QVERIFY2(undo.requests[0].text.find("Verschoben um +01:00:00") != std::string::npos,
+        QVERIFY2(undo.requests[0].text.find("Verschoben um +1 Std. 00 Min.") != std::string::npos,
                  undo.requests[0].text.c_str());
         for (const std::string& file : tree) {
             QCOMPARE(static_cast<std::int64_t>(test::LStat(file).st_mtim.tv_sec), kOld);

@@ -1,0 +1,50 @@
+#include "stamp/moment_text.h"
+
+#include <cstdio>
+
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "ui/progress.h"
+
+namespace chronak {
+
+namespace {
+
+std::string TwoDigits(std::uint64_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string DayAndTimeText(CTimeValue moment)
+{
+    const auto fields = moment.LocalFields();
+    if (!fields) {
+        return "?";
+    }
+    char day[16];
+    char time[16];
+    std::snprintf(day, sizeof day, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
+    return ResText(IDS_DAY_AND_TIME, {day, time});
+}
+
+std::string ShiftOffsetText(std::int64_t seconds)
+{
+    const std::uint64_t magnitude =
+        seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    const std::uint64_t days = magnitude / 86400;
+    const std::string hours = std::to_string(magnitude % 86400 / 3600);
+    const unsigned daysId = ByCount(days, IDS_ADV_OFFSET_DAYS_ONE, IDS_ADV_OFFSET_DAYS_MANY);
+    const std::string upToHours = days == 0 ? hours : ResText(daysId, {GermanNumber(days), hours});
+    std::string text = ResText(IDS_ADV_OFFSET, {seconds < 0 ? "-" : "+", upToHours, TwoDigits(magnitude % 3600 / 60)});
+    if (magnitude % 60 != 0) {
+        text = ResText(IDS_ADV_OFFSET_SECONDS, {text, TwoDigits(magnitude % 60)});
+    }
+    return text;
+}
+
+}  // namespace chronak

@@ -1,0 +1,16 @@
+// How a moment and an offset read in the program's questions and reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "stamp/time_value.h"
+
+namespace chronak {
+
+// "16.06.2003, 14:30:15 Uhr" in local time; "?" where the moment has no local reading.
+std::string DayAndTimeText(CTimeValue moment);
+// "+1 Std. 00 Min.", "-2 Tage 0 Std. 30 Min. 05 Sek.": a signed offset in seconds.
+std::string ShiftOffsetText(std::int64_t seconds);
+
+}  // namespace chronak
