@@ -18,12 +18,6 @@ namespace chronak {
 
 namespace {
 
-// A JPEG's Exif lies in its first 64 KiB; a first look of 1 MiB finds it, and most TIFF-based raw
-// files' too. Where it finds no tag, the file is read on up to the bound, which also
-// bounds what a hostile file can make the process hold.
-constexpr std::size_t kFirstLook = 1 << 20;
-constexpr std::size_t kMostRead = 64 << 20;
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
@@ -74,12 +68,12 @@ int OpenRegularFile(HANDLE folder, const std::string& path)
 }
 
 // Reads on from where bytes ends until it holds up to limit bytes or the file ends; false on a failure.
-bool ReadUpTo(int fd, std::vector<Exiv2::byte>& bytes, std::size_t limit)
+bool ReadUpTo(int fd, std::vector<unsigned char>& bytes, std::size_t limit)
 {
     while (bytes.size() < limit) {
         const std::size_t had = bytes.size();
         // Grown a first look at a time: a small file never costs the whole bound.
-        bytes.resize(std::min(limit, had + kFirstLook));
+        bytes.resize(std::min(limit, had + kPhotoFirstLook));
         const ssize_t got = ::pread(fd, bytes.data() + had, bytes.size() - had, static_cast<off_t>(had));
         if (got < 0 && errno == EINTR) {
             bytes.resize(had);
@@ -104,7 +98,7 @@ std::optional<std::string> TagText(const Exiv2::ExifData& exif, const char* key)
 }
 
 // Whether Exiv2 knows the bytes' beginning as an image format it reads.
-bool LooksLikeAnImage(const std::vector<Exiv2::byte>& bytes)
+bool LooksLikeAnImage(const std::vector<unsigned char>& bytes)
 {
     try {
         return Exiv2::ImageFactory::getType(bytes.data(), static_cast<long>(bytes.size())) != Exiv2::ImageType::none;
@@ -115,7 +109,7 @@ bool LooksLikeAnImage(const std::vector<Exiv2::byte>& bytes)
 
 // The tags in bytes; false when Exiv2 cannot read them as a photo. Every failure of the library,
 // an exception of any kind, is a photo without a date: its input is the file's.
-bool TagsOf(const std::vector<Exiv2::byte>& bytes, PhotoDateTags& tags)
+bool TagsOf(const std::vector<unsigned char>& bytes, PhotoDateTags& tags)
 {
     tags = {};
     try {
@@ -150,19 +144,9 @@ public:
         if (file.Get() < 0) {
             return false;
         }
-        std::vector<Exiv2::byte> bytes;
-        if (!ReadUpTo(file.Get(), bytes, kFirstLook) || !LooksLikeAnImage(bytes)) {
-            return false;
-        }
-        // A first look that found a date, or the whole file, is the answer.
-        const bool read = TagsOf(bytes, tags);
-        if ((read && (tags.original || tags.digitized)) || bytes.size() < kFirstLook) {
-            return read;
-        }
-        if (!ReadUpTo(file.Get(), bytes, kMostRead)) {
-            return false;
-        }
-        return TagsOf(bytes, tags);
+        return ReadTagsInTwoLooks(
+            [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.Get(), bytes, limit); },
+            LooksLikeAnImage, TagsOf, tags);
     }
 };
 

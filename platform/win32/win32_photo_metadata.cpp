@@ -18,10 +18,6 @@ namespace chronak {
 
 namespace {
 
-// As on Linux: a first look of 1 MiB, and once more up to the bound where it finds no date.
-constexpr DWORD kFirstLook = 1 << 20;
-constexpr DWORD kMostRead = 64 << 20;
-
 template <typename Interface>
 class ComPtr {
 public:
@@ -124,11 +120,11 @@ private:
 };
 
 // Reads on from where bytes ends until it holds up to limit bytes or the file ends.
-bool ReadUpTo(HANDLE file, std::vector<BYTE>& bytes, DWORD limit)
+bool ReadUpTo(HANDLE file, std::vector<unsigned char>& bytes, std::size_t limit)
 {
     while (bytes.size() < limit) {
         const std::size_t had = bytes.size();
-        bytes.resize(std::min<std::size_t>(limit, had + kFirstLook));
+        bytes.resize(std::min(limit, had + kPhotoFirstLook));
         DWORD got = 0;
         if (!::ReadFile(file, bytes.data() + had, static_cast<DWORD>(bytes.size() - had), &got, nullptr)) {
             bytes.resize(had);
@@ -164,7 +160,7 @@ std::optional<std::string> TagText(IWICMetadataQueryReader* reader, const wchar_
 }
 
 // The tags of the bytes as WIC decodes them; false when it cannot read them as an image.
-bool TagsOf(std::vector<BYTE>& bytes, PhotoDateTags& tags)
+bool TagsOf(std::vector<unsigned char>& bytes, PhotoDateTags& tags)
 {
     tags = {};
     ComPtr<IWICImagingFactory> factory;
@@ -214,18 +210,11 @@ public:
         if (file.Get() == INVALID_HANDLE_VALUE) {
             return false;
         }
-        std::vector<BYTE> bytes;
-        if (!ReadUpTo(file.Get(), bytes, kFirstLook)) {
-            return false;
-        }
-        const bool read = TagsOf(bytes, tags);
-        if ((read && (tags.original || tags.digitized)) || bytes.size() < kFirstLook) {
-            return read;
-        }
-        if (!ReadUpTo(file.Get(), bytes, kMostRead)) {
-            return false;
-        }
-        return TagsOf(bytes, tags);
+        // The component knows a format only by decoding it: the tags' read tells.
+        const auto known = [](const std::vector<unsigned char>&) { return true; };
+        return ReadTagsInTwoLooks(
+            [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.Get(), bytes, limit); },
+            known, TagsOf, tags);
     }
 };
 

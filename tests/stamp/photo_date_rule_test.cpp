@@ -24,23 +24,6 @@ using Tags = std::vector<std::pair<std::string, std::string>>;
 const char kBerlin[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 const char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
 
-// What a file holds of its times, to the nanosecond, with its creation record.
-struct Held {
-    PreciseTime access;
-    PreciseTime write;
-    std::optional<std::string> creationRecord;
-
-    bool operator==(const Held&) const = default;
-};
-
-Held HeldBy(const std::string& path)
-{
-    const struct stat st = LStat(path);
-    return {{st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)},
-            {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)},
-            DosAttribOf(path)};
-}
-
 PreciseTime CreationOf(const std::string& path)
 {
     FindData entry;
@@ -48,14 +31,14 @@ PreciseTime CreationOf(const std::string& path)
     return TimesOf(entry).creation;
 }
 
-class PhotoDateTest : public UndoWalkTest {
+class PhotoDateTest : public RuleRunTest {
 protected:
     std::string convert = FindProgram("convert");
     std::string exiv2 = FindProgram("exiv2");
 
     void SetUp() override
     {
-        UndoWalkTest::SetUp();
+        RuleRunTest::SetUp();
         if (convert.empty() || exiv2.empty()) {
             GTEST_SKIP() << "ImageMagick's convert or the exiv2 program is missing: no photos to make";
         }
@@ -86,28 +69,6 @@ protected:
         return &*m_progress;
     }
 
-    // The same over files, one after another, as the file command runs.
-    std::optional<CFileException> RunOverFiles(StampPlan& plan, const std::vector<std::string>& paths)
-    {
-        RecordedRun run(plan.Header());
-        RunProgress progress(NoProgressWindow());
-        try {
-            for (const std::string& path : paths) {
-                StampAndTell(progress, path, plan);
-            }
-        } catch (const CFileException& error) {
-            return error;
-        }
-        return std::nullopt;
-    }
-
-    void ExpectUndoneAsBefore(const std::map<std::string, Held>& before)
-    {
-        UndoSayingYes();
-        for (const auto& [path, held] : before) {
-            EXPECT_EQ(HeldBy(path), held) << path << " not restored";
-        }
-    }
 
 private:
     std::optional<RunProgress> m_progress;
@@ -145,7 +106,7 @@ TEST_F(PhotoDateTest, EachPhotoGetsItsRecordedMomentAndTheOthersArePassedOver)
         for (const char* name : {"truncated.jpg", "notes.txt", "fifo"}) {
             SetTimes(folder / name, kOld, 5, kOld, 6);
         }
-        std::map<std::string, Held> before;
+        std::map<std::string, HeldTimes> before;
         for (const char* name : {"local.jpg", "offset.jpg", "digitized.tif", "local.png", "none.jpg", "zero.jpg",
                                  "truncated.jpg", "notes.txt", "link.jpg", "fifo"}) {
             before[folder / name] = HeldBy(folder / name);
@@ -165,7 +126,7 @@ TEST_F(PhotoDateTest, EachPhotoGetsItsRecordedMomentAndTheOthersArePassedOver)
                                                                 {"digitized.tif", zone.localDigitized},
                                                                 {"local.png", zone.localOriginal}};
         for (const auto& [name, instant] : stamped) {
-            const Held after = HeldBy(folder / name);
+            const HeldTimes after = HeldBy(folder / name);
             EXPECT_EQ(after.access, (PreciseTime{instant, 0})) << name;
             EXPECT_EQ(after.write, (PreciseTime{instant, 0})) << name;
             EXPECT_EQ(CreationOf(folder / name), (PreciseTime{instant, 0})) << name;
@@ -197,13 +158,13 @@ TEST_F(PhotoDateTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
         const std::string path = dir / (std::string(c.name) + ".jpg");
         MakePhoto(path, {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"},
                          {"Exif.Photo.OffsetTimeOriginal", "+05:00"}});
-        const Held before = HeldBy(path);
+        const HeldTimes before = HeldBy(path);
         const PreciseTime creationBefore = CreationOf(path);
         const PhotoDateRule rule;
         StampPlan plan(rule, c.chosen);
         ASSERT_FALSE(RunOverFiles(plan, {path}));
 
-        const Held after = HeldBy(path);
+        const HeldTimes after = HeldBy(path);
         EXPECT_EQ(after.access, c.chosen.lastAccess ? moment : before.access);
         EXPECT_EQ(after.write, c.chosen.lastWrite ? moment : before.write);
         EXPECT_EQ(CreationOf(path), c.chosen.creation ? moment : creationBefore);
@@ -230,7 +191,7 @@ TEST_F(PhotoDateTest, ADateOutsideTheStorableSpanEndsTheRunAtThatFile)
         MakePhoto(folder / "first.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
         MakePhoto(folder / "far.jpg", tags);
         MakePhoto(folder / "later.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
-        std::map<std::string, Held> before;
+        std::map<std::string, HeldTimes> before;
         for (const char* name : {"first.jpg", "far.jpg", "later.jpg"}) {
             before[folder / name] = HeldBy(folder / name);
         }

@@ -16,22 +16,6 @@
 namespace chronak::test {
 namespace {
 
-// What a file holds of its three times, to the nanosecond: its last-access and last-write time,
-// and its creation time as the program reads and keeps it (user.DOSATTRIB).
-struct Held {
-    timespec access;
-    timespec write;
-    std::optional<std::string> creationRecord;
-    PreciseTime creation;
-
-    friend bool operator==(const Held& a, const Held& b)
-    {
-        return a.access.tv_sec == b.access.tv_sec && a.access.tv_nsec == b.access.tv_nsec &&
-               a.write.tv_sec == b.write.tv_sec && a.write.tv_nsec == b.write.tv_nsec &&
-               a.creationRecord == b.creationRecord && a.creation == b.creation;
-    }
-};
-
 PreciseTime Precise(const timespec& time)
 {
     return {time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
@@ -42,12 +26,6 @@ FileTimes ReadTimes(const std::string& path)
     FindData entry;
     EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
     return TimesOf(entry);
-}
-
-Held HeldBy(const std::string& path)
-{
-    const struct stat st = LStat(path);
-    return {st.st_atim, st.st_mtim, DosAttribOf(path), ReadTimes(path).creation};
 }
 
 // Distinct times with nanoseconds, and a creation time of their own in the attribute.
@@ -67,30 +45,8 @@ void GiveOwnTimes(const std::string& path, std::int64_t base)
 
 constexpr std::int64_t kBefore = 1'200'000'000;
 
-class TargetRuleTest : public UndoWalkTest {
+class TargetRuleTest : public RuleRunTest {
 protected:
-    // A journaled run of the plan over the paths, one after another, as the file command runs.
-    std::optional<CFileException> RunOver(StampPlan& plan, const std::vector<std::string>& paths)
-    {
-        RecordedRun run(plan.Header());
-        RunProgress progress(NoProgressWindow());
-        try {
-            for (const std::string& path : paths) {
-                StampAndTell(progress, path, plan);
-            }
-        } catch (const CFileException& error) {
-            return error;
-        }
-        return std::nullopt;
-    }
-
-    void ExpectUndoneAsBefore(const std::map<std::string, Held>& before)
-    {
-        UndoSayingYes();
-        for (const auto& [path, held] : before) {
-            EXPECT_EQ(HeldBy(path), held) << path << " not restored";
-        }
-    }
 };
 
 // Each subset of the three times: the chosen ones get the moment, the others stay to the
@@ -111,16 +67,16 @@ TEST_F(TargetRuleTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
         const std::string path = dir / c.name;
         WriteFile(path, "x");
         GiveOwnTimes(path, kBefore);
-        const Held before = HeldBy(path);
+        const HeldTimes before = HeldBy(path);
         const MomentRule rule{CTimeValue(kMoment)};
         StampPlan plan(rule, c.chosen);
-        ASSERT_FALSE(RunOver(plan, {path}));
+        ASSERT_FALSE(RunOverFiles(plan, {path}));
 
-        const Held after = HeldBy(path);
+        const HeldTimes after = HeldBy(path);
         const FileTimes read = ReadTimes(path);
         const PreciseTime moment{kMoment, 0};
-        EXPECT_EQ(c.chosen.lastAccess ? moment : Precise(before.access), Precise(after.access));
-        EXPECT_EQ(c.chosen.lastWrite ? moment : Precise(before.write), Precise(after.write));
+        EXPECT_EQ(c.chosen.lastAccess ? moment : before.access, after.access);
+        EXPECT_EQ(c.chosen.lastWrite ? moment : before.write, after.write);
         if (c.chosen.creation) {
             EXPECT_EQ(read.creation, moment);
         } else {
@@ -150,28 +106,28 @@ TEST_F(TargetRuleTest, TheUndoOfASubsetRunNeverOverwritesATimeChangedSince)
         const std::string path = dir / "changed";
         WriteFile(path, "x");
         GiveOwnTimes(path, kBefore);
-        const Held before = HeldBy(path);
+        const HeldTimes before = HeldBy(path);
         const MomentRule rule{CTimeValue(kMoment)};
         StampPlan plan(rule, c.chosen);
-        ASSERT_FALSE(RunOver(plan, {path}));
-        const Held stamped = HeldBy(path);
+        ASSERT_FALSE(RunOverFiles(plan, {path}));
+        const HeldTimes stamped = HeldBy(path);
         // Another program sets one time after the run.
         const timespec other{kBefore + 99, 5};
         if (c.changeAccess) {
-            SetTimes(path, other.tv_sec, other.tv_nsec, stamped.write.tv_sec, stamped.write.tv_nsec);
+            SetTimes(path, other.tv_sec, other.tv_nsec, stamped.write.seconds, stamped.write.nanos);
         } else {
-            SetTimes(path, stamped.access.tv_sec, stamped.access.tv_nsec, other.tv_sec, other.tv_nsec);
+            SetTimes(path, stamped.access.seconds, stamped.access.nanos, other.tv_sec, other.tv_nsec);
         }
         UndoSayingYes();
-        const Held after = HeldBy(path);
+        const HeldTimes after = HeldBy(path);
         if (c.changeAccess) {
-            EXPECT_EQ(Precise(after.access), Precise(other));
+            EXPECT_EQ(after.access, Precise(other));
             EXPECT_EQ(after.creationRecord, before.creationRecord);
         } else {
-            EXPECT_EQ(Precise(after.write), Precise(other));
+            EXPECT_EQ(after.write, Precise(other));
         }
-        EXPECT_EQ(Precise(after.write), c.writeRestored ? Precise(before.write)
-                                        : c.changeAccess ? Precise(stamped.write) : Precise(other));
+        EXPECT_EQ(after.write, c.writeRestored ? before.write
+                                        : c.changeAccess ? stamped.write : Precise(other));
         ::unlink(path.c_str());
     }
 }
@@ -193,7 +149,7 @@ TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
         {"a day and a second back across it", 1'049'000'000, -(86400 + 1), 6, 5},
         {"two days forward across the change to winter time", 1'067'040'000, 2 * 86400, 2, 1},
     };
-    std::map<std::string, Held> before;
+    std::map<std::string, HeldTimes> before;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / ("shift" + std::to_string(c.offset));
@@ -203,16 +159,16 @@ TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
         const ShiftRule rule(c.offset);
         StampPlan plan(rule, TimeChoice{});
         const FileTimes was = ReadTimes(path);
-        ASSERT_FALSE(RunOver(plan, {path}));
-        const Held after = HeldBy(path);
-        const Held& old = before[path];
-        EXPECT_EQ(after.access.tv_sec - old.access.tv_sec, c.offset);
+        ASSERT_FALSE(RunOverFiles(plan, {path}));
+        const HeldTimes after = HeldBy(path);
+        const HeldTimes& old = before[path];
+        EXPECT_EQ(after.access.seconds - old.access.seconds, c.offset);
         // The local clock moved by an hour more or less: the instants by exactly the offset.
-        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(old.access.tv_sec)).LocalFields()->hour, c.hourBefore);
-        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(after.access.tv_sec)).LocalFields()->hour, c.hourAfter);
-        EXPECT_EQ(after.write.tv_sec - old.write.tv_sec, c.offset);
-        EXPECT_EQ(after.access.tv_nsec, old.access.tv_nsec);
-        EXPECT_EQ(after.write.tv_nsec, old.write.tv_nsec);
+        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(old.access.seconds)).LocalFields()->hour, c.hourBefore);
+        EXPECT_EQ(CTimeValue(static_cast<std::int32_t>(after.access.seconds)).LocalFields()->hour, c.hourAfter);
+        EXPECT_EQ(after.write.seconds - old.write.seconds, c.offset);
+        EXPECT_EQ(after.access.nanos, old.access.nanos);
+        EXPECT_EQ(after.write.nanos, old.write.nanos);
         EXPECT_EQ(ReadTimes(path).creation, (PreciseTime{was.creation.seconds + c.offset, was.creation.nanos}));
         ExpectUndoneAsBefore({{path, old}});
     }
@@ -240,11 +196,11 @@ TEST_F(TargetRuleTest, AShiftOutOfRangeRefusesTheFileAndEndsTheRun)
             WriteFile(path, "x");
             GiveOwnTimes(path, path == refused ? c.base : kBefore);
         }
-        const Held refusedBefore = HeldBy(refused);
-        const Held laterBefore = HeldBy(later);
+        const HeldTimes refusedBefore = HeldBy(refused);
+        const HeldTimes laterBefore = HeldBy(later);
         const ShiftRule rule(c.offset);
         StampPlan plan(rule, TimeChoice{});
-        const auto failure = RunOver(plan, {first, refused, later});
+        const auto failure = RunOverFiles(plan, {first, refused, later});
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->m_lOsError, static_cast<LONG>(ERROR_ARITHMETIC_OVERFLOW));
         EXPECT_EQ(failure->m_cause, CFileException::timeOutOfRange);
@@ -285,7 +241,7 @@ TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
 {
     MakeTree({"top/", "top/IMG_10", "top/IMG_2", "top/img_3", "top/b10/", "top/b10/z", "top/b2/", "top/b2/IMG_1",
               "top/b2/IMG_01a"});
-    std::map<std::string, Held> before;
+    std::map<std::string, HeldTimes> before;
     for (const char* name : {"top/IMG_10", "top/IMG_2", "top/img_3", "top/b10/z", "top/b2/IMG_1", "top/b2/IMG_01a"}) {
         before[dir / name] = HeldBy(dir / name);
     }
@@ -319,7 +275,7 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
     const FileTimes wanted = ReadTimes(reference);
     ASSERT_EQ(wanted.lastAccess, (PreciseTime{kBefore + 1000, 123456700}));
     ASSERT_EQ(wanted.lastWrite, (PreciseTime{kBefore + 1007, 987654300}));
-    std::map<std::string, Held> before;
+    std::map<std::string, HeldTimes> before;
     for (const char* name : {"one", "two"}) {
         WriteFile(dir / name, "x");
         GiveOwnTimes(dir / name, kBefore);
@@ -328,7 +284,7 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
     const auto rule = ReferenceRule::Of(reference);
     ASSERT_TRUE(rule);
     StampPlan plan(*rule, TimeChoice{});
-    ASSERT_FALSE(RunOver(plan, {dir / "one", dir / "two"}));
+    ASSERT_FALSE(RunOverFiles(plan, {dir / "one", dir / "two"}));
     for (const char* name : {"one", "two"}) {
         EXPECT_EQ(ReadTimes(dir / name), wanted) << name;
         EXPECT_EQ(LStat(dir / name).st_atim.tv_nsec, 123456789) << name;
@@ -361,7 +317,7 @@ TEST_F(TargetRuleTest, TheUndoQuestionNamesTheRuleAndTheTimesSet)
         WriteFile(path, "x");
         GiveOwnTimes(path, kBefore);
         StampPlan plan(c.rule, c.chosen);
-        ASSERT_FALSE(RunOver(plan, {path}));
+        ASSERT_FALSE(RunOverFiles(plan, {path}));
         const auto boxes = Undo({IDNO});
         ASSERT_FALSE(boxes.empty());
         EXPECT_NE(boxes[0].text.find(c.line), std::string::npos) << boxes[0].text;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <filesystem>
 #include <cerrno>
 #include <cstring>
@@ -25,9 +26,11 @@
 #include "platform/testing/faulty_file_system.h"
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
+#include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
+#include "stamp/target_rule.h"
 #include "stamp/undo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
@@ -293,6 +296,56 @@ protected:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+};
+
+// What a file holds of its times, to the nanosecond: its last-access and last-write time, its
+// creation record (user.DOSATTRIB) and its creation time as the program reads it.
+struct HeldTimes {
+    PreciseTime access;
+    PreciseTime write;
+    std::optional<std::string> creationRecord;
+    PreciseTime creation;
+
+    bool operator==(const HeldTimes&) const = default;
+};
+
+inline HeldTimes HeldBy(const std::string& path)
+{
+    const struct stat st = LStat(path);
+    FindData entry;
+    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    return {{st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)},
+            {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)},
+            DosAttribOf(path),
+            TimesOf(entry).creation};
+}
+
+// Journaled runs of a rule's plan, and their undo.
+class RuleRunTest : public UndoWalkTest {
+protected:
+    // Over the paths, one after another, as the file command runs: the failure that ended it.
+    std::optional<CFileException> RunOverFiles(StampPlan& plan, const std::vector<std::string>& paths)
+    {
+        RecordedRun run(plan.Header());
+        RunProgress progress(NoProgressWindow());
+        try {
+            for (const std::string& path : paths) {
+                StampAndTell(progress, path, plan);
+            }
+        } catch (const CFileException& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    // The undo, answered Yes, gives every file what it held before.
+    void ExpectUndoneAsBefore(const std::map<std::string, HeldTimes>& before)
+    {
+        UndoSayingYes();
+        for (const auto& [path, held] : before) {
+            EXPECT_EQ(HeldBy(path), held) << path << " not restored";
+        }
     }
 };
 
