@@ -30,7 +30,7 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-// Two hex digits for each byte: the creation record is written two digits per store.
+// Two hex digits for each byte.
 constexpr auto kHexPairs = [] {
     std::array<char, 512> pairs{};
     for (int i = 0; i < 256; ++i) {
@@ -128,6 +128,16 @@ char* WriteEscaped(char* out, std::string_view path)
     return out;
 }
 
+// A creation record in hex, two digits per store.
+char* WriteHex(char* out, std::string_view bytes)
+{
+    for (const char c : bytes) {
+        std::memcpy(out, &kHexPairs[2 * static_cast<unsigned char>(c)], 2);
+        out += 2;
+    }
+    return out;
+}
+
 // "cma", or the part of it a run chose.
 char* WriteChoice(char* out, const TimeChoice& chosen)
 {
@@ -209,10 +219,7 @@ char* WriteEntryLine(char* out, const FileRecord& record, bool extended, std::st
     if (previous.creationRecord) {
         *out++ = '0';
         *out++ = 'x';
-        for (const char c : *previous.creationRecord) {
-            std::memcpy(out, &kHexPairs[2 * static_cast<unsigned char>(c)], 2);
-            out += 2;
-        }
+        out = WriteHex(out, *previous.creationRecord);
     } else {
         *out++ = '-';
     }

@@ -105,6 +105,11 @@ TEST(JournalText, ARunsWriterGivesEachRecordItsOwnLineWhateverCameBefore)
             EXPECT_EQ(writer.Line(record), JournalEntryLine(record, extended));
         }
     }
+    // Every hex digit, in words of four bytes and one left over.
+    EXPECT_EQ(JournalEntryLine(Record("/h", {{kOld, 0}, {kOld, 0}, std::string("\x01\x23\x45\x67\x89\xab\xcd\xef\xf0", 9),
+                                             std::nullopt}, {1, 2})),
+              "1:2 1055766615.000000000 1055766615.000000000 1000000000.000000000 1000000000.000000000 "
+              "0x0123456789abcdeff0 /h\n");
     // Times at the edges of ten digits read back as written.
     for (const std::int64_t seconds : {999'999'999LL, 1'000'000'000LL, 9'999'999'999LL, 10'000'000'000LL}) {
         const FileRecord record = Record("/edge", {{seconds, 0}, {seconds, 999999999}, std::nullopt, std::nullopt});
