@@ -5,13 +5,15 @@
 // runs in a child process of its own, so its wall time, CPU time and peak RSS are its own. Prints
 // medians as ratios to the seven-call floor, the journal's cost, and with strace installed the
 // system calls per file of each way on the smallest tree. The walk without a journal has a state
-// folder that cannot be made; the one with keeps its journal in a state folder beside the tree.
+// folder that cannot be made; the one with keeps its journal in a state folder beside the tree, or
+// below the folder --journal-dir names (the trees on tmpfs, say, and the journal on a disk).
 //
-//   walk_bench [--rounds N] [--dir FOLDER] [--100k] [--1m]
-//   walk_bench --run walk|journal|seven|utimensat FOLDER SECONDS   (one stamping, for the parent)
+//   walk_bench [--rounds N] [--dir FOLDER] [--journal-dir FOLDER] [--100k] [--1m]
+//   walk_bench --run walk|journal|seven|utimensat FOLDER SECONDS [STATE]   (one stamping, for the parent)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,27 +108,28 @@ Sample RunChild(const std::vector<std::string>& argv, const std::string& output 
     return sample;
 }
 
-std::vector<std::string> Command(const std::string& way, const Tree& tree, std::int64_t moment)
+// Where the walk with a journal keeps it: beside the tree, or below journals when it names a folder.
+std::string JournalHome(const std::string& tree, const std::string& journals)
+{
+    return journals.empty() ? tree + "-state" : journals + "/" + std::filesystem::path(tree).filename().string() + "-state";
+}
+
+std::vector<std::string> Command(const std::string& way, const Tree& tree, std::int64_t moment,
+                                 const std::string& journals)
 {
     if (way == "find") {
         return {"find", tree.path, "-type", "f", "-exec", "touch", "-h", "-d",
                 "@" + std::to_string(moment), "{}", "+"};
     }
-    return {g_self, "--run", way, tree.path, std::to_string(moment)};
-}
-
-// Where the walk with a journal keeps it: beside the tree.
-std::string JournalHome(const std::string& tree)
-{
-    return tree + "-state";
+    return {g_self, "--run", way, tree.path, std::to_string(moment), JournalHome(tree.path, journals)};
 }
 
 // The size of the newest journal the walk left for a tree.
-std::uintmax_t NewestJournalSize(const std::string& tree)
+std::uintmax_t NewestJournalSize(const std::string& home)
 {
     std::filesystem::path newest;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(JournalHome(tree) + "/chronak", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/chronak", error)) {
         if (entry.path().extension() == ".journal" && entry.path() > newest) {
             newest = entry.path();
         }
@@ -139,6 +142,27 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The type of the file system a folder lies on, as the figures depend on it.
+std::string FileSystemType(const std::string& folder)
+{
+    struct statfs info {};
+    if (statfs(folder.c_str(), &info) != 0) {
+        return "unknown";
+    }
+    switch (static_cast<std::uint32_t>(info.f_type)) {
+    case 0xEF53: return "ext4";
+    case 0x01021994: return "tmpfs";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x794C7630: return "overlayfs";
+    default: {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", static_cast<unsigned>(info.f_type));
+        return hex;
+    }
+    }
 }
 
 bool HaveProgram(const char* name)
@@ -171,7 +195,7 @@ std::map<std::string, long> CountSyscalls(const std::vector<std::string>& comman
     return calls;
 }
 
-int RunOnce(const std::string& way, const std::string& path, std::int64_t moment)
+int RunOnce(const std::string& way, const std::string& path, std::int64_t moment, const std::string& home)
 {
     int status = 2;
     if (way == "utimensat") {
@@ -182,7 +206,7 @@ int RunOnce(const std::string& way, const std::string& path, std::int64_t moment
         status = 0;
     } else if (way == "walk" || way == "journal") {
         // Below a device no folder can be made: the walk then keeps no journal.
-        const auto storage = chronak::StateStorageIn(way == "walk" ? "/dev/null/no-state" : JournalHome(path));
+        const auto storage = chronak::StateStorageIn(way == "walk" ? "/dev/null/no-state" : home);
         const chronak::ScopedStateStorage scope(*storage);
         status = ChronakWalk(path, moment) ? 0 : 1;
     } else {
@@ -202,12 +226,13 @@ int RunOnce(const std::string& way, const std::string& path, std::int64_t moment
 int main(int argc, char** argv)
 {
     g_self = argv[0];
-    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) {
-        return RunOnce(argv[2], argv[3], std::atoll(argv[4]));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--run") == 0) {
+        return RunOnce(argv[2], argv[3], std::atoll(argv[4]), argc == 6 ? argv[5] : JournalHome(argv[3], {}));
     }
     int rounds = 5;
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::string journalBase;
     bool hundredThousand = false;
     bool million = false;
     for (int i = 1; i < argc; ++i) {
@@ -215,12 +240,14 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             base = argv[++i];
+        } else if (std::strcmp(argv[i], "--journal-dir") == 0 && i + 1 < argc) {
+            journalBase = argv[++i];
         } else if (std::strcmp(argv[i], "--100k") == 0) {
             hundredThousand = true;
         } else if (std::strcmp(argv[i], "--1m") == 0) {
             million = true;
         } else {
-            std::fprintf(stderr, "usage: walk_bench [--rounds N] [--dir FOLDER] [--100k] [--1m]\n");
+            std::fprintf(stderr, "usage: walk_bench [--rounds N] [--dir FOLDER] [--journal-dir FOLDER] [--100k] [--1m]\n");
             return 2;
         }
     }
@@ -229,6 +256,17 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
+    std::string journals;
+    if (!journalBase.empty()) {
+        journals = journalBase + "/chronak-bench-journals-XXXXXX";
+        if (mkdtemp(journals.data()) == nullptr) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+    }
+    std::printf("trees in %s (%s), journals in %s (%s)\n", work.c_str(), FileSystemType(work).c_str(),
+                journals.empty() ? work.c_str() : journals.c_str(),
+                FileSystemType(journals.empty() ? work : journals).c_str());
     std::vector<Tree> trees = {{"20k", work + "/20k", 200, 100}};
     if (hundredThousand) {
         trees.push_back({"100k", work + "/100k", 1000, 100});
@@ -262,7 +300,7 @@ int main(int argc, char** argv)
                 moment += 60;
                 // What the way before left for the disk is not this way's to write.
                 ::sync();
-                const Sample sample = RunChild(Command(way, tree, moment),
+                const Sample sample = RunChild(Command(way, tree, moment, journals),
                                                way == "find" ? std::string() : work + "/child.out");
                 const bool stamped = sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment);
                 if (!stamped) {
@@ -294,7 +332,7 @@ int main(int argc, char** argv)
         }
         std::printf("  the journal's cost (walk with it / without): %.3f wall, %.3f CPU; %.1f bytes per file\n",
                     Median(wall["journal"]) / Median(wall["walk"]), Median(cpu["journal"]) / Median(cpu["walk"]),
-                    double(NewestJournalSize(tree.path)) / tree.Total());
+                    double(NewestJournalSize(JournalHome(tree.path, journals))) / tree.Total());
         std::printf("  walk with journal / seven-call floor: %.3f wall, %.3f CPU; walk / find: %.2f wall\n",
                     Median(wall["journal"]) / floor, Median(cpu["journal"]) / cpuFloor,
                     Median(wall["walk"]) / Median(wall["find"]));
@@ -308,7 +346,7 @@ int main(int argc, char** argv)
         std::printf("\nsystem calls per file (strace -f -c, %s tree, process start included):\n",
                     tree.label);
         for (const auto& way : ways) {
-            const auto calls = CountSyscalls(Command(way, tree, ++moment), work + "/strace.txt");
+            const auto calls = CountSyscalls(Command(way, tree, ++moment, journals), work + "/strace.txt");
             const auto total = calls.find("total");
             std::printf("  %-26s %8.2f\n", titles.at(way).c_str(),
                         total == calls.end() ? 0.0 : double(total->second) / tree.Total());
@@ -324,5 +362,8 @@ int main(int argc, char** argv)
         std::printf("\nstrace is not installed (apt-get install strace): no system call counts\n");
     }
     RemoveTree(work);
+    if (!journals.empty()) {
+        RemoveTree(journals);
+    }
     return allStamped ? 0 : 1;
 }

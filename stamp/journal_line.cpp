@@ -1,7 +1,9 @@
 #include "stamp/journal_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +17,8 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
 constexpr std::size_t kLongestTime = 30;
+// The longest identity field: two 20-digit numbers and the colon.
+constexpr std::size_t kLongestIdentity = 41;
 
 // Two decimal digits for each number below 100.
 constexpr auto kDigitPairs = [] {
@@ -26,12 +30,37 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
+// Two hex digits for each byte.
+constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (int i = 0; i < 256; ++i) {
+        pairs[2 * i] = kHex[i >> 4];
+        pairs[2 * i + 1] = kHex[i & 0xF];
+    }
+    return pairs;
+}();
+
 // Seconds, a dot and the nine digits of nanoseconds, without a format parser: the line is
 // written for every file of a run.
 char* WriteTime(char* out, const PreciseTime& time)
 {
-    out = std::to_chars(out, out + 20, time.seconds).ptr;
+    // The times of files lie between 2001 and 2286 but for a few: ten digits, two per store.
+    if (time.seconds >= 1'000'000'000 && time.seconds < 10'000'000'000) {
+        auto seconds = static_cast<std::uint64_t>(time.seconds);
+        for (int pair = 4; pair >= 0; --pair) {
+            std::memcpy(out + 2 * pair, &kDigitPairs[2 * (seconds % 100)], 2);
+            seconds /= 100;
+        }
+        out += 10;
+    } else {
+        out = std::to_chars(out, out + 20, time.seconds).ptr;
+    }
     *out++ = '.';
+    // A moment a run writes has none, and neither have the times of a tree it stamped before.
+    if (time.nanos == 0) {
+        std::memcpy(out, "000000000", 9);
+        return out + 9;
+    }
     auto nanos = static_cast<std::uint32_t>(time.nanos);
     *out++ = static_cast<char>('0' + nanos / 100'000'000 % 10);
     nanos %= 100'000'000;
@@ -53,34 +82,61 @@ constexpr auto kNeedsEscape = [] {
     return escaped;
 }();
 
-bool NeedsEscape(unsigned char byte)
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any of eight bytes needs the escape: one below 0x21, '%' or DEL (the word tests of
+// "Bit Twiddling Hacks", exact for the question whether any byte does). Names rarely hold one, so
+// a path goes eight bytes per test and one copy.
+constexpr bool AnyNeedsEscape(std::uint64_t bytes)
 {
-    return kNeedsEscape[byte];
+    const auto below = [](std::uint64_t word, std::uint64_t limit) {
+        return (word - kEachByte * limit) & ~word & kHighBits;
+    };
+    return (below(bytes, 0x21) | below(bytes ^ (kEachByte * '%'), 1) | below(bytes ^ (kEachByte * 0x7F), 1)) != 0;
 }
+
+static_assert(!AnyNeedsEscape(0x2122242628417E80ULL) && !AnyNeedsEscape(0xFFFFFFFFFFFFFFFFULL));
+static_assert(AnyNeedsEscape(0x4141414141414120ULL) && AnyNeedsEscape(0x2541414141414141ULL) &&
+              AnyNeedsEscape(0x41417F4141414141ULL) && AnyNeedsEscape(0x00FFFFFFFFFFFFFFULL));
 
 // Writes at most three bytes for each of the path's.
 char* WriteEscaped(char* out, std::string_view path)
 {
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (NeedsEscape(byte)) {
+    const char* in = path.data();
+    const char* const end = in + path.size();
+    while (in != end) {
+        if (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            if (!AnyNeedsEscape(word)) {
+                std::memcpy(out, in, 8);
+                out += 8;
+                in += 8;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(*in++);
+        if (kNeedsEscape[byte]) {
             *out++ = '%';
-            *out++ = kHex[byte >> 4];
-            *out++ = kHex[byte & 0xF];
+            std::memcpy(out, &kHexPairs[2 * byte], 2);
+            out += 2;
         } else {
-            *out++ = c;
+            *out++ = static_cast<char>(byte);
         }
     }
     return out;
 }
 
-// Grows the line once to the longest form the fields can take and cuts it to what was written.
-}  // namespace
-
-// The longest identity field: two 20-digit numbers and the colon.
-constexpr std::size_t kLongestIdentity = 41;
-
-namespace {
+// A creation record in hex, two digits per store.
+char* WriteHex(char* out, std::string_view bytes)
+{
+    for (const char c : bytes) {
+        std::memcpy(out, &kHexPairs[2 * static_cast<unsigned char>(c)], 2);
+        out += 2;
+    }
+    return out;
+}
 
 // "cma", or the part of it a run chose.
 char* WriteChoice(char* out, const TimeChoice& chosen)
@@ -103,28 +159,48 @@ std::string ChoiceText(const TimeChoice& chosen)
     return std::string(text, WriteChoice(text, chosen));
 }
 
-}  // namespace
+// The most bytes the line of a record can take.
+std::size_t LongestLine(const FileRecord& record)
+{
+    const auto& creationRecord = record.previous.creationRecord;
+    const std::size_t recordSize = creationRecord ? 2 + 2 * creationRecord->size() : 1;
+    return kLongestIdentity + 1 + 4 + 6 * (kLongestTime + 1) + recordSize + 1 + 3 * record.path.size() + 1;
+}
 
-void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended)
+// The volume of an identity with the colon after it.
+char* WriteVolume(char* out, const FileIdentity& identity)
+{
+    out = std::to_chars(out, out + 20, identity.volume).ptr;
+    *out++ = ':';
+    return out;
+}
+
+// The two written times with the blank after each.
+char* WriteWrittenTimes(char* out, const WrittenTimes& written)
+{
+    for (const PreciseTime* time : {&written.lastAccess, &written.lastWrite}) {
+        out = WriteTime(out, *time);
+        *out++ = ' ';
+    }
+    return out;
+}
+
+// The line of a record at out, which has room for LongestLine(record); volume and writtenTimes
+// are the texts WriteVolume and WriteWrittenTimes give for its identity and written times.
+char* WriteEntryLine(char* out, const FileRecord& record, bool extended, std::string_view volume,
+                     std::string_view writtenTimes)
 {
     const SavedTimes& previous = record.previous;
-    const std::string_view path = record.path;
-    const std::size_t recordSize = previous.creationRecord ? 2 + 2 * previous.creationRecord->size() : 1;
-    const std::size_t start = line.size();
-    line.resize(start + kLongestIdentity + 1 + 4 + 6 * (kLongestTime + 1) + recordSize + 1 + 3 * path.size() + 1);
-    char* out = line.data() + start;
-    out = std::to_chars(out, out + 20, record.identity.volume).ptr;
-    *out++ = ':';
+    std::memcpy(out, volume.data(), volume.size());
+    out += volume.size();
     out = std::to_chars(out, out + 20, record.identity.index).ptr;
     *out++ = ' ';
     if (extended) {
         out = WriteChoice(out, record.chosen);
         *out++ = ' ';
     }
-    for (const PreciseTime* time : {&record.written.lastAccess, &record.written.lastWrite}) {
-        out = WriteTime(out, *time);
-        *out++ = ' ';
-    }
+    std::memcpy(out, writtenTimes.data(), writtenTimes.size());
+    out += writtenTimes.size();
     if (extended && record.chosen.creation) {
         out = WriteTime(out, record.writtenCreation.value_or(record.written.lastWrite));
         *out++ = ' ';
@@ -143,18 +219,55 @@ void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool ex
     if (previous.creationRecord) {
         *out++ = '0';
         *out++ = 'x';
-        for (const char c : *previous.creationRecord) {
-            const auto byte = static_cast<unsigned char>(c);
-            *out++ = kHex[byte >> 4];
-            *out++ = kHex[byte & 0xF];
-        }
+        out = WriteHex(out, *previous.creationRecord);
     } else {
         *out++ = '-';
     }
     *out++ = ' ';
-    out = WriteEscaped(out, path);
+    out = WriteEscaped(out, record.path);
     *out++ = '\n';
-    line.resize(static_cast<std::size_t>(out - line.data()));
+    return out;
+}
+
+}  // namespace
+
+void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended)
+{
+    char times[2 * (kLongestTime + 1)];
+    const std::string_view written(times, static_cast<std::size_t>(WriteWrittenTimes(times, record.written) - times));
+    char volumeText[21];
+    const std::string_view volume(volumeText,
+                                  static_cast<std::size_t>(WriteVolume(volumeText, record.identity) - volumeText));
+    const std::size_t start = line.size();
+    line.resize(start + LongestLine(record));
+    char* const end = WriteEntryLine(line.data() + start, record, extended, volume, written);
+    line.resize(static_cast<std::size_t>(end - line.data()));
+}
+
+JournalLineWriter::JournalLineWriter(bool extended) : m_extended(extended) {}
+
+std::string_view JournalLineWriter::Line(const FileRecord& record)
+{
+    // Grown, never cut: after the first lines no line costs an allocation or a fill.
+    if (const std::size_t longest = LongestLine(record); m_buffer.size() < longest) {
+        m_buffer.resize(std::max(longest, 2 * m_buffer.size()));
+    }
+    static_assert(std::tuple_size_v<decltype(m_writtenText)> == 2 * (kLongestTime + 1));
+    if (!m_writtenKnown || record.written != m_written) {
+        m_written = record.written;
+        m_writtenKnown = true;
+        m_writtenLength = static_cast<std::size_t>(WriteWrittenTimes(m_writtenText.data(), m_written) - m_writtenText.data());
+    }
+    static_assert(std::tuple_size_v<decltype(m_volumeText)> == 21);
+    if (!m_volumeKnown || record.identity.volume != m_volume) {
+        m_volume = record.identity.volume;
+        m_volumeKnown = true;
+        m_volumeLength = static_cast<std::size_t>(WriteVolume(m_volumeText.data(), record.identity) - m_volumeText.data());
+    }
+    const char* const end = WriteEntryLine(m_buffer.data(), record, m_extended,
+                                           std::string_view(m_volumeText.data(), m_volumeLength),
+                                           std::string_view(m_writtenText.data(), m_writtenLength));
+    return std::string_view(m_buffer.data(), static_cast<std::size_t>(end - m_buffer.data()));
 }
 
 namespace {

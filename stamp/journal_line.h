@@ -30,6 +30,7 @@
 // against what a run can write, and a line that fails makes the whole journal unreadable.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,8 +79,32 @@ std::optional<std::string> UnescapeJournalPath(std::string_view text);
 std::string JournalHeaderLine(const JournalHeader& header);
 // extended: the form of a journal whose header is extended.
 std::string JournalEntryLine(const FileRecord& record, bool extended = false);
-// Appends the line of one file to line, in place: it is written for every file of a run.
+// Appends the line of one file to line, in place.
 void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended = false);
+
+// The lines of one run, one file after another, as JournalEntryLine writes them, at the cost a
+// line written for every file of a run may have: no allocation once the buffer holds the longest
+// line so far, and the volume and the two written times, which a run of one moment on one volume
+// writes alike for every file, formatted only when they change.
+class JournalLineWriter {
+public:
+    // extended: the form of a journal whose header is extended.
+    explicit JournalLineWriter(bool extended);
+    // The line of one file, newline included; valid until the next call.
+    std::string_view Line(const FileRecord& record);
+
+private:
+    bool m_extended;
+    std::string m_buffer;
+    WrittenTimes m_written;
+    bool m_writtenKnown = false;
+    std::array<char, 62> m_writtenText{};  // two times of at most 30 bytes, a blank after each
+    std::size_t m_writtenLength = 0;
+    std::uint64_t m_volume = 0;
+    bool m_volumeKnown = false;
+    std::array<char, 21> m_volumeText{};  // at most 20 digits and the colon
+    std::size_t m_volumeLength = 0;
+};
 
 // One line without its newline; nullopt for one that is not what a run writes. An entry of the
 // plain form chose all three times and wrote one moment.

@@ -40,7 +40,8 @@ JournalHeader MomentHeader(CTimeValue moment)
 
 RunJournal::RunJournal(std::string folder, CTimeValue moment) : RunJournal(std::move(folder), MomentHeader(moment)) {}
 
-RunJournal::RunJournal(std::string folder, const JournalHeader& header) : m_folder(std::move(folder)), m_header(header)
+RunJournal::RunJournal(std::string folder, const JournalHeader& header)
+    : m_folder(std::move(folder)), m_header(header), m_lines(header.Extended())
 {
     FileIdentity identity;
     if (!m_folder.empty() && StateStorage().FolderIdentity(m_folder, identity)) {
@@ -117,9 +118,7 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const Ent
     if (chosen.creation && m_header.Extended()) {
         m_record.writtenCreation = creation.value_or(written.lastWrite);
     }
-    m_line.clear();
-    AppendJournalEntryLine(m_line, m_record, m_header.Extended());
-    if (!m_shared->file->Append(m_line)) {
+    if (!m_shared->file->Append(m_lines.Line(m_record))) {
         Fail();
         return;
     }

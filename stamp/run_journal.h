@@ -75,7 +75,7 @@ private:
     std::string m_folder;
     JournalHeader m_header;
     std::shared_ptr<Shared> m_shared;
-    std::string m_line;
+    JournalLineWriter m_lines;
     FileRecord m_record;
     std::size_t m_entries = 0;
     std::size_t m_changed = 0;

@@ -72,6 +72,53 @@ TEST(JournalText, EveryByteOfANameAndEveryFieldSurviveTheLine)
     EXPECT_EQ(ParseJournalEntry(JournalEntryLine(ownTimes).substr(0, JournalEntryLine(ownTimes).size() - 1)), ownTimes);
 }
 
+// The writer a run keeps reuses its buffer and the text of the written times from line to line:
+// each line is still the record's own, whatever came before it, in both forms.
+TEST(JournalText, ARunsWriterGivesEachRecordItsOwnLineWhateverCameBefore)
+{
+    std::string allBytes;
+    for (int c = 1; c < 256; ++c) {
+        allBytes += static_cast<char>(c);
+    }
+    FileRecord later = Record("/b", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt});
+    later.written = {{kMoment + 60, 0}, {kMoment + 60, 5}};
+    FileRecord ownCreation = Record("/c", {{kOld, 0}, {kOld, 0}, std::nullopt, PreciseTime{kOld - 1, 100}});
+    ownCreation.writtenCreation = PreciseTime{kMoment - 9, 300};
+    const FileRecord records[] = {
+        Record("/a", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt}),
+        // a path far longer than the one before, with every byte and a long creation record
+        Record("/" + allBytes + "/" + std::string(4000, 'x'), {{-2, 999999999}, {kOld, 1}, std::string(65536, '\xff'),
+                                                               std::nullopt}, {UINT64_MAX, 0}),
+        Record("/a", {{kOld, 0}, {kOld, 0}, std::string(), std::nullopt}),
+        later,
+        Record("/a", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt}),
+        ownCreation,
+    };
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "plain");
+        JournalLineWriter writer(extended);
+        for (FileRecord record : records) {
+            record.chosen = extended ? TimeChoice{true, true, false} : TimeChoice{};
+            if (extended) {
+                record.written.lastAccess = record.previous.lastAccess;
+            }
+            EXPECT_EQ(writer.Line(record), JournalEntryLine(record, extended));
+        }
+    }
+    // Every hex digit, in words of four bytes and one left over.
+    EXPECT_EQ(JournalEntryLine(Record("/h", {{kOld, 0}, {kOld, 0}, std::string("\x01\x23\x45\x67\x89\xab\xcd\xef\xf0", 9),
+                                             std::nullopt}, {1, 2})),
+              "1:2 1055766615.000000000 1055766615.000000000 1000000000.000000000 1000000000.000000000 "
+              "0x0123456789abcdeff0 /h\n");
+    // Times at the edges of ten digits read back as written.
+    for (const std::int64_t seconds : {999'999'999LL, 1'000'000'000LL, 9'999'999'999LL, 10'000'000'000LL}) {
+        const FileRecord record = Record("/edge", {{seconds, 0}, {seconds, 999999999}, std::nullopt, std::nullopt});
+        const std::string line = JournalEntryLine(record);
+        EXPECT_EQ(ParseJournalEntry(std::string_view(line).substr(0, line.size() - 1)), record) << line;
+        EXPECT_NE(line.find(" " + std::to_string(seconds) + ".999999999 "), std::string::npos) << line;
+    }
+}
+
 TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttribute)
 {
     const FileRecord windows =

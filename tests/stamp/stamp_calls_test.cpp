@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,70 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
         ASSERT_EQ(RunProcess({StampProgram(), "--undo"}, output, environment), 0) << ReadFile(output);
         EXPECT_EQ(LStat(target).st_mtim.tv_sec, kOld) << "the journal kept what the one look saw";
         std::filesystem::remove_all(folder);
+    }
+}
+
+// Every call a journaled walk makes for one file more, counted as the difference between two
+// trees of the same folders: where the medium holds every moment, the seven a stamp needs (open,
+// status, creation record read, lease, creation record write, times, close) and no more.
+TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEveryMoment)
+{
+    constexpr int kFewer = 20;
+    constexpr int kMore = 60;
+    constexpr int kFolders = 2;
+    constexpr int kAdded = kFolders * (kMore - kFewer);
+    struct Medium {
+        const char* what;
+        std::string below;
+    };
+    std::vector<Medium> media = {{"the test folder", dir.path()}};
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) == 0 && static_cast<std::uint32_t>(shm.f_type) == TMPFS_MAGIC &&
+        ::access("/dev/shm", W_OK) == 0) {
+        media.push_back({"tmpfs", "/dev/shm"});
+    } else {
+        std::printf("/dev/shm is no tmpfs this user may write: the walk is counted in the test folder only\n");
+    }
+    const std::string moment = "@" + std::to_string(kMoment);
+    for (const Medium& medium : media) {
+        SCOPED_TRACE(medium.what);
+        const TempDir below(medium.below);
+        if (!HoldsEveryMoment(below.path())) {
+            std::printf("%s may store another moment than the one written: its calls are not counted\n",
+                        below.path().c_str());
+            continue;
+        }
+        std::map<long, int> calls[2];
+        for (const int perFolder : {kFewer, kMore}) {
+            const std::string tree = below / ("T" + std::to_string(perFolder));
+            ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
+            for (int folder = 0; folder < kFolders; ++folder) {
+                const std::string sub = tree + "/" + std::to_string(folder);
+                ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+                for (int file = 0; file < perFolder; ++file) {
+                    MakeFile(sub + "/f" + std::to_string(file));
+                }
+            }
+            const std::string output = dir / "output";
+            TracedChild child(Starting({"-r", "-m", moment, tree}, output), environment);
+            if (!child.started()) {
+                GTEST_SKIP() << child.reason();
+            }
+            calls[perFolder == kMore] = child.CountEveryCallToEnd();
+            ASSERT_EQ(child.Finish(), 0) << ReadFile(output);
+            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kMoment);
+        }
+        int added = 0;
+        std::string perCall;
+        for (const auto& [number, count] : calls[1]) {
+            const int more = count - calls[0][number];
+            added += more;
+            if (more != 0) {
+                perCall += " call " + std::to_string(number) + ": " + std::to_string(more);
+            }
+        }
+        // A tenth of a call a file for what comes in batches (listings, the journal's pages).
+        EXPECT_LE(added, 7 * kAdded + kAdded / 10) << "for " << kAdded << " files more:" << perCall;
     }
 }
 

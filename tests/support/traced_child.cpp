@@ -233,6 +233,17 @@ int TracedChild::CountCallsToEnd(const std::vector<long>& numbers)
     return count;
 }
 
+std::map<long, int> TracedChild::CountEveryCallToEnd()
+{
+    std::map<long, int> counts;
+    while (started() && Step()) {
+        if (WSTOPSIG(m_status) == (SIGTRAP | 0x80) && m_inCall) {
+            ++counts[m_number];
+        }
+    }
+    return counts;
+}
+
 void TracedChild::Kill()
 {
     if (m_pid <= 0 || m_ended) {

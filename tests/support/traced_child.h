@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     long CallNumber() const { return m_number; }
     // Lets the child run to its end: how many calls with one of the numbers it made, on any file.
     int CountCallsToEnd(const std::vector<long>& numbers);
+    // Lets the child run to its end: how many calls it made of each number.
+    std::map<long, int> CountEveryCallToEnd();
     // SIGKILL where it stands: a call it is about to make is not made. Waits for its end.
     void Kill();
     // Lets the child run to its end: its exit code, or 128 + the signal that ended it.
