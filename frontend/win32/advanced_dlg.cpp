@@ -8,7 +8,7 @@
 
 namespace chronak::win32 {
 
-CAdvancedDlg::CAdvancedDlg(CStampDialogModel& mainDialog) : m_model(mainDialog) {}
+CAdvancedDlg::CAdvancedDlg(CAdvancedDialogModel& model) : m_model(model) {}
 
 CAdvancedDlg::~CAdvancedDlg()
 {
@@ -136,6 +136,8 @@ void CAdvancedDlg::CenterOnOwner()
 void CAdvancedDlg::EndDialog(int result)
 {
     m_result = result;
+    // What was typed last is kept for the next opening.
+    m_model.ReadFields();
     // The owner comes back before this window goes, so that it and not another program is active.
     if (m_owner != nullptr) {
         ::EnableWindow(m_owner, TRUE);

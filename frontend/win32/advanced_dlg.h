@@ -16,8 +16,8 @@ namespace chronak::win32 {
 
 class CAdvancedDlg final : private IDialogControls {
 public:
-    // The main dialog's model gives the moment its pickers hold.
-    explicit CAdvancedDlg(CStampDialogModel& mainDialog);
+    // The model outlives the window, so that its fields are kept from one opening to the next.
+    explicit CAdvancedDlg(CAdvancedDialogModel& model);
     ~CAdvancedDlg() override;
     CAdvancedDlg(const CAdvancedDlg&) = delete;
     CAdvancedDlg& operator=(const CAdvancedDlg&) = delete;
@@ -31,7 +31,7 @@ public:
 
     HWND window() const { return m_hWnd; }
 
-    CAdvancedDialogModel m_model;
+    CAdvancedDialogModel& m_model;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -367,7 +367,7 @@ void CStampDlg::OnContextMenu(LPARAM position)
 
 void CStampDlg::OpenAdvancedDialog()
 {
-    CAdvancedDlg advanced(m_model);
+    CAdvancedDlg advanced(m_advanced);
     advanced.DoModal(m_hWnd);
 }
 

@@ -12,6 +12,7 @@
 
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
+#include "ui/advanced_dialog_model.h"
 #include "ui/stamp_dialog_model.h"
 
 namespace chronak::win32 {
@@ -44,6 +45,8 @@ public:
     bool UpdateData(bool saveAndValidate = true);
 
     CStampDialogModel m_model;
+    // The extended dialog's fields, kept while the program runs.
+    CAdvancedDialogModel m_advanced{m_model};
     CHyperLink m_webLink;
     CHyperLink m_mailLink;
     HICON m_hIcon;

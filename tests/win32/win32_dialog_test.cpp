@@ -762,7 +762,7 @@ TEST_F(Win32DialogAtDpi, EveryWindowIsAwareOfItsScreensDpiAndHasRoomForEveryText
                 GetSystemMetrics(SM_CYSCREEN), frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
     Inspect(m_dialog.window(), "dialog");
     {
-        win32::CAdvancedDlg extended(m_dialog.m_model);
+        win32::CAdvancedDlg extended(m_dialog.m_advanced);
         ASSERT_TRUE(extended.Create(m_dialog.window()));
         ShowWindow(extended.window(), SW_SHOW);
         Pump();

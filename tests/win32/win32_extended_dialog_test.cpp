@@ -32,7 +32,7 @@ std::string Utf8(const std::wstring& wide)
 // The extended dialog over the main one, from its template, with the shared model behind it.
 class ExtendedDialog {
 public:
-    explicit ExtendedDialog(win32::CStampDlg& main) : m_dialog(main.m_model)
+    explicit ExtendedDialog(win32::CStampDlg& main) : m_dialog(main.m_advanced)
     {
         EXPECT_TRUE(m_dialog.Create(main.window()));
     }
@@ -122,6 +122,24 @@ TEST_F(Win32Dialog, TheExtendedDialogShowsItsControlsAndTabsThroughTheChosenMode
         }
     }
     EXPECT_EQ(AfxGetApp().m_ownerWindow, m_dialog.window()) << "the main dialog owns the boxes again";
+}
+
+// What the dialog held when it closed, typed or chosen, is what it shows when it opens again: the
+// main dialog keeps its model.
+TEST_F(Win32Dialog, TheExtendedDialogOpensAgainWithWhatItHeldWhenItClosed)
+{
+    {
+        ExtendedDialog extended(m_dialog);
+        extended.Click(IDC_ADV_SHIFT);
+        extended.Click(IDC_ADV_ACCESSED);
+        extended.Type(IDC_ADV_HOURS, "5");
+        SendMessageW(extended.window(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_FALSE(IsWindow(extended.window()));
+    }
+    ExtendedDialog again(m_dialog);
+    EXPECT_EQ(IsDlgButtonChecked(again.window(), IDC_ADV_SHIFT), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(again.window(), IDC_ADV_ACCESSED), BST_UNCHECKED);
+    EXPECT_EQ(again.TextOf(IDC_ADV_HOURS), "5");
 }
 
 // The folder button runs the shared command with the offset typed: the question names it and

@@ -179,6 +179,23 @@ private slots:
         QVERIFY(m_dlg->isVisible());
     }
 
+    // What the dialog held when it closed, typed or chosen, is what it shows when it opens again.
+    void itOpensAgainWithWhatItHeldWhenItClosed()
+    {
+        QVERIFY(OpenWithCtrlE([](CAdvancedDlg& dialog) {
+            static_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ADV_SHIFT))->click();
+            static_cast<QLineEdit*>(dialog.GetDlgItem(IDC_ADV_HOURS))->setText(QStringLiteral("5"));
+            static_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ADV_ACCESSED))->click();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }));
+        QVERIFY(OpenWithCtrlE([](CAdvancedDlg& dialog) {
+            QVERIFY(static_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ADV_SHIFT))->isChecked());
+            QCOMPARE(static_cast<QLineEdit*>(dialog.GetDlgItem(IDC_ADV_HOURS))->text(), QStringLiteral("5"));
+            QVERIFY(!static_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ADV_ACCESSED))->isChecked());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }));
+    }
+
     // Tab reaches the chosen mode's radio button, then the fields of that mode only, the three
     // times and the two buttons, round to the start.
     void theTabOrderFollowsTheTemplateAndTheMode()
