@@ -143,17 +143,8 @@ TEST_F(PhotoDateTest, EachPhotoGetsItsRecordedMomentAndTheOthersArePassedOver)
 // every file back what it had.
 TEST_F(PhotoDateTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
 {
-    struct Case {
-        const char* name;
-        TimeChoice chosen;
-    };
-    const Case cases[] = {
-        {"cma", {true, true, true}},   {"c", {true, false, false}}, {"m", {false, true, false}},
-        {"a", {false, false, true}},   {"cm", {true, true, false}}, {"ca", {true, false, true}},
-        {"ma", {false, true, true}},
-    };
     const PreciseTime moment{1563078605, 0};
-    for (const Case& c : cases) {
+    for (const NamedTimeChoice& c : kEverySubsetOfTheTimes) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / (std::string(c.name) + ".jpg");
         MakePhoto(path, {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"},

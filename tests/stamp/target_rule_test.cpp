@@ -53,16 +53,7 @@ protected:
 // nanosecond, and the undo gives every file back what it had.
 TEST_F(TargetRuleTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
 {
-    struct Case {
-        const char* name;
-        TimeChoice chosen;
-    };
-    const Case cases[] = {
-        {"cma", {true, true, true}},   {"c", {true, false, false}}, {"m", {false, true, false}},
-        {"a", {false, false, true}},   {"cm", {true, true, false}}, {"ca", {true, false, true}},
-        {"ma", {false, true, true}},
-    };
-    for (const Case& c : cases) {
+    for (const NamedTimeChoice& c : kEverySubsetOfTheTimes) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / c.name;
         WriteFile(path, "x");

@@ -321,6 +321,17 @@ inline HeldTimes HeldBy(const std::string& path)
             TimesOf(entry).creation};
 }
 
+// Each subset of the three times a run can set, named by the letters of chronak-stamp's --times.
+struct NamedTimeChoice {
+    const char* name;
+    TimeChoice chosen;
+};
+inline constexpr NamedTimeChoice kEverySubsetOfTheTimes[] = {
+    {"cma", {true, true, true}},  {"c", {true, false, false}}, {"m", {false, true, false}},
+    {"a", {false, false, true}},  {"cm", {true, true, false}}, {"ca", {true, false, true}},
+    {"ma", {false, true, true}},
+};
+
 // Journaled runs of a rule's plan, and their undo.
 class RuleRunTest : public UndoWalkTest {
 protected:

@@ -40,14 +40,8 @@ namespace chronak {
 namespace {
 
 using namespace std::string_literals;
+using test::Utf8;
 using test::Win32Dialog;
-
-std::string Utf8(const std::wstring& wide)
-{
-    std::string text;
-    win32::Utf8FromWide(wide.c_str(), text);
-    return text;
-}
 
 // Reads an extended dialog template as the resource compiler laid it out.
 class TemplateReader {

@@ -22,13 +22,6 @@
 namespace chronak::test {
 namespace {
 
-std::string Utf8(const std::wstring& wide)
-{
-    std::string text;
-    win32::Utf8FromWide(wide.c_str(), text);
-    return text;
-}
-
 // The extended dialog over the main one, from its template, with the shared model behind it.
 class ExtendedDialog {
 public:

@@ -25,6 +25,8 @@ private:
 };
 
 std::wstring Wide(const std::string& path);
+// A window's or a control's text as the program keeps its texts.
+std::string Utf8(const std::wstring& wide);
 
 void WriteFile(const std::string& path, const std::string& content);
 void MakeFolder(const std::string& path);

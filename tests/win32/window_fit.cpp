@@ -3,17 +3,11 @@
 #include <cstdio>
 
 #include "platform/win32/wide_text.h"
+#include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
 
 namespace {
-
-std::string Utf8(const std::wstring& wide)
-{
-    std::string text;
-    win32::Utf8FromWide(wide.c_str(), text);
-    return text;
-}
 
 std::wstring TextOf(HWND window)
 {

@@ -19,6 +19,7 @@
 #include "res/string_table.h"
 #include "stamp/run_history.h"
 #include "tests/frontend/qt/german_test_main.h"
+#include "tests/frontend/qt/journaled_dialog_test.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
@@ -30,7 +31,6 @@ using namespace chronak::qt;
 
 namespace {
 
-constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr std::int64_t kOld = 1000000000;
 constexpr std::int64_t kOldAccess = 1000000500;
 
@@ -76,16 +76,9 @@ QString Id(unsigned id)
 
 }  // namespace
 
-class AdvancedDialogTest : public QObject {
+class AdvancedDialogTest : public JournaledDialogTest {
     Q_OBJECT
 
-    std::unique_ptr<test::ScopedTimeZone> m_tz;
-    std::unique_ptr<test::TempDir> m_dir;
-    std::unique_ptr<test::ScopedStateHome> m_stateHome;
-    std::unique_ptr<RunHistory> m_history;
-    std::unique_ptr<ScopedRunHistory> m_historyScope;
-    std::unique_ptr<CStampDlg> m_dlg;
-    std::unique_ptr<ScopedOwnerWindow> m_owner;
 
     std::string MakeFile(const std::string& name)
     {
@@ -119,30 +112,12 @@ class AdvancedDialogTest : public QObject {
 private slots:
     void init()
     {
-        m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
-        m_dir = std::make_unique<test::TempDir>();
-        m_stateHome = std::make_unique<test::ScopedStateHome>(*m_dir / "state");
-        m_history = std::make_unique<RunHistory>();
-        m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
-        m_dlg = std::make_unique<CStampDlg>();
-        m_dlg->Create();
-        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
-        m_dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        SetUpDialog();
         QCOMPARE(::mkdir((*m_dir / "tree").c_str(), 0755), 0);
         QCOMPARE(::mkdir((*m_dir / "tree/sub").c_str(), 0755), 0);
     }
 
-    void cleanup()
-    {
-        m_owner.reset();
-        m_dlg.reset();
-        m_historyScope.reset();
-        m_history.reset();
-        m_stateHome.reset();
-        m_dir.reset();
-        m_tz.reset();
-    }
+    void cleanup() { TearDownDialog(); }
 
     void theMenuEntryAndCtrlEOpenTheDialog()
     {

@@ -31,6 +31,7 @@
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 #include "tests/frontend/qt/german_test_main.h"
+#include "tests/frontend/qt/journaled_dialog_test.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "ui/stamp_app.h"
 
@@ -39,7 +40,6 @@ using namespace chronak::qt;
 
 namespace {
 
-constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr std::int64_t kOld = 1000000000;
 constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
@@ -91,16 +91,9 @@ private:
 
 }  // namespace
 
-class UndoDialogTest : public QObject {
+class UndoDialogTest : public JournaledDialogTest {
     Q_OBJECT
 
-    std::unique_ptr<test::ScopedTimeZone> m_tz;
-    std::unique_ptr<test::TempDir> m_state;
-    std::unique_ptr<test::ScopedStateHome> m_stateHome;
-    std::unique_ptr<RunHistory> m_history;
-    std::unique_ptr<ScopedRunHistory> m_historyScope;
-    std::unique_ptr<CStampDlg> m_dlg;
-    std::unique_ptr<ScopedOwnerWindow> m_owner;
 
     void SetMoment()
     {
@@ -123,29 +116,11 @@ class UndoDialogTest : public QObject {
 private slots:
     void init()
     {
-        m_tz = std::make_unique<test::ScopedTimeZone>(kBerlin);
-        m_state = std::make_unique<test::TempDir>();
-        m_stateHome = std::make_unique<test::ScopedStateHome>(m_state->path());
-        m_history = std::make_unique<RunHistory>();
-        m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
-        m_dlg = std::make_unique<CStampDlg>();
-        m_dlg->Create();
-        m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
-        m_dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        SetUpDialog();
         SetMoment();
     }
 
-    void cleanup()
-    {
-        m_owner.reset();
-        m_dlg.reset();
-        m_historyScope.reset();
-        m_history.reset();
-        m_stateHome.reset();
-        m_state.reset();
-        m_tz.reset();
-    }
+    void cleanup() { TearDownDialog(); }
 
     void oneFileStampedThenCtrlZAndEnterGivesItsTimesBack()
     {
