@@ -1,5 +1,8 @@
 #include "stamp/photo_date.h"
 
+#include "platform/api/file_time.h"
+#include "ui/typed_fields.h"
+
 namespace chronak {
 
 namespace {
@@ -28,28 +31,6 @@ bool Digits(std::string_view text, std::size_t position, std::size_t count, int&
     return true;
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1970-01-01 to the day (proleptic Gregorian calendar).
-std::int64_t DaysFromEpoch(int year, int month, int day)
-{
-    const std::int64_t y = month <= 2 ? year - 1 : year;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 }  // namespace
 
 std::optional<RecordedMoment> ParseExifDateTime(std::string_view text)
@@ -70,9 +51,8 @@ std::optional<RecordedMoment> ParseExifDateTime(std::string_view text)
         !Digits(text, 17, 2, moment.second)) {
         return std::nullopt;
     }
-    if (moment.year < 1 || moment.month < 1 || moment.month > 12 || moment.day < 1 ||
-        moment.day > DaysInMonth(moment.year, moment.month) || moment.hour > 23 || moment.minute > 59 ||
-        moment.second > 59) {
+    if (!IsCalendarDay(moment.year, moment.month, moment.day) ||
+        !IsTimeOfDay(moment.hour, moment.minute, moment.second)) {
         return std::nullopt;
     }
     return moment;
@@ -123,7 +103,7 @@ std::optional<RecordedMoment> RecordedMomentOf(const PhotoDateTags& tags)
 
 std::int64_t InstantWithOffset(const RecordedMoment& moment)
 {
-    return DaysFromEpoch(moment.year, moment.month, moment.day) * 86400 + moment.hour * 3600 + moment.minute * 60 +
+    return DaysFromCivil(moment.year, static_cast<unsigned>(moment.month), static_cast<unsigned>(moment.day)) * 86400 + moment.hour * 3600 + moment.minute * 60 +
            moment.second - std::int64_t{moment.offsetMinutes.value_or(0)} * 60;
 }
 

@@ -6,16 +6,10 @@
 
 namespace chronak {
 
-FileTimes PhotoDateRule::TargetFor(const FileTimes& current, std::uint64_t) const
-{
-    return current;
-}
-
-std::optional<FileTimes> PhotoDateRule::TargetOf(const FileTimes&, std::uint64_t, HANDLE folder,
-                                                 const std::string& path) const
+std::optional<FileTimes> PhotoDateRule::TargetFor(const RuleFile& file) const
 {
     PhotoDateTags tags;
-    if (!PhotoMetadata().ReadDateTags(folder, path, tags)) {
+    if (!PhotoMetadata().ReadDateTags(file.folder, file.path, tags)) {
         return std::nullopt;
     }
     const auto moment = RecordedMomentOf(tags);

@@ -17,11 +17,8 @@ namespace chronak {
 class PhotoDateRule final : public ITargetRule {
 public:
     PhotoDateRule() = default;
-    // Without the file there is no date: the times stay as they are.
-    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
     // Reads the file's metadata (PhotoMetadata()): one open and a read of its first MiB.
-    std::optional<FileTimes> TargetOf(const FileTimes& current, std::uint64_t position, HANDLE folder,
-                                      const std::string& path) const override;
+    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
 };
 

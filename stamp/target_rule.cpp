@@ -43,7 +43,7 @@ bool StorableTime(const PreciseTime& time)
     return time.seconds >= kFirstStorableMoment.GetTime() && time.seconds <= kLastStorableMoment.GetTime();
 }
 
-FileTimes MomentRule::TargetFor(const FileTimes&, std::uint64_t) const
+std::optional<FileTimes> MomentRule::TargetFor(const RuleFile&) const
 {
     return AllAt({m_moment.GetTime(), 0});
 }
@@ -55,11 +55,11 @@ void MomentRule::Describe(JournalHeader& header) const
     header.seconds = 0;
 }
 
-FileTimes StepRule::TargetFor(const FileTimes&, std::uint64_t position) const
+std::optional<FileTimes> StepRule::TargetFor(const RuleFile& file) const
 {
     std::int64_t offset = 0;
-    if (position > static_cast<std::uint64_t>(INT64_MAX) ||
-        __builtin_mul_overflow(static_cast<std::int64_t>(position), m_stride, &offset)) {
+    if (file.position > static_cast<std::uint64_t>(INT64_MAX) ||
+        __builtin_mul_overflow(static_cast<std::int64_t>(file.position), m_stride, &offset)) {
         offset = kFarAway;
     }
     return AllAt(Moved({m_first.GetTime(), 0}, offset));
@@ -72,9 +72,11 @@ void StepRule::Describe(JournalHeader& header) const
     header.seconds = m_stride;
 }
 
-FileTimes ShiftRule::TargetFor(const FileTimes& current, std::uint64_t) const
+std::optional<FileTimes> ShiftRule::TargetFor(const RuleFile& file) const
 {
-    return {Moved(current.creation, m_offset), Moved(current.lastWrite, m_offset), Moved(current.lastAccess, m_offset)};
+    const FileTimes& current = file.current;
+    return FileTimes{Moved(current.creation, m_offset), Moved(current.lastWrite, m_offset),
+                     Moved(current.lastAccess, m_offset)};
 }
 
 void ShiftRule::Describe(JournalHeader& header) const
@@ -101,7 +103,7 @@ std::optional<ReferenceRule> ReferenceRule::Of(const std::string& path)
     return ReferenceRule(times);
 }
 
-FileTimes ReferenceRule::TargetFor(const FileTimes&, std::uint64_t) const
+std::optional<FileTimes> ReferenceRule::TargetFor(const RuleFile&) const
 {
     return m_times;
 }
@@ -113,17 +115,9 @@ void ReferenceRule::Describe(JournalHeader& header) const
     header.seconds = 0;
 }
 
-FileTimes StampPlan::NextTarget(const FileTimes& current)
-{
-    const FileTimes rule = m_rule.TargetFor(current, m_position++);
-    return {m_chosen.creation ? rule.creation : current.creation,
-            m_chosen.lastWrite ? rule.lastWrite : current.lastWrite,
-            m_chosen.lastAccess ? rule.lastAccess : current.lastAccess};
-}
-
 std::optional<FileTimes> StampPlan::NextTarget(const FileTimes& current, HANDLE folder, const std::string& path)
 {
-    const auto rule = m_rule.TargetOf(current, m_position, folder, path);
+    const auto rule = m_rule.TargetFor(RuleFile{current, m_position, folder, path});
     if (!rule) {
         return std::nullopt;
     }

@@ -25,22 +25,22 @@ struct FileTimes {
 // Whether a run can give a file this time: the span of the moments it takes.
 bool StorableTime(const PreciseTime& time);
 
+// The file a rule gives times to: the times it has, its position in the run (0 for the first
+// file the run stamps), and where the stamp reaches it (folder: its listing, or nullptr).
+struct RuleFile {
+    const FileTimes& current;
+    std::uint64_t position;
+    HANDLE folder;
+    const std::string& path;
+};
+
 class ITargetRule {
 public:
     virtual ~ITargetRule() = default;
-    // The times the file at position (0 for the first file the run stamps) is to get, from the
-    // times it has. A time may fall outside what can be stored; the stamp refuses the file then.
-    virtual FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const = 0;
-    // The same for the file itself, reached as the stamp reaches it (folder: its listing, or
-    // nullptr): a rule that looks into the file answers here. None passes the file over, counted
-    // as a photo without a recorded date.
-    virtual std::optional<FileTimes> TargetOf(const FileTimes& current, std::uint64_t position, HANDLE folder,
-                                              const std::string& path) const
-    {
-        (void)folder;
-        (void)path;
-        return TargetFor(current, position);
-    }
+    // The times the file is to get. A time may fall outside what can be stored; the stamp
+    // refuses the file then. None passes the file over: a rule that looks into the file found
+    // nothing to go by there (a photo without a recorded date).
+    virtual std::optional<FileTimes> TargetFor(const RuleFile& file) const = 0;
     // The journal's header names the rule (kind, moment, seconds).
     virtual void Describe(JournalHeader& header) const = 0;
     // Whether the run must reach the files of each folder in natural name order.
@@ -51,7 +51,7 @@ public:
 class MomentRule final : public ITargetRule {
 public:
     explicit MomentRule(CTimeValue moment) : m_moment(moment) {}
-    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     CTimeValue Moment() const { return m_moment; }
 
@@ -63,7 +63,7 @@ private:
 class StepRule final : public ITargetRule {
 public:
     StepRule(CTimeValue first, std::int64_t stride) : m_first(first), m_stride(stride) {}
-    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     bool InNameOrder() const override { return true; }
 
@@ -76,7 +76,7 @@ private:
 class ShiftRule final : public ITargetRule {
 public:
     explicit ShiftRule(std::int64_t offset) : m_offset(offset) {}
-    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
 
 private:
@@ -90,7 +90,7 @@ public:
     explicit ReferenceRule(const FileTimes& times) : m_times(times) {}
     // The rule of the file at path; none when its times cannot be read (the last error says why).
     static std::optional<ReferenceRule> Of(const std::string& path);
-    FileTimes TargetFor(const FileTimes& current, std::uint64_t position) const override;
+    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     const FileTimes& Times() const { return m_times; }
 
@@ -112,10 +112,8 @@ public:
     const ITargetRule& Rule() const { return m_rule; }
     const TimeChoice& Chosen() const { return m_chosen; }
     bool Previewing() const { return static_cast<bool>(m_preview); }
-    // The next file's times: the rule's for the chosen ones, the file's own for the others.
-    FileTimes NextTarget(const FileTimes& current);
-    // The same for the file at path in folder; none where the rule passes it over, which takes
-    // no position.
+    // The times of the file at path in folder: the rule's for the chosen ones, the file's own for
+    // the others; none where the rule passes it over, which takes no position.
     std::optional<FileTimes> NextTarget(const FileTimes& current, HANDLE folder, const std::string& path);
     void Show(const std::string& path, const FileTimes& target) const { m_preview(path, target); }
     // The journal's header for a run of this plan (started left at 0).

@@ -34,7 +34,7 @@ void GiveOwnTimes(const std::string& path, std::int64_t base)
     const FileTimes creation{{base - 500, 300}, {base - 500, 300}, {base - 500, 300}};
     struct CreationOnly final : ITargetRule {
         FileTimes times;
-        FileTimes TargetFor(const FileTimes&, std::uint64_t) const override { return times; }
+        std::optional<FileTimes> TargetFor(const RuleFile&) const override { return times; }
         void Describe(JournalHeader& header) const override { header.kind = TargetKind::Reference; }
     } rule;
     rule.times = creation;
