@@ -34,55 +34,6 @@ bool IsUsableFolder(const std::optional<std::string>& folder)
            folder->find('\0') == std::string::npos;
 }
 
-// Runs the stamping of a command under a progress of its own, in the journal run keeps. A
-// cancelled run ends like a failed one, with one box, shown once the progress window is gone, and
-// so does a run that could not reach every folder or file; a run whose journal could not be kept
-// says so when it ends, however it ends.
-template <typename Stamp>
-void StampRecorded(RecordedRun& run, Stamp&& stamp)
-{
-    const auto tellIfUnrecorded = [&run] {
-        if (!run.End()) {
-            AppMessageBox(ResText(IDS_RUN_NOT_RECORDED_NOW), MB_OK | MB_ICONEXCLAMATION);
-        }
-    };
-    // Photos passed over for want of a date are counted in every box that ends the run.
-    const auto withPassedOver = [](std::string text, std::uint64_t withoutPhotoDate) {
-        return withoutPhotoDate == 0 ? text : text + "\n" + WithoutPhotoDateText(withoutPhotoDate);
-    };
-    std::uint64_t stamped = 0;
-    std::uint64_t withoutPhotoDate = 0;
-    UnreachedTally unreached;
-    try {
-        RunProgress progress;
-        stamp(progress);
-        stamped = progress.FilesStamped();
-        unreached = progress.Unreached();
-        withoutPhotoDate = progress.FilesWithoutPhotoDate();
-    } catch (const RunCancelled& cancelled) {
-        AppMessageBox(withPassedOver(CancelledRunText(cancelled.filesStamped, cancelled.unreached),
-                                     cancelled.withoutPhotoDate),
-                      MB_OK | MB_ICONINFORMATION);
-    } catch (...) {
-        tellIfUnrecorded();
-        throw;
-    }
-    tellIfUnrecorded();
-    // Shown once the progress window is gone, as the box of a cancelled run.
-    if (unreached.Any()) {
-        AppMessageBox(withPassedOver(UnreachedRunText(stamped, unreached), withoutPhotoDate), MB_OK | MB_ICONEXCLAMATION);
-    } else if (withoutPhotoDate != 0) {
-        AppMessageBox(withPassedOver(StampedCountText(stamped), withoutPhotoDate), MB_OK | MB_ICONINFORMATION);
-    }
-}
-
-template <typename Stamp>
-void StampWithProgress(CTimeValue moment, Stamp&& stamp)
-{
-    RecordedRun run(moment);
-    StampRecorded(run, std::forward<Stamp>(stamp));
-}
-
 // A dialog that failed says so; a cancelled one says nothing.
 void TellWhyNoFileWasChosen(DWORD failure)
 {
@@ -127,8 +78,43 @@ std::string FileDialogFailureText(DWORD failure)
 
 void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp)
 {
+    // A cancelled run ends like a failed one, with one box, shown once the progress window is
+    // gone, and so does a run that could not reach every folder or file; a run whose journal
+    // could not be kept says so when it ends, however it ends.
     RecordedRun run(header);
-    StampRecorded(run, stamp);
+    const auto tellIfUnrecorded = [&run] {
+        if (!run.End()) {
+            AppMessageBox(ResText(IDS_RUN_NOT_RECORDED_NOW), MB_OK | MB_ICONEXCLAMATION);
+        }
+    };
+    // Photos passed over for want of a date are counted in every box that ends the run.
+    const auto withPassedOver = [](std::string text, std::uint64_t withoutPhotoDate) {
+        return withoutPhotoDate == 0 ? text : text + "\n" + WithoutPhotoDateText(withoutPhotoDate);
+    };
+    std::uint64_t stamped = 0;
+    std::uint64_t withoutPhotoDate = 0;
+    UnreachedTally unreached;
+    try {
+        RunProgress progress;
+        stamp(progress);
+        stamped = progress.FilesStamped();
+        unreached = progress.Unreached();
+        withoutPhotoDate = progress.FilesWithoutPhotoDate();
+    } catch (const RunCancelled& cancelled) {
+        AppMessageBox(withPassedOver(CancelledRunText(cancelled.filesStamped, cancelled.unreached),
+                                     cancelled.withoutPhotoDate),
+                      MB_OK | MB_ICONINFORMATION);
+    } catch (...) {
+        tellIfUnrecorded();
+        throw;
+    }
+    tellIfUnrecorded();
+    // Shown once the progress window is gone, as the box of a cancelled run.
+    if (unreached.Any()) {
+        AppMessageBox(withPassedOver(UnreachedRunText(stamped, unreached), withoutPhotoDate), MB_OK | MB_ICONEXCLAMATION);
+    } else if (withoutPhotoDate != 0) {
+        AppMessageBox(withPassedOver(StampedCountText(stamped), withoutPhotoDate), MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 bool ChooseFiles(std::vector<char>& selection, const std::string& title)
@@ -193,7 +179,7 @@ void RunFilesCommand(CTimeValue moment)
     if (AppMessageBox(ResText(IDS_FILES_QUESTION), MB_YESNO) != IDYES) {
         return;
     }
-    StampWithProgress(moment, [&](RunProgress& progress) {
+    StampWithProgress(MomentHeader(moment), [&](RunProgress& progress) {
         std::size_t position = 0;
         std::string path;
         bool first = true;
@@ -220,7 +206,7 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
         return;
     }
     subfolderChoice = 0;
-    StampWithProgress(moment,
+    StampWithProgress(MomentHeader(moment),
                       [&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
 }
 
@@ -269,7 +255,7 @@ void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfo
         return;
     }
     subfolderChoice = 0;
-    StampWithProgress(moment, [&](RunProgress& progress) {
+    StampWithProgress(MomentHeader(moment), [&](RunProgress& progress) {
         std::string folderInHand;
         for (const GivenPath& path : given.paths) {
             if (path.folder) {

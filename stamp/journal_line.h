@@ -64,6 +64,14 @@ struct JournalHeader {
     bool operator==(const JournalHeader&) const = default;
 };
 
+// The header of a run that gives all three times of every file one moment.
+inline JournalHeader MomentHeader(CTimeValue moment)
+{
+    JournalHeader header;
+    header.moment = moment;
+    return header;
+}
+
 struct JournaledRun {
     JournalHeader header;
     std::vector<FileRecord> entries;

@@ -27,17 +27,6 @@ IChangeJournal& NoChangeJournal()
     return none;
 }
 
-namespace {
-
-JournalHeader MomentHeader(CTimeValue moment)
-{
-    JournalHeader header;
-    header.moment = moment;
-    return header;
-}
-
-}  // namespace
-
 RunJournal::RunJournal(std::string folder, CTimeValue moment) : RunJournal(std::move(folder), MomentHeader(moment)) {}
 
 RunJournal::RunJournal(std::string folder, const JournalHeader& header)
