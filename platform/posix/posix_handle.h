@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/types.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <cstdint>
@@ -20,6 +21,26 @@
 #include "platform/api/win_types.h"
 
 namespace chronak::posix {
+
+// A descriptor closed with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
 
 struct Handle {
     enum class Kind { File, Entry, Listing };

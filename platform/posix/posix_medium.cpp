@@ -1,5 +1,6 @@
 #include "platform/posix/posix_medium.h"
 
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 #include <cstdint>
@@ -48,6 +49,21 @@ std::optional<TimeGrain> AskedGrain(int fd)
 }
 
 }  // namespace
+
+bool WhatTheMediumMade(int fd, const timespec (&written)[2], const struct stat& read, struct stat& again)
+{
+    again = read;
+    if (futimens(fd, written) != 0 || fstat(fd, &again) != 0) {
+        again = read;
+        return false;
+    }
+    if (SameTime(again.st_mtim, read.st_mtim) && SameTime(again.st_atim, read.st_atim)) {
+        return true;
+    }
+    const timespec theirs[2] = {read.st_atim, read.st_mtim};
+    futimens(fd, theirs);
+    return false;
+}
 
 TimeGrain GrainOfFileSystem(int fd)
 {

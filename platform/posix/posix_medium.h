@@ -1,6 +1,8 @@
 // What a file system keeps of the times a stamp sets, told by its type.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -13,6 +15,18 @@ namespace chronak::posix {
 // The grain of the file system a descriptor lies on (one fstatfs); an unknown type is taken as
 // coarse as FAT, and so is one that cannot be asked.
 TimeGrain GrainOfFileSystem(int fd);
+
+inline bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the times a file holds, read, are what its medium made of the times written to it (FAT
+// before 1980, say) or another program's, set since: written once more, the medium makes the same
+// of them again, and another program's times do not come back; those are put back as read, and
+// stay. again: what the file holds after the second write, or read where it could not be made or
+// read. Costs a write and a read, and one more write for another program's times.
+bool WhatTheMediumMade(int fd, const timespec (&written)[2], const struct stat& read, struct stat& again);
 
 // The grain of each mount, asked at its first file: a mount's file system never changes, and the
 // kernel gives no two mounts one unique id while it runs, so an answer holds as long as this object.

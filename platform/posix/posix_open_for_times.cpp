@@ -12,6 +12,7 @@
 #include "platform/posix/posix_creation_time.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_handle.h"
+#include "platform/posix/posix_medium.h"
 #include "platform/posix/posix_time.h"
 #include "platform/api/win_errors.h"
 
@@ -61,11 +62,6 @@ bool FarApart(const timespec& stored, const timespec& wanted)
     return apart > kTolerance || apart < -kTolerance;
 }
 
-bool SameTime(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // Reads the write time back through the handle; one the medium could not hold is replaced by the
 // times the file had, and answers false with ERROR_INVALID_TIME. Costs one fstat where the medium
 // kept the time, up to two more writes and three more reads where it did not.
@@ -82,31 +78,20 @@ bool KeptWriteTime(const posix::Handle& file, const timespec (&written)[2])
     // A time another program sets after the read stays, and nothing more is written.
     struct stat now {};
     if (stored.st_dev != file.device || stored.st_ino != file.inode || fstat(file.fd, &now) != 0 ||
-        !SameTime(now.st_mtim, stored.st_mtim) || !SameTime(now.st_atim, stored.st_atim)) {
+        !posix::SameTime(now.st_mtim, stored.st_mtim) || !posix::SameTime(now.st_atim, stored.st_atim)) {
         SetLastError(ERROR_INVALID_TIME);
         return false;
     }
     // The time read is what the medium made of ours, or another program's, set between the write
-    // and the read. Ours written once more tells them apart: the medium makes the same of it
-    // again, and another program's time does not come back.
+    // and the read.
     struct stat again {};
-    if (futimens(file.fd, written) != 0 || fstat(file.fd, &again) != 0) {
-        SetLastError(ERROR_INVALID_TIME);
-        return false;
-    }
-    const bool theMediums = SameTime(again.st_mtim, stored.st_mtim) && SameTime(again.st_atim, stored.st_atim);
-    if (theMediums) {
+    if (posix::WhatTheMediumMade(file.fd, written, stored, again)) {
         // The times read before the open go back over what the medium made of ours.
         const struct timespec previous[2] = {file.lastAccess, file.lastWrite};
         futimens(file.fd, previous);
-    } else {
-        // The other program's times stay, as if set after the run; ours are kept only where the
-        // medium holds them.
-        const struct timespec theirs[2] = {stored.st_atim, stored.st_mtim};
-        futimens(file.fd, theirs);
-        if (!FarApart(again.st_mtim, written[1])) {
-            return true;
-        }
+    } else if (!FarApart(again.st_mtim, written[1])) {
+        // The other program's times stay, as if set after the run: ours were held.
+        return true;
     }
     SetLastError(ERROR_INVALID_TIME);
     return false;

@@ -18,23 +18,6 @@ namespace chronak {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // A regular file of the folder, opened for reading without following a link in the name, without
 // waiting on a FIFO and without touching its last-access time (which a run may be told to keep);
 // -1 for anything else. The look before the open keeps a device from being opened at all.
@@ -140,12 +123,12 @@ public:
     bool ReadDateTags(HANDLE folder, const std::string& path, PhotoDateTags& tags) override
     {
         tags = {};
-        const Descriptor file(OpenRegularFile(folder, path));
-        if (file.Get() < 0) {
+        const posix::Descriptor file(OpenRegularFile(folder, path));
+        if (file.get() < 0) {
             return false;
         }
         return ReadTagsInTwoLooks(
-            [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.Get(), bytes, limit); },
+            [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.get(), bytes, limit); },
             LooksLikeAnImage, TagsOf, tags);
     }
 };

@@ -149,31 +149,6 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
 
 namespace {
 
-// A descriptor closed with the object.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 RestoreOutcome FailedWith(DWORD code)
 {
     SetLastError(code);
@@ -266,29 +241,15 @@ bool MayHoldWhatTheMediumMade(const FileRecord& record, const TimeGrain& grain)
             (record.chosen.lastAccess && record.written.lastAccess.seconds < kFirstDayEveryMediumHolds));
 }
 
-bool SameTime(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The run's times written once more: the medium makes the same of them again, and then the file
-// holds the run's doing. Another program's times do not come back so, and are put back as they were.
-// Costs two writes and a read.
+// Whether the file holds what the medium made of the run's times; another program's times are
+// left as they are.
 bool HoldsWhatTheMediumMadeOfTheRun(int fd, const FileRecord& record, const struct stat& status)
 {
     constexpr timespec kLeft{0, UTIME_OMIT};
     const timespec written[2] = {record.chosen.lastAccess ? ToTimespec(record.written.lastAccess) : kLeft,
                                  record.chosen.lastWrite ? ToTimespec(record.written.lastWrite) : kLeft};
     struct stat again {};
-    if (futimens(fd, written) != 0 || fstat(fd, &again) != 0) {
-        return false;
-    }
-    if (SameTime(again.st_mtim, status.st_mtim) && SameTime(again.st_atim, status.st_atim)) {
-        return true;
-    }
-    const timespec theirs[2] = {status.st_atim, status.st_mtim};
-    futimens(fd, theirs);
-    return false;
+    return posix::WhatTheMediumMade(fd, written, status, again);
 }
 
 }  // namespace
@@ -301,7 +262,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
         return FailedWith(ERROR_INVALID_NAME);
     }
     const std::string name = path.substr(slash + 1);
-    const Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
+    const posix::Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
     if (folder.get() < 0) {
         // A folder there but closed to this user is refused, not gone.
         return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWithErrno();
@@ -321,7 +282,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     if (S_ISDIR(status.st_mode)) {
         return FailedWith(ERROR_ACCESS_DENIED);
     }
-    Descriptor file;
+    posix::Descriptor file;
     std::optional<std::string> recordNow;
     if (S_ISREG(status.st_mode)) {
         const int fd = openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
