@@ -91,16 +91,14 @@ int main(int argc, char** argv)
         header.started = 1765670400;
         header.moment = CTimeValue(kMoment);
         journal->Append(JournalHeaderLine(header));
-        std::string line;
+        JournalLineWriter writer(header.Extended());
         // The first visit of each file holds its old times; every later one the run's own.
         for (std::uint64_t n = 0; n < lines; ++n) {
             FileRecord record = records[n % static_cast<std::uint64_t>(files)];
             if (n >= static_cast<std::uint64_t>(files)) {
                 record.previous.lastAccess = record.previous.lastWrite = {kMoment, 0};
             }
-            line.clear();
-            AppendJournalEntryLine(line, record);
-            journal->Append(line);
+            journal->Append(writer.Line(record));
         }
     }
     const auto journalBytes = std::filesystem::file_size(folder + "/run-20261214T000000.000000000Z.journal");

@@ -231,19 +231,6 @@ char* WriteEntryLine(char* out, const FileRecord& record, bool extended, std::st
 
 }  // namespace
 
-void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended)
-{
-    char times[2 * (kLongestTime + 1)];
-    const std::string_view written(times, static_cast<std::size_t>(WriteWrittenTimes(times, record.written) - times));
-    char volumeText[21];
-    const std::string_view volume(volumeText,
-                                  static_cast<std::size_t>(WriteVolume(volumeText, record.identity) - volumeText));
-    const std::size_t start = line.size();
-    line.resize(start + LongestLine(record));
-    char* const end = WriteEntryLine(line.data() + start, record, extended, volume, written);
-    line.resize(static_cast<std::size_t>(end - line.data()));
-}
-
 JournalLineWriter::JournalLineWriter(bool extended) : m_extended(extended) {}
 
 std::string_view JournalLineWriter::Line(const FileRecord& record)
@@ -446,9 +433,8 @@ std::string JournalHeaderLine(const JournalHeader& header)
 
 std::string JournalEntryLine(const FileRecord& record, bool extended)
 {
-    std::string line;
-    AppendJournalEntryLine(line, record, extended);
-    return line;
+    JournalLineWriter writer(extended);
+    return std::string(writer.Line(record));
 }
 
 namespace {

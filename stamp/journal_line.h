@@ -87,8 +87,6 @@ std::optional<std::string> UnescapeJournalPath(std::string_view text);
 std::string JournalHeaderLine(const JournalHeader& header);
 // extended: the form of a journal whose header is extended.
 std::string JournalEntryLine(const FileRecord& record, bool extended = false);
-// Appends the line of one file to line, in place.
-void AppendJournalEntryLine(std::string& line, const FileRecord& record, bool extended = false);
 
 // The lines of one run, one file after another, as JournalEntryLine writes them, at the cost a
 // line written for every file of a run may have: no allocation once the buffer holds the longest
