@@ -25,16 +25,7 @@ namespace {
 // "Geändert und Letzter Zugriff": the chosen times, when not all three are.
 std::string ChosenTimesText(const TimeChoice& chosen)
 {
-    std::vector<std::string> names;
-    if (chosen.creation) {
-        names.push_back(ResText(IDS_TIME_CREATED));
-    }
-    if (chosen.lastWrite) {
-        names.push_back(ResText(IDS_TIME_MODIFIED));
-    }
-    if (chosen.lastAccess) {
-        names.push_back(ResText(IDS_TIME_ACCESSED));
-    }
+    const std::vector<std::string> names = ChosenTimeNames(chosen);
     return names.size() == 2 ? ResText(IDS_BOTH, {names[0], names[1]}) : names.empty() ? "" : names[0];
 }
 
@@ -117,11 +108,7 @@ void RunAdvancedFilesCommand(const AdvancedRequest& request)
     if (!ChooseFiles(selection, ResText(IDS_FILES_TITLE))) {
         return;
     }
-    std::vector<std::string> paths;
-    std::size_t position = 0;
-    for (std::string path; SplitSelection(selection, position, path);) {
-        paths.push_back(std::move(path));
-    }
+    std::vector<std::string> paths = SelectedPaths(selection);
     // The chooser hands the files over in the order they were picked in; a step goes by name. They
     // all lie in one folder, so their paths compare as their names do.
     if (rule->InNameOrder()) {

@@ -1,6 +1,7 @@
 #include "stamp/moment_text.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "res/resource.h"
 #include "res/string_table.h"
@@ -45,6 +46,19 @@ std::string ShiftOffsetText(std::int64_t seconds)
         text = ResText(IDS_ADV_OFFSET_SECONDS, {text, TwoDigits(magnitude % 60)});
     }
     return text;
+}
+
+std::vector<std::string> ChosenTimeNames(const TimeChoice& chosen)
+{
+    std::vector<std::string> names;
+    const std::pair<bool, unsigned> times[] = {
+        {chosen.creation, IDS_TIME_CREATED}, {chosen.lastWrite, IDS_TIME_MODIFIED}, {chosen.lastAccess, IDS_TIME_ACCESSED}};
+    for (const auto& [isChosen, name] : times) {
+        if (isChosen) {
+            names.push_back(ResText(name));
+        }
+    }
+    return names;
 }
 
 }  // namespace chronak

@@ -1,9 +1,11 @@
-// How a moment and an offset read in the program's questions and reports.
+// How a moment, an offset and the times a run sets read in the program's questions and reports.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/api/file_system.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -12,5 +14,7 @@ namespace chronak {
 std::string DayAndTimeText(CTimeValue moment);
 // "+1 Std. 00 Min.", "-2 Tage 0 Std. 30 Min. 05 Sek.": a signed offset in seconds.
 std::string ShiftOffsetText(std::int64_t seconds);
+// "Erstellt", "Geändert", "Letzter Zugriff": the names of the chosen times, in that order.
+std::vector<std::string> ChosenTimeNames(const TimeChoice& chosen);
 
 }  // namespace chronak

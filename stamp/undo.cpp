@@ -109,13 +109,8 @@ std::string RunDescription(const RunHistory::Journal& journal)
     }
     if (!header.chosen.All()) {
         std::string times;
-        const std::pair<bool, unsigned> names[] = {{header.chosen.creation, IDS_TIME_CREATED},
-                                                   {header.chosen.lastWrite, IDS_TIME_MODIFIED},
-                                                   {header.chosen.lastAccess, IDS_TIME_ACCESSED}};
-        for (const auto& [chosen, name] : names) {
-            if (chosen) {
-                times += (times.empty() ? "" : ", ") + std::string(LoadResString(name));
-            }
+        for (const std::string& name : ChosenTimeNames(header.chosen)) {
+            times += (times.empty() ? "" : ", ") + name;
         }
         text += "\n" + ResText(IDS_WHICH_TIMES, {times});
     }

@@ -58,7 +58,7 @@ bool Holds(const unsigned (&ids)[N], unsigned id)
     return false;
 }
 
-// Every control whose enabled state can change.
+// Every control whose enabled state the model sets.
 std::vector<unsigned> SwitchedControls()
 {
     std::vector<unsigned> ids{IDC_ADV_PHOTO};
@@ -141,9 +141,7 @@ void CAdvancedDialogModel::ShowFields()
     m_controls->SetChecked(IDC_ADV_CREATED, m_times.creation);
     m_controls->SetChecked(IDC_ADV_MODIFIED, m_times.lastWrite);
     m_controls->SetChecked(IDC_ADV_ACCESSED, m_times.lastAccess);
-    for (const unsigned id : SwitchedControls()) {
-        m_controls->Enable(id, ControlEnabled(id));
-    }
+    EnableModesFields();
 }
 
 void CAdvancedDialogModel::ReadFields()
@@ -161,6 +159,11 @@ void CAdvancedDialogModel::ReadFields()
     m_times.creation = m_controls->Checked(IDC_ADV_CREATED);
     m_times.lastWrite = m_controls->Checked(IDC_ADV_MODIFIED);
     m_times.lastAccess = m_controls->Checked(IDC_ADV_ACCESSED);
+    EnableModesFields();
+}
+
+void CAdvancedDialogModel::EnableModesFields()
+{
     for (const unsigned id : SwitchedControls()) {
         m_controls->Enable(id, ControlEnabled(id));
     }
@@ -243,11 +246,7 @@ void CAdvancedDialogModel::ChooseReference()
     if (!ChooseFiles(selection, ResText(IDS_ADV_REFERENCE_TITLE))) {
         return;
     }
-    std::vector<std::string> paths;
-    std::size_t position = 0;
-    for (std::string path; SplitSelection(selection, position, path);) {
-        paths.push_back(std::move(path));
-    }
+    std::vector<std::string> paths = SelectedPaths(selection);
     if (paths.size() != 1) {
         AppMessageBox(ResText(IDS_ADV_NO_REFERENCE_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
         return;

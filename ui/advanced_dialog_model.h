@@ -81,6 +81,8 @@ public:
 private:
     void Run(void (CAdvancedDialogModel::*command)(), bool fromControl);
     CTimeValue MainMoment();
+    // Only the chosen mode's fields take input.
+    void EnableModesFields();
 
     CStampDialogModel& m_main;
     IDialogControls* m_controls = nullptr;

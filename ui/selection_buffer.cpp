@@ -1,6 +1,7 @@
 #include "ui/selection_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace chronak {
 
@@ -97,6 +98,16 @@ bool SplitSelection(std::span<const char> buffer, std::size_t& position, std::st
     path.append(buffer.data() + position, nameEnd - position);
     position = ZeroAt(buffer, nameEnd + 1) ? kDone : nameEnd + 1;
     return true;
+}
+
+std::vector<std::string> SelectedPaths(std::span<const char> buffer)
+{
+    std::vector<std::string> paths;
+    std::size_t position = 0;
+    for (std::string path; SplitSelection(buffer, position, path);) {
+        paths.push_back(std::move(path));
+    }
+    return paths;
 }
 
 }  // namespace chronak

@@ -18,5 +18,7 @@ bool FillSelectionBuffer(const std::vector<std::string>& paths, std::vector<char
 // path taken; false when no path is left. Never reads outside the buffer: a string without its
 // zero character ends the selection.
 bool SplitSelection(std::span<const char> buffer, std::size_t& position, std::string& path);
+// Every full path of the selection, in its order.
+std::vector<std::string> SelectedPaths(std::span<const char> buffer);
 
 }  // namespace chronak
