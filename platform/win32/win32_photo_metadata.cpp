@@ -159,15 +159,10 @@ std::optional<std::string> TagText(IWICMetadataQueryReader* reader, const wchar_
     return text;
 }
 
-// The tags of the bytes as WIC decodes them; false when it cannot read them as an image.
-bool TagsOf(std::vector<unsigned char>& bytes, PhotoDateTags& tags)
+// The tags of the bytes as the factory's decoders read them; false when none reads them as an image.
+bool TagsOf(IWICImagingFactory* factory, std::vector<unsigned char>& bytes, PhotoDateTags& tags)
 {
     tags = {};
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(factory.Out())))) {
-        return false;
-    }
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Out())) ||
         FAILED(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())))) {
@@ -210,11 +205,21 @@ public:
         if (file.Get() == INVALID_HANDLE_VALUE) {
             return false;
         }
+        // One factory for both looks at the file.
+        ComPtr<IWICImagingFactory> factory;
+        if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(factory.Out())))) {
+            return false;
+        }
         // The component knows a format only by decoding it: the tags' read tells.
         const auto known = [](const std::vector<unsigned char>&) { return true; };
         return ReadTagsInTwoLooks(
             [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.Get(), bytes, limit); },
-            known, TagsOf, tags);
+            known,
+            [&factory](std::vector<unsigned char>& bytes, PhotoDateTags& found) {
+                return TagsOf(factory.Get(), bytes, found);
+            },
+            tags);
     }
 };
 
