@@ -20,11 +20,6 @@ namespace {
 constexpr unsigned kGroupStart = 0x00020000;  // WS_GROUP
 constexpr unsigned kPathEllipsis = 0x8000;    // SS_PATHELLIPSIS
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 CAdvancedDlg::CAdvancedDlg(CAdvancedDialogModel& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -37,11 +32,7 @@ CAdvancedDlg::~CAdvancedDlg() = default;
 
 void CAdvancedDlg::CreateControls(const DialogTemplate& templ)
 {
-    const QFont font(FromUtf8(templ.fontName), templ.fontPointSize);
-    setFont(font);
-    m_baseUnits = BaseUnitsOf(font);
-    setWindowTitle(FromUtf8(DialogCaption(templ)));
-    setFixedSize(DialogUnitsToPixelsX(templ.cx, m_baseUnits), DialogUnitsToPixelsY(templ.cy, m_baseUnits));
+    m_baseUnits = ApplyTemplateFrame(*this, templ);
 
     QWidget* previous = nullptr;
     QButtonGroup* radios = nullptr;

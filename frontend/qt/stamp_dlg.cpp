@@ -22,14 +22,6 @@
 
 namespace chronak::qt {
 
-BaseUnits BaseUnitsOf(const QFont& font)
-{
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
-}
-
 std::vector<std::string> LocalPaths(const QMimeData& data)
 {
     std::vector<std::string> paths;
@@ -79,12 +71,7 @@ QWidget* CStampDlg::CreateControl(const ControlTemplate& control)
 
 void CStampDlg::CreateControls(const DialogTemplate& templ)
 {
-    QFont font(QString::fromUtf8(templ.fontName.data(), static_cast<int>(templ.fontName.size())),
-               templ.fontPointSize);
-    setFont(font);
-    m_baseUnits = BaseUnitsOf(font);
-    setWindowTitle(QString::fromUtf8(templ.caption.data(), static_cast<int>(templ.caption.size())));
-    setFixedSize(DialogUnitsToPixelsX(templ.cx, m_baseUnits), DialogUnitsToPixelsY(templ.cy, m_baseUnits));
+    m_baseUnits = ApplyTemplateFrame(*this, templ);
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& control : templ.controls) {

@@ -77,7 +77,4 @@ private:
 // The local files and folders among dragged or dropped data, in the system's encoding.
 std::vector<std::string> LocalPaths(const QMimeData& data);
 
-// Base units of a font as the dialog manager measures them.
-BaseUnits BaseUnitsOf(const QFont& font);
-
 }  // namespace chronak::qt

@@ -1,6 +1,8 @@
 #include "frontend/qt/template_controls.h"
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +17,34 @@ namespace {
 
 constexpr unsigned kEditRight = 0x0002;  // ES_RIGHT
 
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
 }  // namespace
+
+BaseUnits BaseUnitsOf(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
+}
 
 QString TemplateText(const ControlTemplate& control)
 {
-    const std::string_view text = ControlText(control);
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    return FromUtf8(ControlText(control));
+}
+
+BaseUnits ApplyTemplateFrame(QWidget& dialog, const DialogTemplate& templ)
+{
+    const QFont font(FromUtf8(templ.fontName), templ.fontPointSize);
+    dialog.setFont(font);
+    const BaseUnits units = BaseUnitsOf(font);
+    dialog.setWindowTitle(FromUtf8(DialogCaption(templ)));
+    dialog.setFixedSize(DialogUnitsToPixelsX(templ.cx, units), DialogUnitsToPixelsY(templ.cy, units));
+    return units;
 }
 
 QWidget* CreateTemplateControl(QWidget* parent, const ControlTemplate& control)
