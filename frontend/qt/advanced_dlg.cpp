@@ -93,7 +93,10 @@ int CAdvancedDlg::DoModal()
 {
     Create();
     const ScopedOwnerWindow owner(this);
-    return exec();
+    const int result = exec();
+    // What was typed last is kept for the next opening.
+    m_model.ReadFields();
+    return result;
 }
 
 QWidget* CAdvancedDlg::GetDlgItem(unsigned id) const

@@ -159,8 +159,9 @@ private slots:
     {
         QVERIFY(OpenWithCtrlE([](CAdvancedDlg& dialog) {
             static_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ADV_SHIFT))->click();
-            static_cast<QLineEdit*>(dialog.GetDlgItem(IDC_ADV_HOURS))->setText(QStringLiteral("5"));
             static_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_ADV_ACCESSED))->click();
+            // Typed last: no click reads it before the dialog closes.
+            static_cast<QLineEdit*>(dialog.GetDlgItem(IDC_ADV_HOURS))->setText(QStringLiteral("5"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }));
         QVERIFY(OpenWithCtrlE([](CAdvancedDlg& dialog) {
