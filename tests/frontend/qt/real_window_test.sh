@@ -62,6 +62,24 @@ until_gone() {
     done
 }
 
+# Types a path into the chooser whose title matches and takes it with Return. A completion list
+# over a name, or a folder the chooser opens first, takes a Return for itself: while the chooser
+# stays, Return again.
+choose_in() {
+    local chooser
+    chooser=$(window "$1") || true
+    [ -n "$chooser" ] || fail "$3 did not open"
+    xdotool windowfocus --sync "$chooser"
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+    for _ in $(seq 20); do
+        until_gone 2 "$1" && break
+        xdotool windowfocus --sync "$chooser"
+        xdotool key Return
+    done
+    until_gone 10 "$1" || fail "$3 stays open after the path and Return"
+}
+
 printf 'photo' >"$work/photo.jpg"
 printf 'other' >"$work/other.jpg"
 touch -d '2001-02-03 04:05:06' "$work/photo.jpg" "$work/other.jpg"
@@ -76,19 +94,7 @@ dialog=$(window '^Chronak Version 1\.2$') || true
 xdotool windowfocus --sync "$dialog"
 # The file button has the focus at start: Enter presses it.
 xdotool key --window "$dialog" Return
-chooser=$(window '^Bitte Dateien ausw') || true
-[ -n "$chooser" ] || fail "the file dialog did not open"
-xdotool windowfocus --sync "$chooser"
-xdotool type --delay 5 "$work/photo.jpg"
-xdotool key Return
-# A completion list that popped up over the name takes the first Return for itself: while the
-# chooser stays, Return again.
-for _ in $(seq 20); do
-    until_gone 2 '^Bitte Dateien ausw' && break
-    xdotool windowfocus --sync "$chooser"
-    xdotool key Return
-done
-until_gone 10 '^Bitte Dateien ausw' || fail "the file dialog stays open after the name and Return"
+choose_in '^Bitte Dateien ausw' "$work/photo.jpg" "the file dialog"
 question=$(window '^Chronak$') || true
 [ -n "$question" ] || fail "the question did not come"
 xdotool windowfocus --sync "$question"
@@ -171,18 +177,7 @@ if command -v import >/dev/null && [ -n "$pictures" ] && mkdir -p "$pictures"; t
     import -window "$advanced" "$pictures/real-window-advanced.png" 2>/dev/null || true
 fi
 xdotool key Tab Tab Tab Tab Tab Tab Tab space
-chooser=$(window '^Bitte w.*Verzeichnis') || true
-[ -n "$chooser" ] || fail "the folder chooser did not open from the extended dialog"
-xdotool windowfocus --sync "$chooser"
-xdotool type --delay 5 "$work/tree"
-xdotool key Return
-# Return on a typed folder may first open it in the chooser: while the chooser stays, Return again.
-for _ in $(seq 20); do
-    until_gone 2 '^Bitte w.*Verzeichnis' && break
-    xdotool windowfocus --sync "$chooser"
-    xdotool key Return
-done
-until_gone 10 '^Bitte w.*Verzeichnis' || fail "the folder chooser stays open"
+choose_in '^Bitte w.*Verzeichnis' "$work/tree" "the folder chooser of the extended dialog"
 for answer in question "subfolder question"; do
     box=$(window '^Chronak$') || true
     [ -n "$box" ] || fail "the $answer did not come"
