@@ -126,18 +126,7 @@ private slots:
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Chronak - Erweitert"));
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            for (const QAction* action : menu->actions()) {
-                entries << action->text();
-            }
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_dlg->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(m_dlg.get(), &event);
+        entries = ChooseFromContextMenu(*m_dlg, 1);
         QCOMPARE(entries, (QStringList{QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"),
                                        QStringLiteral("Erweitert ...\tStrg+E")}));
         QVERIFY(fromMenu.seen);

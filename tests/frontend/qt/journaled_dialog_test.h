@@ -4,7 +4,12 @@
 // TearDownDialog() from its cleanup().
 #pragma once
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -42,6 +47,28 @@ protected:
         m_stateHome.reset();
         m_dir.reset();
         m_tz.reset();
+    }
+
+    // Opens the context menu over the widget and chooses the entry at index by the keys, as a
+    // person would; the texts of its entries.
+    static QStringList ChooseFromContextMenu(QWidget& widget, int index)
+    {
+        QStringList entries;
+        QTimer::singleShot(0, [&entries, index] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (const QAction* action : menu->actions()) {
+                entries << action->text();
+            }
+            for (int down = 0; down <= index; ++down) {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        const QPoint at(3, widget.height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+        QApplication::sendEvent(&widget, &event);
+        return entries;
     }
 
     std::unique_ptr<test::ScopedTimeZone> m_tz;

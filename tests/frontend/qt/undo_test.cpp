@@ -246,21 +246,12 @@ private slots:
         test::WriteFile(file, "x");
         test::SetTimes(file, kOld, 5, kOld, 6);
         StampThroughTheFilesButton(file);
-        QString entry;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            // The undo first, then the entry that opens the extended dialog.
-            QCOMPARE(menu->actions().size(), 2);
-            entry = menu->actions().front()->text();
-            QCOMPARE(menu->actions().back()->text(), QStringLiteral("Erweitert ...\tStrg+E"));
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
         test::ScriptedMessageBoxes boxes({IDYES, IDOK}, true);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_dlg->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(m_dlg.get(), &event);
-        QCOMPARE(entry, QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"));
+        const QStringList entries = ChooseFromContextMenu(*m_dlg, 0);
+        // The undo first, then the entry that opens the extended dialog.
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.back(), QStringLiteral("Erweitert ...\tStrg+E"));
+        QCOMPARE(entries.front(), QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"));
         QCOMPARE(boxes.requests.size(), std::size_t{2});
         QCOMPARE(test::LStat(file).st_mtim.tv_nsec, 6L);
         QCOMPARE(test::LStat(file).st_mtim.tv_sec, kOld);
@@ -289,20 +280,8 @@ private slots:
             }
             QCOMPARE(edit->text(), typed);
 
-            QStringList entries;
-            QTimer::singleShot(0, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                QVERIFY(menu);
-                for (const QAction* action : menu->actions()) {
-                    entries << action->text();
-                }
-                QTest::keyClick(menu, Qt::Key_Down);
-                QTest::keyClick(menu, Qt::Key_Return);
-            });
             test::ScriptedMessageBoxes boxes({IDNO}, true);
-            const QPoint at(3, edit->height() / 2);
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-            QApplication::sendEvent(edit, &event);
+            const QStringList entries = ChooseFromContextMenu(*edit, 0);
             QCOMPARE(entries, (QStringList{QStringLiteral("Letzten Lauf rückgängig machen ...\tStrg+Z"),
                                            QStringLiteral("Erweitert ...\tStrg+E")}));
             QCOMPARE(boxes.requests.size(), std::size_t{1});
