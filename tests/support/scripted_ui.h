@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hyperlink/link_launcher.h"
+#include "ui/date_time_picker.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -122,6 +123,28 @@ private:
 };
 
 // A help viewer that records every request and answers as told.
+// A picker that hands over what it is told to and keeps what it was last given.
+class ScriptedPicker final : public IDateTimePicker {
+public:
+    DWORD GetSystemTime(SYSTEMTIME& st) override
+    {
+        st = fields;
+        return answer;
+    }
+    void SetSystemTime(DWORD flag, const SYSTEMTIME* st) override
+    {
+        shownFlag = flag;
+        if (st != nullptr) {
+            shown = *st;
+        }
+    }
+
+    DWORD answer = GDT_VALID;
+    SYSTEMTIME fields{};
+    DWORD shownFlag = GDT_ERROR;
+    SYSTEMTIME shown{};
+};
+
 class ScriptedHelpViewer final : public IHelpViewer {
 public:
     bool ShowHelp(const std::string& helpFilePath, DWORD context) override

@@ -26,18 +26,6 @@ constexpr std::int64_t kOld = 1000000000;   // 2001-09-09 03:46:40 in Berlin
 constexpr std::int64_t kOldAccess = 1000000500;
 constexpr std::int64_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
-class FakePicker final : public IDateTimePicker {
-public:
-    DWORD GetSystemTime(SYSTEMTIME& st) override
-    {
-        st = fields;
-        return GDT_VALID;
-    }
-    void SetSystemTime(DWORD, const SYSTEMTIME*) override {}
-
-    SYSTEMTIME fields{};
-};
-
 // Controls that keep what the model and the test put in them.
 class FakeControls final : public IDialogControls {
 public:
@@ -70,8 +58,8 @@ protected:
     ScopedStateHome state{dir / "state"};
     ScriptedOpenFileDialog files;
     ScriptedFolderBrowser folders;
-    FakePicker datePicker;
-    FakePicker timePicker;
+    ScriptedPicker datePicker;
+    ScriptedPicker timePicker;
     CStampDialogModel mainDialog;
     CAdvancedDialogModel model{mainDialog};
     FakeControls controls;

@@ -25,36 +25,14 @@ namespace {
 constexpr std::int64_t kOld = 1000000000;
 constexpr std::int64_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
-// A picker that hands over what it is told to and keeps what it was last given.
-class FakePicker final : public IDateTimePicker {
-public:
-    DWORD GetSystemTime(SYSTEMTIME& st) override
-    {
-        st = fields;
-        return answer;
-    }
-    void SetSystemTime(DWORD flag, const SYSTEMTIME* st) override
-    {
-        shownFlag = flag;
-        if (st != nullptr) {
-            shown = *st;
-        }
-    }
-
-    DWORD answer = GDT_VALID;
-    SYSTEMTIME fields{};
-    DWORD shownFlag = GDT_ERROR;
-    SYSTEMTIME shown{};
-};
-
 class StampDialogModelTest : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedTimeZone tz{"CET-1CEST,M3.5.0,M10.5.0/3"};
     ScriptedOpenFileDialog files;
     ScriptedFolderBrowser folders;
-    FakePicker datePicker;
-    FakePicker timePicker;
+    ScriptedPicker datePicker;
+    ScriptedPicker timePicker;
     CStampDialogModel model;
     // The dialog's stand-in owns the boxes: the model never looks at it, only hands it on.
     int dialogWindow = 0;
