@@ -11,6 +11,9 @@ set(CHRONAK_INSTALLED_FILES
   share/applications/chronak.desktop
   share/kio/servicemenus/chronak.desktop
   "share/chronak/nautilus-scripts/Zeitstempel setzen ..."
+  share/chronak/thunar/uca.xml
+  share/nemo/actions/chronak.nemo_action
+  share/nemo/actions/chronak-nemo-action
   share/metainfo/chronak.metainfo.xml
   share/icons/hicolor/16x16/apps/chronak.png
   share/icons/hicolor/32x32/apps/chronak.png

@@ -32,7 +32,10 @@ chronak_packages=(
     man-db                    # the manual pages opened by name and rendered with groff's warnings
     dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
     strace                    # system calls per file in the walk benchmark
-    desktop-file-utils        # desktop-file-validate: the desktop entry as the desktops read it
+    desktop-file-utils        # desktop-file-validate: the desktop entry as the desktops read it;
+                              # update-desktop-database: the caches that choose default programs
+    libxml2-utils             # xmllint: Thunar's custom action as XML
+    libglib2.0-bin            # gio: file URIs as GLib, and so Nemo, writes them
     exiv2                     # the photo tests write their photos' dates with the exiv2 program
 )
 
