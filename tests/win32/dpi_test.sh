@@ -2,28 +2,19 @@
 # The windows of the program at a DPI of the session (HKCU\Control Panel\Desktop\LogPixels, as
 # the display settings set it), in the test program that holds the real dialog, its progress
 # window and a box; their pictures are converted to PNG.
-#   on_virtual_display.sh sh dpi_test.sh DPI WIN32_DIALOG_TESTS_EXE WINDOW_TEXT_EXE OUTPUT_DIR
+#   on_virtual_display.sh sh in_own_prefix.sh sh dpi_test.sh DPI WIN32_DIALOG_TESTS_EXE WINDOW_TEXT_EXE OUTPUT_DIR
 # The windows stand on a Wine desktop of 1600x1200, as large as a screen that is set to 144 DPI:
 # on the virtual display Wine finds no monitor and takes a 640x480 screen, which the dialog at
 # 144 DPI would stick out of. That desktop and the DPI are settings of the whole prefix, so the
-# run has a prefix of its own, which the other tests never see.
+# run has a prefix of its own (in_own_prefix.sh), which the other tests never see.
 set -u
 dpi=$1 tests=$2 window_text=$3 output=$4
 wine=/usr/lib/wine/wine64
-[ -n "${DISPLAY:-}" ] || { echo "no display: run through on_virtual_display.sh"; exit 77; }
-[ -x "$wine" ] || { echo "Wine is missing (package wine64)"; exit 77; }
+[ -n "${WINEPREFIX:-}" ] || { echo "no prefix of its own: run through in_own_prefix.sh"; exit 77; }
 work=$(mktemp -d /tmp/chronak-dpi-XXXXXX)
-export WINEPREFIX="$work/prefix"
-cleanup() {
-    "$(dirname "$wine")/wineserver" -k </dev/null >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# The server and the boot with their output away from CTest's pipes (see tools/wine-tests.sh).
-mkdir "$WINEPREFIX" "$work/pictures"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/pictures"
 pictures=$work/pictures
-"$(dirname "$wine")/wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" wineboot --init </dev/null >/dev/null 2>&1
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1 ||
     { echo "LogPixels could not be set"; exit 1; }
 desktop="/desktop=chronak-dpi,1600x1200"

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -440,6 +441,15 @@ TEST_F(Win32Dialog, StandsCentredInTheWorkArea)
 {
     RECT work, frame;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The work area is this display's: a prefix keeps the screen of the display its desktop came
+    // up on last, and hands it on until the desktop comes up on this one, maybe while the dialog
+    // centres itself.
+    char size[32] = "";
+    if (GetEnvironmentVariableA("CHRONAK_DISPLAY_SIZE", size, sizeof size) > 0 && size[0] != '\0') {
+        EXPECT_EQ(std::to_string(work.right - work.left) + "x" + std::to_string(work.bottom - work.top), size);
+    } else {
+        std::printf("CHRONAK_DISPLAY_SIZE is not set: the work area is not compared with the display\n");
+    }
     GetWindowRect(m_dialog.window(), &frame);
     const WinPoint expected = CenteredPosition({work.left, work.top, work.right, work.bottom},
                                                frame.right - frame.left, frame.bottom - frame.top);
