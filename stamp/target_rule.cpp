@@ -1,6 +1,7 @@
 #include "stamp/target_rule.h"
 
 #include <climits>
+#include <utility>
 
 #include "platform/api/file_system.h"
 #include "stamp/file_status.h"
@@ -41,6 +42,21 @@ char Folded(char c)
 bool StorableTime(const PreciseTime& time)
 {
     return time.seconds >= kFirstStorableMoment.GetTime() && time.seconds <= kLastStorableMoment.GetTime();
+}
+
+std::optional<UnstorableTime> FirstUnstorableTime(const FileTimes& times, const TimeChoice& chosen)
+{
+    const std::pair<TimeChoice, const PreciseTime*> each[] = {{{true, false, false}, &times.creation},
+                                                             {{false, true, false}, &times.lastWrite},
+                                                             {{false, false, true}, &times.lastAccess}};
+    for (const auto& [which, time] : each) {
+        const bool isChosen = (which.creation && chosen.creation) || (which.lastWrite && chosen.lastWrite) ||
+                              (which.lastAccess && chosen.lastAccess);
+        if (isChosen && !StorableTime(*time)) {
+            return UnstorableTime{which, *time};
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<FileTimes> MomentRule::TargetFor(const RuleFile&) const
