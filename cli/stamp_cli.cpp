@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -174,7 +173,7 @@ struct ReferenceLookup {
 ReferenceLookup LookUpReference(const std::string& path)
 {
     ReferenceLookup lookup;
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
     if (!resolved) {
         return lookup;
     }

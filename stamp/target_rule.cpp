@@ -1,7 +1,7 @@
 #include "stamp/target_rule.h"
 
 #include <climits>
-#include <utility>
+#include <tuple>
 
 #include "platform/api/file_system.h"
 #include "stamp/file_status.h"
@@ -46,12 +46,11 @@ bool StorableTime(const PreciseTime& time)
 
 std::optional<UnstorableTime> FirstUnstorableTime(const FileTimes& times, const TimeChoice& chosen)
 {
-    const std::pair<TimeChoice, const PreciseTime*> each[] = {{{true, false, false}, &times.creation},
-                                                             {{false, true, false}, &times.lastWrite},
-                                                             {{false, false, true}, &times.lastAccess}};
-    for (const auto& [which, time] : each) {
-        const bool isChosen = (which.creation && chosen.creation) || (which.lastWrite && chosen.lastWrite) ||
-                              (which.lastAccess && chosen.lastAccess);
+    const std::tuple<bool, TimeChoice, const PreciseTime*> each[] = {
+        {chosen.creation, {true, false, false}, &times.creation},
+        {chosen.lastWrite, {false, true, false}, &times.lastWrite},
+        {chosen.lastAccess, {false, false, true}, &times.lastAccess}};
+    for (const auto& [isChosen, which, time] : each) {
         if (isChosen && !StorableTime(*time)) {
             return UnstorableTime{which, *time};
         }

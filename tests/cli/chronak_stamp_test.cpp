@@ -307,30 +307,32 @@ TEST(ChronakStamp, ATreeWithUnreachablePlacesIsNamedPlaceByPlaceAndExitsOne)
     }
     tree.CloseFolder();
     const std::uint64_t stamped = tree.reachable().size() + tree.chainFilesReachable();
-    // A dry run counts what it would stamp, in those words, and touches nothing.
-    const Outcome planned =
-        Stamp({"-n", "-r", "-m", "@1055766615", dir.path()}, {{"XDG_STATE_HOME", state.path()}}, {}, launcher);
-    EXPECT_EQ(planned.code, 1) << planned.err;
-    EXPECT_TRUE(planned.err.ends_with("chronak-stamp: " + GermanNumber(stamped) +
-                                      " Dateien würden gestempelt.\n"
-                                      "chronak-stamp: Nicht erreichbar waren 2 Verzeichnisse und 1 Datei.\n"))
-        << planned.err.substr(planned.err.size() > 300 ? planned.err.size() - 300 : 0);
-    for (const auto& path : tree.reachable()) {
-        EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kOld) << path;
-    }
-    const Outcome outcome =
-        Stamp({"-r", "-m", "@1055766615", dir.path()}, {{"XDG_STATE_HOME", state.path()}}, {}, launcher);
-    EXPECT_EQ(outcome.code, 1) << outcome.err;
-    for (const std::string& place : {tree.closedFolder(), tree.tooLongFile(), tree.firstChainFolderBeyondLimit()}) {
-        EXPECT_NE(outcome.err.find("chronak-stamp: nicht erreichbar: " + place + "\n"), std::string::npos)
-            << place.size() << "\n" << outcome.err.substr(0, 300);
-    }
-    EXPECT_TRUE(outcome.err.ends_with("chronak-stamp: " + GermanNumber(stamped) +
-                                      " Dateien wurden gestempelt.\n"
-                                      "chronak-stamp: Nicht erreichbar waren 2 Verzeichnisse und 1 Datei.\n"))
-        << outcome.err.substr(outcome.err.size() > 300 ? outcome.err.size() - 300 : 0);
-    for (const auto& path : tree.reachable()) {
-        EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment) << path;
+    // A dry run first: it names and counts the same, says the files would be stamped, and touches
+    // nothing.
+    struct Pass {
+        bool dryRun;
+        const char* counted;
+        std::int64_t written;
+    };
+    for (const Pass& pass : {Pass{true, " Dateien würden gestempelt.\n", kOld},
+                             Pass{false, " Dateien wurden gestempelt.\n", kMoment}}) {
+        SCOPED_TRACE(pass.dryRun ? "-n" : "run");
+        std::vector<std::string> arguments{"-r", "-m", "@1055766615", dir.path()};
+        if (pass.dryRun) {
+            arguments.insert(arguments.begin(), "-n");
+        }
+        const Outcome outcome = Stamp(arguments, {{"XDG_STATE_HOME", state.path()}}, {}, launcher);
+        EXPECT_EQ(outcome.code, 1) << outcome.err;
+        for (const std::string& place : {tree.closedFolder(), tree.tooLongFile(), tree.firstChainFolderBeyondLimit()}) {
+            EXPECT_NE(outcome.err.find("chronak-stamp: nicht erreichbar: " + place + "\n"), std::string::npos)
+                << place.size() << "\n" << outcome.err.substr(0, 300);
+        }
+        EXPECT_TRUE(outcome.err.ends_with("chronak-stamp: " + GermanNumber(stamped) + pass.counted +
+                                          "chronak-stamp: Nicht erreichbar waren 2 Verzeichnisse und 1 Datei.\n"))
+            << outcome.err.substr(outcome.err.size() > 300 ? outcome.err.size() - 300 : 0);
+        for (const auto& path : tree.reachable()) {
+            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, pass.written) << path;
+        }
     }
     for (const std::int64_t time : tree.UnreachableWriteTimes()) {
         EXPECT_EQ(time, kOld);
