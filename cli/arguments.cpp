@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "platform/api/win_types.h"
+#include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 
 #ifndef CHRONAK_VERSION
@@ -140,6 +142,11 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                     options.reference = *value;
                 }
             } else if (isOption(argument, "--times")) {
+                // A second choice would be read over the first unseen, the other way round in a
+                // script that appends one: neither wins.
+                if (timesGiven) {
+                    fail(ResText(IDS_CLI_TIMES_TWICE));
+                }
                 if (const auto value = valueOf("--times", i)) {
                     const auto times = ParseTimes(*value);
                     if (!times) {
@@ -196,6 +203,10 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     }
     if (options.help || options.version) {
         return result;
+    }
+    // -0 changes only what -v writes; alone it would pass for an option that did something.
+    if (options.nullSeparated && !options.verbose) {
+        fail(ResText(IDS_CLI_NULL_WITHOUT_VERBOSE));
     }
     const bool ruleGiven = options.shift || options.step || options.reference || options.fromPhoto;
     if (options.undo) {
@@ -388,7 +399,8 @@ std::string HelpText()
            "      --shift [+-][Nd]HH:MM:SS\n"
            "                           Verschieben: jede Zeit um N Tage und HH:MM:SS von ihrem eigenen\n"
            "                           Wert aus, vorwärts (+) oder zurück (-)\n"
-           "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI\n"
+           "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI (einem\n"
+           "                           symbolischen Verweis wird gefolgt)\n"
            "      --from-photo         Aufnahmedatum: jedes Foto erhält den Zeitpunkt, den seine\n"
            "                           Kamera aufzeichnete (Exif DateTimeOriginal, sonst\n"
            "                           DateTimeDigitized), in lokaler Zeit, außer das Foto nennt\n"

@@ -1,5 +1,8 @@
 #include "cli/stamp_cli.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -10,7 +13,9 @@
 
 #include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
+#include "res/resource.h"
 #include "res/string_table.h"
+#include "stamp/advanced_commands.h"
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
@@ -148,6 +153,39 @@ std::string PlanLine(const std::string& path, const FileTimes& target, const Tim
     return line + "\n";
 }
 
+// "5 Dateien würden gestempelt.": what a dry run counts.
+std::string PlannedCountText(std::uint64_t files)
+{
+    if (files == 0) {
+        return ResText(IDS_PLANNED_NONE);
+    }
+    return ResText(ByCount(files, IDS_PLANNED_ONE, IDS_PLANNED_MANY), {FilesText(files)});
+}
+
+// The file --reference names, as touch -r takes it: a link is followed to the file it leads to
+// (chronak-stamp stamps a link given as a path as itself, but a reference only lends times). It
+// must be a regular file: a folder, FIFO, socket or device has no times a file should take.
+struct ReferenceLookup {
+    std::optional<std::string> file;  // the path with every link resolved; none when it leads nowhere
+    bool notAFile = false;
+};
+
+ReferenceLookup LookUpReference(const std::string& path)
+{
+    ReferenceLookup lookup;
+    const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
+    if (!resolved) {
+        return lookup;
+    }
+    struct stat status {};
+    if (::lstat(resolved.get(), &status) != 0) {
+        return lookup;
+    }
+    lookup.notAFile = !S_ISREG(status.st_mode);
+    lookup.file = resolved.get();
+    return lookup;
+}
+
 int TakeBackLastRun(const Streams& streams)
 {
     // The dialog's command; its report goes where a result belongs, its progress where a run's goes.
@@ -209,10 +247,19 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     if (options.shift) {
         rule = std::make_unique<ShiftRule>(*options.shift);
     } else if (options.reference) {
-        auto reference = ReferenceRule::Of(*options.reference);
+        const std::string shown = EscapedPath(*options.reference);
+        const ReferenceLookup lookup = LookUpReference(*options.reference);
+        if (lookup.notAFile) {
+            WriteLines(err, ResText(IDS_REFERENCE_NOT_A_FILE, {shown}));
+            return kExitUsage;
+        }
+        const auto reference = lookup.file ? ReferenceRule::Of(*lookup.file) : std::nullopt;
         if (!reference) {
-            err << kProgramName << ": die Zeiten der Referenzdatei „" << EscapedPath(*options.reference)
-                << "“ lassen sich nicht lesen\n";
+            err << kProgramName << ": die Zeiten der Referenzdatei „" << shown << "“ lassen sich nicht lesen\n";
+            return kExitUsage;
+        }
+        if (const auto refusal = UnstorableReferenceText(shown, *reference, options.times)) {
+            WriteLines(err, *refusal);
             return kExitUsage;
         }
         rule = std::make_unique<ReferenceRule>(*reference);
@@ -290,7 +337,9 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     tellWithoutPhotoDate();
     tellIfUnrecorded();
     if (run.Unreached().Any()) {
-        WriteLines(err, StampedCountText(run.FilesStamped()) + "\n" + UnreachedCountText(run.Unreached()) + ".");
+        const std::string counted =
+            options.dryRun ? PlannedCountText(run.FilesStamped()) : StampedCountText(run.FilesStamped());
+        WriteLines(err, counted + "\n" + UnreachedCountText(run.Unreached()) + ".");
         return kExitFileError;
     }
     return kExitSuccess;

@@ -174,6 +174,16 @@
 #define IDS_ADV_NO_TIME_CHOSEN 0x01EC
 #define IDS_ADV_NO_REFERENCE_CHOSEN 0x01ED
 #define IDS_ADV_REFERENCE_UNREADABLE 0x01EE  // %1 the reference file
+// A reference file that cannot lend its times, said before any file is touched.
+#define IDS_REFERENCE_NOT_A_FILE 0x01EF  // %1 the reference
+#define IDS_REFERENCE_TIME_UNSTORABLE 0x01F0  // %1 the reference, %2 which time, %3 its day and time (UTC)
+
+// chronak-stamp: a dry run's count, and its usage errors.
+#define IDS_PLANNED_NONE 0x01F8
+#define IDS_PLANNED_ONE 0x01F9  // %1 the files
+#define IDS_PLANNED_MANY 0x01FA
+#define IDS_CLI_TIMES_TWICE 0x01FB
+#define IDS_CLI_NULL_WITHOUT_VERBOSE 0x01FC
 
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why

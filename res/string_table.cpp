@@ -153,6 +153,16 @@ constexpr Entry kStrings[] = {
                              "Es wurde nichts geändert."},
     {IDS_ADV_NO_REFERENCE_CHOSEN, "Bitte wählen Sie genau eine Referenzdatei. Es wurde nichts geändert."},
     {IDS_ADV_REFERENCE_UNREADABLE, "Die Zeiten der Referenzdatei „%1“ lassen sich nicht lesen. Es wurde nichts geändert."},
+    {IDS_REFERENCE_NOT_A_FILE, "„%1“ ist keine reguläre Datei und kann nicht als Referenzdatei dienen. "
+                               "Es wurde nichts geändert."},
+    {IDS_REFERENCE_TIME_UNSTORABLE, "Die Zeit „%2“ der Referenzdatei „%1“ (%3 UTC) lässt sich nicht als Zeitstempel "
+                                    "speichern: Speicherbar sind Zeitpunkte vom 01.01.1970, 00:00:01 Uhr bis zum "
+                                    "19.01.2038, 03:14:07 Uhr (UTC). Es wurde nichts geändert."},
+    {IDS_PLANNED_NONE, "Keine Datei würde gestempelt."},
+    {IDS_PLANNED_ONE, "%1 würde gestempelt."},
+    {IDS_PLANNED_MANY, "%1 würden gestempelt."},
+    {IDS_CLI_TIMES_TWICE, "--times ist mehr als einmal angegeben"},
+    {IDS_CLI_NULL_WITHOUT_VERBOSE, "-0 gilt nur zusammen mit -v"},
     {AFX_IDP_FILE_NONE, "eine unbenannte Datei"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Die Hilfe konnte nicht aufgerufen werden."},
     {AFX_IDP_INTERNAL_FAILURE, "Interner Anwendungsfehler."},

@@ -57,16 +57,33 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
         return std::make_unique<StepRule>(request.moment, request.seconds);
     case AdvancedMode::Shift:
         return std::make_unique<ShiftRule>(request.seconds);
-    case AdvancedMode::Reference:
-        if (auto reference = ReferenceRule::Of(request.referencePath)) {
-            return std::make_unique<ReferenceRule>(*reference);
+    case AdvancedMode::Reference: {
+        const auto reference = ReferenceRule::Of(request.referencePath);
+        if (!reference) {
+            AppMessageBox(ResText(IDS_ADV_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
+            return nullptr;
         }
-        AppMessageBox(ResText(IDS_ADV_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
+        if (const auto refusal = UnstorableReferenceText(ShownPath(request.referencePath), *reference, request.chosen)) {
+            AppMessageBox(*refusal, MB_OK | MB_ICONEXCLAMATION);
+            return nullptr;
+        }
+        return std::make_unique<ReferenceRule>(*reference);
+    }
     case AdvancedMode::PhotoDate:
         return std::make_unique<PhotoDateRule>();
     }
     return nullptr;
+}
+
+std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
+                                                   const TimeChoice& chosen)
+{
+    const auto unstorable = FirstUnstorableTime(reference.Times(), chosen);
+    if (!unstorable) {
+        return std::nullopt;
+    }
+    return ResText(IDS_REFERENCE_TIME_UNSTORABLE,
+                   {shownPath, ChosenTimeNames(unstorable->which).front(), UtcDayAndTimeText(unstorable->time)});
 }
 
 std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<std::uint64_t> files)

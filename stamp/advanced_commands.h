@@ -27,8 +27,13 @@ struct AdvancedRequest {
 };
 
 // The rule of a request's mode; none, said in a box, when it cannot be made: a moment that cannot
-// be stored, a reference file whose times cannot be read.
+// be stored, a reference file whose times cannot be read or whose chosen times cannot be stored.
 std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request);
+
+// Why a reference cannot lend the chosen times: the first of them a run cannot store, named with
+// its value and the reference as the caller shows its path. None when it can lend them all.
+std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
+                                                   const TimeChoice& chosen);
 
 // The question before a run: what will happen to whose times ("Die Zeiten von 412 Dateien werden
 // um +1 Std. 00 Min. verschoben."), for chosen files or, without a count, a folder's files; a

@@ -261,8 +261,7 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     }
     const FileTimes& target = *next;
     const TimeChoice& chosen = plan.Chosen();
-    if ((chosen.creation && !StorableTime(target.creation)) || (chosen.lastWrite && !StorableTime(target.lastWrite)) ||
-        (chosen.lastAccess && !StorableTime(target.lastAccess))) {
+    if (FirstUnstorableTime(target, chosen)) {
         RaiseFailure(ERROR_ARITHMETIC_OVERFLOW);
     }
     if (plan.Previewing()) {

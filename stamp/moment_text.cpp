@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/api/file_time.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "ui/progress.h"
@@ -31,6 +32,24 @@ std::string DayAndTimeText(CTimeValue moment)
     std::snprintf(day, sizeof day, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
     return ResText(IDS_DAY_AND_TIME, {day, time});
+}
+
+std::string UtcDayAndTimeText(const PreciseTime& time)
+{
+    constexpr std::int64_t kFirstOfYear1 = -62135596800;
+    constexpr std::int64_t kLastOfYear9999 = 253402300799;
+    if (time.seconds < kFirstOfYear1 || time.seconds > kLastOfYear9999) {
+        return "@" + std::to_string(time.seconds);
+    }
+    const std::int64_t days = (time.seconds - kFirstOfYear1) / 86400 + kFirstOfYear1 / 86400;
+    const std::int64_t ofDay = time.seconds - days * 86400;
+    const CivilDate date = CivilFromDays(days);
+    char day[32];
+    char clock[32];
+    std::snprintf(day, sizeof day, "%02u.%02u.%04d", date.day, date.month, static_cast<int>(date.year));
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60),
+                  static_cast<int>(ofDay % 60));
+    return ResText(IDS_DAY_AND_TIME, {day, clock});
 }
 
 std::string ShiftOffsetText(std::int64_t seconds)

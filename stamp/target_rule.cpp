@@ -1,6 +1,7 @@
 #include "stamp/target_rule.h"
 
 #include <climits>
+#include <tuple>
 
 #include "platform/api/file_system.h"
 #include "stamp/file_status.h"
@@ -41,6 +42,20 @@ char Folded(char c)
 bool StorableTime(const PreciseTime& time)
 {
     return time.seconds >= kFirstStorableMoment.GetTime() && time.seconds <= kLastStorableMoment.GetTime();
+}
+
+std::optional<UnstorableTime> FirstUnstorableTime(const FileTimes& times, const TimeChoice& chosen)
+{
+    const std::tuple<bool, TimeChoice, const PreciseTime*> each[] = {
+        {chosen.creation, {true, false, false}, &times.creation},
+        {chosen.lastWrite, {false, true, false}, &times.lastWrite},
+        {chosen.lastAccess, {false, false, true}, &times.lastAccess}};
+    for (const auto& [isChosen, which, time] : each) {
+        if (isChosen && !StorableTime(*time)) {
+            return UnstorableTime{which, *time};
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<FileTimes> MomentRule::TargetFor(const RuleFile&) const

@@ -25,6 +25,16 @@ struct FileTimes {
 // Whether a run can give a file this time: the span of the moments it takes.
 bool StorableTime(const PreciseTime& time);
 
+// One of the chosen times of a file that a run cannot give it: which (the choice of that one
+// alone) and its value.
+struct UnstorableTime {
+    TimeChoice which;
+    PreciseTime time;
+};
+// The first of the chosen times (Erstellt, Geändert, Letzter Zugriff) that a run cannot store;
+// none when it can store each of them.
+std::optional<UnstorableTime> FirstUnstorableTime(const FileTimes& times, const TimeChoice& chosen);
+
 // The file a rule gives times to: the times it has, its position in the run (0 for the first
 // file the run stamps), and where the stamp reaches it (folder: its listing, or nullptr).
 struct RuleFile {

@@ -26,9 +26,11 @@ bool PosixLocalTime::InstantFromLocalFields(int year, int month, int day, int ho
     fields.tm_mon = month - 1;
     fields.tm_year = year - 1900;
     fields.tm_isdst = daylightFlag;
-    // -1 is also the answer for the second before 1970 in UTC; callers reject it either way.
+    // mktime answers -1 for a failure and for the second before 1970 in UTC alike; only a success
+    // fills in the day of the year.
+    fields.tm_yday = -1;
     const std::time_t result = std::mktime(&fields);
-    if (result == static_cast<std::time_t>(-1)) {
+    if (result == static_cast<std::time_t>(-1) && fields.tm_yday < 0) {
         return false;
     }
     instant = result;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -305,20 +306,33 @@ TEST(ChronakStamp, ATreeWithUnreachablePlacesIsNamedPlaceByPlaceAndExitsOne)
         launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     tree.CloseFolder();
-    const Outcome outcome =
-        Stamp({"-r", "-m", "@1055766615", dir.path()}, {{"XDG_STATE_HOME", state.path()}}, {}, launcher);
-    EXPECT_EQ(outcome.code, 1) << outcome.err;
-    for (const std::string& place : {tree.closedFolder(), tree.tooLongFile(), tree.firstChainFolderBeyondLimit()}) {
-        EXPECT_NE(outcome.err.find("chronak-stamp: nicht erreichbar: " + place + "\n"), std::string::npos)
-            << place.size() << "\n" << outcome.err.substr(0, 300);
-    }
     const std::uint64_t stamped = tree.reachable().size() + tree.chainFilesReachable();
-    EXPECT_TRUE(outcome.err.ends_with("chronak-stamp: " + GermanNumber(stamped) +
-                                      " Dateien wurden gestempelt.\n"
-                                      "chronak-stamp: Nicht erreichbar waren 2 Verzeichnisse und 1 Datei.\n"))
-        << outcome.err.substr(outcome.err.size() > 300 ? outcome.err.size() - 300 : 0);
-    for (const auto& path : tree.reachable()) {
-        EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment) << path;
+    // A dry run first: it names and counts the same, says the files would be stamped, and touches
+    // nothing.
+    struct Pass {
+        bool dryRun;
+        const char* counted;
+        std::int64_t written;
+    };
+    for (const Pass& pass : {Pass{true, " Dateien würden gestempelt.\n", kOld},
+                             Pass{false, " Dateien wurden gestempelt.\n", kMoment}}) {
+        SCOPED_TRACE(pass.dryRun ? "-n" : "run");
+        std::vector<std::string> arguments{"-r", "-m", "@1055766615", dir.path()};
+        if (pass.dryRun) {
+            arguments.insert(arguments.begin(), "-n");
+        }
+        const Outcome outcome = Stamp(arguments, {{"XDG_STATE_HOME", state.path()}}, {}, launcher);
+        EXPECT_EQ(outcome.code, 1) << outcome.err;
+        for (const std::string& place : {tree.closedFolder(), tree.tooLongFile(), tree.firstChainFolderBeyondLimit()}) {
+            EXPECT_NE(outcome.err.find("chronak-stamp: nicht erreichbar: " + place + "\n"), std::string::npos)
+                << place.size() << "\n" << outcome.err.substr(0, 300);
+        }
+        EXPECT_TRUE(outcome.err.ends_with("chronak-stamp: " + GermanNumber(stamped) + pass.counted +
+                                          "chronak-stamp: Nicht erreichbar waren 2 Verzeichnisse und 1 Datei.\n"))
+            << outcome.err.substr(outcome.err.size() > 300 ? outcome.err.size() - 300 : 0);
+        for (const auto& path : tree.reachable()) {
+            EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, pass.written) << path;
+        }
     }
     for (const std::int64_t time : tree.UnreachableWriteTimes()) {
         EXPECT_EQ(time, kOld);
@@ -475,6 +489,113 @@ TEST(ChronakStamp, AUsageErrorTouchesNothing)
     }
     ExpectUntouched(dir / "file");
     ExpectStamped(dir / "stamped");
+}
+
+// A reference names whose times every file takes: a file. A folder, a FIFO, a socket, a device,
+// and a link to any of them, are usage errors that name the reference; nothing is touched, and
+// nothing waits on the FIFO.
+TEST(ChronakStamp, AReferenceThatIsNoRegularFileIsAUsageError)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}};
+    OldFile(dir / "file");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const test::BoundSocket socket(dir / "socket");
+    ASSERT_EQ(::symlink("fifo", (dir / "link-to-fifo").c_str()), 0);
+    ASSERT_EQ(::symlink("folder", (dir / "link-to-folder").c_str()), 0);
+    for (const std::string& reference : {dir / "folder", dir / "fifo", dir / "socket", std::string("/dev/null"),
+                                         dir / "link-to-fifo", dir / "link-to-folder"}) {
+        const Outcome outcome = Stamp({"--reference", reference, dir / "file"}, environment);
+        EXPECT_EQ(outcome.code, 2) << reference;
+        EXPECT_EQ(outcome.out, "") << reference;
+        EXPECT_EQ(outcome.err, "chronak-stamp: „" + reference +
+                                   "“ ist keine reguläre Datei und kann nicht als Referenzdatei dienen. Es wurde "
+                                   "nichts geändert.\n")
+            << reference;
+        ExpectUntouched(dir / "file");
+    }
+    EXPECT_FALSE(std::filesystem::exists(state / "chronak") && !std::filesystem::is_empty(state / "chronak"));
+}
+
+// A link given as the reference is followed, as touch -r follows it: the files take the times of
+// the file it leads to, to the nanosecond, not the link's own.
+TEST(ChronakStamp, AReferenceGivenAsALinkLendsTheTimesOfTheFileItLeadsTo)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    OldFile(dir / "original");
+    test::SetTimes(dir / "original", kOld + 5, 123456789, kOld + 9, 987654321);
+    ASSERT_EQ(::symlink("original", (dir / "link").c_str()), 0);
+    test::SetTimes(dir / "link", kMoment, 1, kMoment, 2);
+    OldFile(dir / "copy");
+    const Outcome outcome =
+        Stamp({"--reference", dir / "link", "--times", "m,a", dir / "copy"}, {{"XDG_STATE_HOME", state.path()}});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const struct stat copy = test::LStat(dir / "copy");
+    EXPECT_EQ(copy.st_atim.tv_sec, kOld + 5);
+    EXPECT_EQ(copy.st_atim.tv_nsec, 123456789);
+    EXPECT_EQ(copy.st_mtim.tv_sec, kOld + 9);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, 987654321);
+}
+
+// A reference whose chosen time cannot be stored is refused before any file, once, naming the
+// reference, which time and its value; a time of it that is not chosen is no hindrance.
+TEST(ChronakStamp, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedUpFront)
+{
+    const test::TempDir dir;
+    const test::TempDir state;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}};
+    // Created at 1970-01-01 00:00:00 UTC, as a Samba share may say; written and read in the span.
+    OldFile(dir / "born-1970");
+    const std::string born = posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(0));
+    ASSERT_EQ(::lsetxattr((dir / "born-1970").c_str(), posix::kDosAttribName, born.data(), born.size(), 0), 0)
+        << std::strerror(errno);
+    test::SetTimes(dir / "born-1970", kOld + 3, 0, kOld + 3, 0);
+    // Written at 1969-12-31 23:59:59 UTC.
+    OldFile(dir / "written-1969");
+    test::SetTimes(dir / "written-1969", kOld + 3, 0, -1, 0);
+    const auto refusal = [&](const std::string& reference, const char* time, const char* value) {
+        return "chronak-stamp: Die Zeit „" + std::string(time) + "“ der Referenzdatei „" + reference + "“ (" +
+               value +
+               " UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar sind Zeitpunkte vom 01.01.1970, "
+               "00:00:01 Uhr bis zum 19.01.2038, 03:14:07 Uhr (UTC). Es wurde nichts geändert.\n";
+    };
+    struct Case {
+        std::string reference;
+        std::vector<std::string> times;  // the --times option, if any
+        std::string err;                 // empty: the files are stamped
+    };
+    const Case cases[] = {
+        {dir / "born-1970", {}, refusal(dir / "born-1970", "Erstellt", "01.01.1970, 00:00:00 Uhr")},
+        {dir / "born-1970", {"--times", "a,c"}, refusal(dir / "born-1970", "Erstellt", "01.01.1970, 00:00:00 Uhr")},
+        {dir / "born-1970", {"--times", "m,a"}, ""},
+        {dir / "written-1969", {"--times", "m"}, refusal(dir / "written-1969", "Geändert", "31.12.1969, 23:59:59 Uhr")},
+        {dir / "written-1969", {"--times", "a"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference + (c.times.empty() ? "" : " " + c.times[1]));
+        const test::TempDir files;
+        OldFile(files / "a");
+        OldFile(files / "b");
+        std::vector<std::string> arguments{"--reference", c.reference};
+        arguments.insert(arguments.end(), c.times.begin(), c.times.end());
+        arguments.insert(arguments.end(), {files / "a", files / "b"});
+        const Outcome outcome = Stamp(arguments, environment);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        if (c.err.empty()) {
+            EXPECT_EQ(outcome.code, 0);
+            EXPECT_EQ(test::LStat(files / "a").st_atim.tv_sec, kOld + 3);
+            EXPECT_EQ(test::LStat(files / "b").st_atim.tv_sec, kOld + 3);
+        } else {
+            EXPECT_EQ(outcome.code, 2);
+            ExpectUntouched(files / "a");
+            ExpectUntouched(files / "b");
+        }
+    }
 }
 
 TEST(ChronakStamp, HelpAndVersion)

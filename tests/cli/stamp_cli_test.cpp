@@ -575,6 +575,12 @@ TEST(CliArguments, ReadsTheRepairModesAndRefusesMalformedValues)
         {{"-m", "@5", "--times", "c,", "f"}, "ungültige Zeiten „c," + badTimes},
         {{"-m", "@5", "--times", "cm", "f"}, "ungültige Zeiten „cm" + badTimes},
         {{"-m", "@5", "--times", "x", "f"}, "ungültige Zeiten „x" + badTimes},
+        {{"-m", "@5", "--times", "m", "--times", "a", "f"}, "--times ist mehr als einmal angegeben"},
+        {{"-m", "@5", "--times=m", "--times=m", "f"}, "--times ist mehr als einmal angegeben"},
+        {{"-m", "@5", "-0", "f"}, "-0 gilt nur zusammen mit -v"},
+        {{"-m", "@5", "--null", "f"}, "-0 gilt nur zusammen mit -v"},
+        {{"-m", "@5", "-0v", "f"}, ""},
+        {{"-m", "@5", "--null", "--verbose", "f"}, ""},
         {{"--reference", "r", "f"}, ""},
         {{"--reference=", "f"}, "--reference verlangt eine Datei"},
         {{"--reference", "r", "-m", "@5", "f"}, "--reference nimmt keinen Zeitpunkt (-m)"},
@@ -754,6 +760,76 @@ TEST(CliRun, FromPhotoSetsEachPhotosDateAndCountsTheFilesWithout)
     EXPECT_NE(out.find("chronak-stamp: Aufnahmedatum\nchronak-stamp: 1 Datei\n"), std::string::npos) << out;
     EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtim.tv_nsec, 7);
     EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, 1000000000);
+}
+
+}  // namespace
+}  // namespace chronak::cli
+
+namespace chronak::cli {
+namespace {
+
+// Each chosen time is checked against the span, whichever it is and whatever the others hold: a
+// shift that takes any one of them out refuses the file, which keeps all its times; one that takes
+// out only a time not chosen stamps the file and leaves that time as it was.
+TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
+{
+    constexpr std::int64_t kLow = 1000000000;
+    constexpr std::int64_t kHigh = 2147480000;  // an hour before the last storable second
+    struct Case {
+        const char* times;
+        std::int64_t access;
+        std::int64_t write;
+        std::optional<std::int64_t> creation;  // stamped first, as only Erstellt
+        bool refused;
+    };
+    const Case cases[] = {
+        {"m", kLow, kHigh, std::nullopt, true},
+        {"a", kHigh, kLow, std::nullopt, true},
+        {"c", kLow, kLow, kHigh, true},
+        {"c,m,a", kHigh, kLow, kLow, true},
+        {"c,m,a", kLow, kHigh, kLow, true},
+        {"c,a", kLow, kLow, kHigh, true},
+        {"m", kHigh, kLow, kHigh, false},
+        {"a,c", kLow, kHigh, kLow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.times) + " " + std::to_string(c.access) + " " + std::to_string(c.write));
+        const test::TempDir dir;
+        const test::TempDir state;
+        const test::ScopedStateHome stateHome(state.path());
+        RunHistory history;
+        const ScopedRunHistory historyScope(history);
+        const std::string file = dir / "file";
+        test::WriteFile(file, "f");
+        std::string out;
+        std::string err;
+        if (c.creation) {
+            ASSERT_EQ(RunWith({"--times", "c", "-m", "@" + std::to_string(*c.creation), file}, out, err), kExitSuccess)
+                << err;
+        }
+        test::SetTimes(file, c.access, 11, c.write, 22);
+        const auto attribute = test::DosAttribOf(file);
+        const int code = RunWith({"--shift", "+02:00:00", "--times", c.times, file}, out, err);
+        const struct stat after = test::LStat(file);
+        if (c.refused) {
+            EXPECT_EQ(code, kExitFileError);
+            EXPECT_NE(err.find("Sie lägen außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC)."),
+                      std::string::npos)
+                << err;
+            EXPECT_TRUE(err.ends_with("chronak-stamp: Datei: " + file + "\n")) << err;
+            EXPECT_EQ(after.st_atim.tv_sec, c.access);
+            EXPECT_EQ(after.st_atim.tv_nsec, 11);
+            EXPECT_EQ(after.st_mtim.tv_sec, c.write);
+            EXPECT_EQ(after.st_mtim.tv_nsec, 22);
+            EXPECT_EQ(test::DosAttribOf(file), attribute);
+        } else {
+            EXPECT_EQ(code, kExitSuccess) << err;
+            const TimeChoice chosen = *ParseTimes(c.times);
+            EXPECT_EQ(after.st_atim.tv_sec, c.access + (chosen.lastAccess ? 7200 : 0));
+            EXPECT_EQ(after.st_mtim.tv_sec, c.write + (chosen.lastWrite ? 7200 : 0));
+            EXPECT_EQ(after.st_mtim.tv_nsec, 22);
+        }
+    }
 }
 
 }  // namespace

@@ -168,19 +168,33 @@ TEST_F(PhotoDateTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
 
 // A recorded date the run cannot store refuses its file as a shift out of range does: the file
 // stays as it was, the run ends there, files before it keep their moment, and the undo takes
-// them back.
+// them back. The second before 1970 in UTC is such a date like any other, in every zone.
 TEST_F(PhotoDateTest, ADateOutsideTheStorableSpanEndsTheRunAtThatFile)
 {
-    const Tags cases[] = {
-        {{"Exif.Photo.DateTimeOriginal", "2040:01:01 00:00:00"}},
-        {{"Exif.Photo.DateTimeOriginal", "1969:12:31 23:00:00"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}},
-        {{"Exif.Photo.DateTimeDigitized", "1601:01:01 00:00:00"}},
+    struct Case {
+        const char* tz;
+        Tags tags;
     };
-    for (const Tags& tags : cases) {
-        SCOPED_TRACE(tags.front().second);
+    const std::string original = "Exif.Photo.DateTimeOriginal";
+    const Case cases[] = {
+        {"UTC0", {{original, "2040:01:01 00:00:00"}}},
+        {"UTC0", {{original, "1969:12:31 23:00:00"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}}},
+        {"UTC0", {{"Exif.Photo.DateTimeDigitized", "1601:01:01 00:00:00"}}},
+        {"UTC0", {{original, "1970:01:01 00:00:00"}}},
+        // 1969-12-31 23:59:59 UTC, read as local time.
+        {"UTC0", {{original, "1969:12:31 23:59:59"}}},
+        {kBerlin, {{original, "1970:01:01 00:59:59"}}},
+        {kNewYork, {{original, "1969:12:31 18:59:59"}}},
+        {"UTC0", {{original, "1969:12:31 23:59:59"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}}},
+        {kBerlin, {{original, "1970:01:01 00:59:59"}, {"Exif.Photo.OffsetTimeOriginal", "+01:00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tz) + " " + c.tags.front().second);
+        const ScopedTimeZone inZone(c.tz);
         const TempDir folder(dir.path());
-        MakePhoto(folder / "first.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
-        MakePhoto(folder / "far.jpg", tags);
+        // At its offset, so that it names the one instant in every zone.
+        MakePhoto(folder / "first.jpg", {{original, "2019:07:14 09:30:05"}, {"Exif.Photo.OffsetTimeOriginal", "+02:00"}});
+        MakePhoto(folder / "far.jpg", c.tags);
         MakePhoto(folder / "later.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
         std::map<std::string, HeldTimes> before;
         for (const char* name : {"first.jpg", "far.jpg", "later.jpg"}) {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "stamp/advanced_commands.h"
+#include "stamp/moment_text.h"
 #include "stamp/target_rule.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/stamp/walk_fixture.h"
 
 namespace chronak::test {
@@ -283,6 +287,59 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
     }
     ExpectUndoneAsBefore(before);
     EXPECT_FALSE(ReferenceRule::Of(dir / "missing"));
+}
+
+// The extended dialog refuses a reference whose chosen time cannot be stored, in one box that names
+// the reference, the time and its value, before any file is chosen; a time not chosen does not
+// matter.
+TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedInABox)
+{
+    const std::string reference = dir / "written-1969";
+    WriteFile(reference, "r");
+    SetTimes(reference, kBefore, 0, -1, 0);
+    AdvancedRequest request;
+    request.mode = AdvancedMode::Reference;
+    request.referencePath = reference;
+    for (const TimeChoice chosen : {TimeChoice{}, TimeChoice{false, true, false}}) {
+        request.chosen = chosen;
+        const ScriptedMessageBoxes boxes;
+        EXPECT_EQ(MakeTargetRule(request), nullptr);
+        ASSERT_EQ(boxes.requests.size(), 1u);
+        EXPECT_EQ(boxes.requests.front().text,
+                  "Die Zeit „Geändert“ der Referenzdatei „" + reference +
+                      "“ (31.12.1969, 23:59:59 Uhr UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar "
+                      "sind Zeitpunkte vom 01.01.1970, 00:00:01 Uhr bis zum 19.01.2038, 03:14:07 Uhr (UTC). Es "
+                      "wurde nichts geändert.");
+    }
+    request.chosen = TimeChoice{true, false, true};
+    const ScriptedMessageBoxes boxes;
+    const auto rule = MakeTargetRule(request);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(boxes.requests.empty());
+    StampPlan plan(*rule, request.chosen);
+    WriteFile(dir / "copy", "c");
+    ASSERT_FALSE(RunOverFiles(plan, {dir / "copy"}));
+    EXPECT_EQ(LStat(dir / "copy").st_atim.tv_sec, kBefore);
+}
+
+// A time a refusal names, whatever a file holds: the UTC day and time within the years 1 to 9999,
+// the count of seconds beyond.
+TEST(UtcDayAndTime, NamesAnyTimeAFileMayHold)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {-1, "31.12.1969, 23:59:59 Uhr"},
+        {0, "01.01.1970, 00:00:00 Uhr"},
+        {2147483647, "19.01.2038, 03:14:07 Uhr"},
+        {-62135596800, "01.01.0001, 00:00:00 Uhr"},
+        {-62135596801, "@-62135596801"},
+        {253402300799, "31.12.9999, 23:59:59 Uhr"},
+        {253402300800, "@253402300800"},
+        {INT64_MIN, "@-9223372036854775808"},
+        {INT64_MAX, "@9223372036854775807"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(UtcDayAndTimeText(PreciseTime{seconds, 999999999}), text) << seconds;
+    }
 }
 
 // The undo's question names how the run found the times, and which times it set where not all three.
