@@ -210,8 +210,10 @@ BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, con
     }
     // A moment of a year the medium cannot hold is refused before anything is written: a driver
     // through FUSE would answer the read-back with it, and only the next mount show the loss.
-    if (opened != nullptr && ((lastAccess != nullptr && !posix::HoldsTheYear(opened->medium, lastAccess->seconds)) ||
-                              (lastWrite != nullptr && !posix::HoldsTheYear(opened->medium, lastWrite->seconds)))) {
+    const auto unheld = [opened](const PreciseTime* time) {
+        return time != nullptr && !posix::HoldsTheYear(opened->medium, time->seconds);
+    };
+    if (opened != nullptr && (unheld(lastAccess) || unheld(lastWrite))) {
         SetLastError(ERROR_INVALID_TIME);
         return FALSE;
     }
@@ -239,7 +241,8 @@ BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, con
         }
         // Only regular files are opened, and only they live on FAT media; links and special
         // files are stamped by name.
-        if (opened != nullptr && lastWrite != nullptr && opened->medium.mayChangeWhatIsWritten && !KeptWriteTime(*opened, times)) {
+        if (opened != nullptr && lastWrite != nullptr && opened->medium.mayChangeWhatIsWritten &&
+            !KeptWriteTime(*opened, times)) {
             return FALSE;
         }
     }

@@ -506,6 +506,7 @@ TEST_F(UndoTrustTest, ARunKilledAtAnyCallOfAFileOnAFatMediumIsTakenBackWhole)
     }
 }
 
+// Only a driver not known as FAT's is given a moment before 1980, and reads it back.
 TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTakenBack)
 {
     const MountedImage fat(MountedImage::FatOfAnUnknownDriver());
@@ -801,8 +802,9 @@ TEST_F(UndoTrustTest, TimesAnotherProgramSetsRightAfterTheStampStayWhereTheMediu
     EXPECT_EQ(LStat(file).st_mtim.tv_nsec, other.tv_nsec);
 }
 
-// A moment before 1980 on a FAT medium, with another program's time set while the run stands
-// right after the call given; that time has to stay.
+// A moment before 1980 on a FAT medium of a driver not known as FAT's (one known is never given
+// it), with another program's time set while the run stands right after the call given; that
+// time has to stay.
 void ChangedOnFatWhileTheRunIsHeld(const std::vector<std::vector<long>>& passed)
 {
     const MountedImage fat(MountedImage::FatOfAnUnknownDriver());
