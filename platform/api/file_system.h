@@ -164,7 +164,8 @@ public:
     virtual HANDLE OpenForTimes(HANDLE folder, const std::string& path, const EntryMemo& memo) = 0;
     // A null time leaves that time unchanged. Where the medium keeps another last-write time
     // than the one given (more than the 2 s of FAT's steps apart), the file's times are put back
-    // and the call fails with ERROR_INVALID_TIME.
+    // and the call fails with ERROR_INVALID_TIME; a back-end that knows a time is of a year its
+    // medium cannot hold may fail so before writing anything.
     virtual BOOL SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                              const FILETIME* lastWrite) = 0;
     // SetTimes with the last-access and last-write time to the nanosecond where the system keeps

@@ -18,6 +18,9 @@ struct TimeGrain {
     // no inode numbers: the system numbers its files anew at each mount. There the identity
     // tells nothing, and a path without a link (FAT has none) and the run's times must do.
     bool keepsIdentity = true;
+    // Whether the medium holds only moments of the years 1980 to 2107 in local time, and stores
+    // any other as another one: FAT and exFAT.
+    bool onlyYears1980To2107 = false;
 };
 
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
@@ -27,11 +30,11 @@ inline constexpr TimeGrain kExactGrain{1, 1, false, true};
 // NTFS and SMB shares: 100 ns steps.
 inline constexpr TimeGrain kFileTimeGrain{100, 100, false, true};
 // FAT: the last-write time in 2 s steps, the last-access time as a day only, 1980 to 2107.
-inline constexpr TimeGrain kFatGrain{2 * kNanosPerSecond, 86'400 * kNanosPerSecond, true, false};
+inline constexpr TimeGrain kFatGrain{2 * kNanosPerSecond, 86'400 * kNanosPerSecond, true, false, true};
 // exFAT: the last-write time in 10 ms steps, the last-access time in 2 s steps, 1980 to 2107.
-inline constexpr TimeGrain kExFatGrain{10'000'000, 2 * kNanosPerSecond, true, false};
-// A file system not known: as coarse as FAT, and read back.
-inline constexpr TimeGrain kUnknownGrain = kFatGrain;
+inline constexpr TimeGrain kExFatGrain{10'000'000, 2 * kNanosPerSecond, true, false, true};
+// A file system not known: as coarse as FAT, and read back, but not held to FAT's years.
+inline constexpr TimeGrain kUnknownGrain{2 * kNanosPerSecond, 86'400 * kNanosPerSecond, true, false, false};
 
 // Nanoseconds from one time to another, saturated far beyond any grain: a distance of more than
 // 2^32 s (136 years) is taken as that, which still fits 64 bits in nanoseconds.

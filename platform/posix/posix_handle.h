@@ -57,7 +57,7 @@ struct Handle {
     ino_t inode = 0;
     timespec lastAccess{};
     timespec lastWrite{};
-    bool readBack = true;  // File: its medium may store another moment than the one written
+    TimeGrain medium = kUnknownGrain;  // File: what its medium keeps of the times written
     // Listing: learnt at the first call that needs them, for every entry of the folder
     std::string realPath{};               // the folder as the system reached it, links resolved
     std::optional<TimeGrain> grain{};     // of the file system the folder lies on

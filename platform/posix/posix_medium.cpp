@@ -1,10 +1,20 @@
 #include "platform/posix/posix_medium.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/api/local_time.h"
 
 namespace chronak::posix {
 
@@ -32,6 +42,113 @@ constexpr KnownType kKnownTypes[] = {
     {0x2011BAB0, kExFatGrain},      // exfat
 };
 
+// FUSE's magic names no medium: the mount table and the medium itself may.
+constexpr std::uint64_t kFuseMagic = 0x65735546;
+
+// A FUSE driver of FAT media, by the type the mount table gives its mounts.
+constexpr std::string_view kFuseFatTypes[] = {"fuse.fusefat"};
+
+// The type and the source the mount table gives the mount a descriptor lies on; false when the
+// table cannot be read or names no such mount.
+bool TypeAndSourceOfMount(int fd, std::string& type, std::string& source)
+{
+    struct statx status {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 || !(status.stx_mask & STATX_MNT_ID)) {
+        return false;
+    }
+    std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (table == nullptr) {
+        return false;
+    }
+    // A line: id, parent, device, root, mount point, options, optional fields, "-", type,
+    // source, the file system's options. Blanks inside a field are escaped as \ooo: such a
+    // source is left so, and opens nothing that could be taken for the mount's device.
+    const std::string id = std::to_string(status.stx_mnt_id) + ' ';
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    bool found = false;
+    while (!found && getline(&line, &capacity, table) > 0) {
+        const std::string_view text = line;
+        const std::size_t separator = text.find(" - ");
+        if (!text.starts_with(id) || separator == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view rest = text.substr(separator + 3);
+        const std::size_t typeEnd = rest.find(' ');
+        if (typeEnd == std::string_view::npos) {
+            break;
+        }
+        const std::size_t sourceEnd = rest.find_first_of(" \n", typeEnd + 1);
+        type = rest.substr(0, typeEnd);
+        source = rest.substr(typeEnd + 1, sourceEnd - typeEnd - 1);
+        found = true;
+    }
+    std::free(line);
+    std::fclose(table);
+    return found;
+}
+
+// Whether the node is the block device of the mount a file lies on.
+bool IsTheDeviceOf(const struct stat& node, const struct stat& file)
+{
+    return S_ISBLK(node.st_mode) && node.st_rdev == file.st_dev;
+}
+
+// What the boot sector of the block device a FUSE driver serves the mount from says it holds:
+// nothing where it cannot be read (a user may not read a disk) or the source names another node,
+// which is never opened.
+std::optional<TimeGrain> GrainOfTheBlockDevice(int fd, const std::string& source)
+{
+    struct stat file {};
+    struct stat named {};
+    if (fstat(fd, &file) != 0 || stat(source.c_str(), &named) != 0 || !IsTheDeviceOf(named, file)) {
+        return std::nullopt;
+    }
+    const int device = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (device < 0) {
+        return std::nullopt;
+    }
+    struct stat opened {};
+    unsigned char sector[512];
+    const bool read = fstat(device, &opened) == 0 && IsTheDeviceOf(opened, file) &&
+                      pread(device, sector, sizeof sector, 0) == static_cast<ssize_t>(sizeof sector);
+    close(device);
+    if (!read) {
+        return std::nullopt;
+    }
+    const auto says = [&sector](std::size_t at, const char* text) {
+        return std::memcmp(sector + at, text, std::strlen(text)) == 0;
+    };
+    // exFAT names itself in the OEM field; FAT in the type field of its boot sector, which ends
+    // in 55 AA. exfat-fuse keeps a time to the second, not to exFAT's 10 ms: as coarse as FAT, as
+    // any FUSE medium is taken.
+    if (says(3, "EXFAT   ") ||
+        (sector[510] == 0x55 && sector[511] == 0xAA &&
+         (says(54, "FAT12   ") || says(54, "FAT16   ") || says(54, "FAT     ") || says(82, "FAT32   ")))) {
+        return kFatGrain;
+    }
+    return std::nullopt;
+}
+
+// A FUSE mount is FAT or exFAT where its driver is one of theirs or its block device holds one.
+TimeGrain GrainOfFuseMount(int fd)
+{
+    std::string type;
+    std::string source;
+    if (!TypeAndSourceOfMount(fd, type, source)) {
+        return kUnknownGrain;
+    }
+    for (const std::string_view fat : kFuseFatTypes) {
+        if (type == fat) {
+            return kFatGrain;
+        }
+    }
+    if (type == "fuseblk" || type.starts_with("fuseblk.")) {
+        return GrainOfTheBlockDevice(fd, source).value_or(kUnknownGrain);
+    }
+    return kUnknownGrain;
+}
+
 // The grain by the type fstatfs tells; nothing when it cannot be asked.
 std::optional<TimeGrain> AskedGrain(int fd)
 {
@@ -40,6 +157,9 @@ std::optional<TimeGrain> AskedGrain(int fd)
         return std::nullopt;
     }
     const auto magic = static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type));
+    if (magic == kFuseMagic) {
+        return GrainOfFuseMount(fd);
+    }
     for (const KnownType& known : kKnownTypes) {
         if (known.magic == magic) {
             return known.grain;
@@ -63,6 +183,15 @@ bool WhatTheMediumMade(int fd, const timespec (&written)[2], const struct stat& 
     const timespec theirs[2] = {read.st_atim, read.st_mtim};
     futimens(fd, theirs);
     return false;
+}
+
+bool HoldsTheYear(const TimeGrain& grain, std::int64_t seconds)
+{
+    if (!grain.onlyYears1980To2107) {
+        return true;
+    }
+    LocalReading reading;
+    return LocalFieldsFromInstant(seconds, reading) && reading.year >= 1980 && reading.year <= 2107;
 }
 
 TimeGrain GrainOfFileSystem(int fd)

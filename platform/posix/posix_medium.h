@@ -12,9 +12,15 @@
 
 namespace chronak::posix {
 
-// The grain of the file system a descriptor lies on (one fstatfs); an unknown type is taken as
-// coarse as FAT, and so is one that cannot be asked.
+// The grain of the file system a descriptor lies on (one fstatfs; for a FUSE mount a look at the
+// mount table, and at its block device where it has one); an unknown type is taken as coarse as
+// FAT, and so is one that cannot be asked.
 TimeGrain GrainOfFileSystem(int fd);
+
+// Whether a medium of the grain holds a moment of that year (seconds since 1970 UTC, read as
+// local time): FAT and exFAT store any other as another moment, and a driver through FUSE still
+// answers a read-back with the moment written.
+bool HoldsTheYear(const TimeGrain& grain, std::int64_t seconds);
 
 inline bool SameTime(const timespec& a, const timespec& b)
 {

@@ -183,7 +183,7 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
                       .inode = facts.inode,
                       .lastAccess = facts.lastAccess,
                       .lastWrite = facts.lastWrite,
-                      .readBack = grain.mayChangeWhatIsWritten});
+                      .medium = grain});
 }
 
 BOOL PosixFileSystem::SetTimes(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
@@ -206,6 +206,15 @@ BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, con
     auto* entry = posix::FromHandle(file, posix::Handle::Kind::Entry);
     if (opened == nullptr && entry == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // A moment of a year the medium cannot hold is refused before anything is written: a driver
+    // through FUSE would answer the read-back with it, and only the next mount show the loss.
+    const auto unheld = [opened](const PreciseTime* time) {
+        return time != nullptr && !posix::HoldsTheYear(opened->medium, time->seconds);
+    };
+    if (opened != nullptr && (unheld(lastAccess) || unheld(lastWrite))) {
+        SetLastError(ERROR_INVALID_TIME);
         return FALSE;
     }
     // Linux has no call that sets a birth time. Where Samba serves the file, its clients see the
@@ -232,7 +241,8 @@ BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, con
         }
         // Only regular files are opened, and only they live on FAT media; links and special
         // files are stamped by name.
-        if (opened != nullptr && lastWrite != nullptr && opened->readBack && !KeptWriteTime(*opened, times)) {
+        if (opened != nullptr && lastWrite != nullptr && opened->medium.mayChangeWhatIsWritten &&
+            !KeptWriteTime(*opened, times)) {
             return FALSE;
         }
     }

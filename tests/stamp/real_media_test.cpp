@@ -79,11 +79,15 @@ std::optional<MessageBoxRequest> RunFolderCommandOn(const std::string& folder, C
     return std::nullopt;
 }
 
-TEST(RealMediaTest, AMomentAFatMediumCannotHoldEndsTheRunAndLeavesTheFileAsItWas)
+// A moment the medium cannot hold ends the run and leaves the file as it was, and one it holds is
+// stamped: as the medium holds them, that is after it was taken out and put in again. Through
+// FUSE the driver's memory answers a read-back with any moment written, and only the next mount
+// shows what the medium made of it.
+void MomentsOnAMediumOf1980To2107(const MountedImage::Recipe& recipe)
 {
-    const MountedImage fat(MountedImage::Fat());
-    if (!fat.mounted()) {
-        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    MountedImage medium(recipe);
+    if (!medium.mounted()) {
+        GTEST_SKIP() << "no " << recipe.mkfs.front() << " image: " << medium.reason();
     }
     struct Case {
         const char* what;
@@ -92,11 +96,11 @@ TEST(RealMediaTest, AMomentAFatMediumCannotHoldEndsTheRunAndLeavesTheFileAsItWas
     };
     const Case cases[] = {
         {"a moment before 1980", kBefore1980, false},
-        {"an odd second, kept in FAT's two-second steps", kMoment, true},
+        {"an odd second, kept in two-second steps at worst", kMoment, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = fat / "bild.jpg";
+        const std::string file = medium / "bild.jpg";
         // FAT keeps no permissions, so it is made without the helper that sets them.
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -105,21 +109,38 @@ TEST(RealMediaTest, AMomentAFatMediumCannotHoldEndsTheRunAndLeavesTheFileAsItWas
         SetTimes(file, kOld, 0, kOld, 0);
         const Times before = TimesOf(file);
 
-        const auto failure = RunFolderCommandOn(fat.root(), CTimeValue(c.moment));
+        const auto failure = RunFolderCommandOn(medium.root(), CTimeValue(c.moment));
+        ASSERT_TRUE(medium.Remount()) << medium.reason();
         if (c.stored) {
             EXPECT_FALSE(failure) << failure->text;
             EXPECT_LE(std::abs(TimesOf(file).write.tv_sec - c.moment), 2);
         } else {
-            ASSERT_TRUE(failure);
+            ASSERT_TRUE(failure) << "stamped, and after the next mount the file's last write is "
+                                 << TimesOf(file).write.tv_sec;
             EXPECT_EQ(failure->text,
                       "Der Zeitpunkt konnte für eine unbenannte Datei nicht gesetzt werden: Der "
                       "Datenträger kann diesen Zeitpunkt nicht speichern. Die Zeiten der Datei "
                       "bleiben unverändert.");
             EXPECT_EQ(failure->type, MB_OK | MB_ICONSTOP);
-            EXPECT_TRUE(TimesOf(file) == before);
+            EXPECT_TRUE(TimesOf(file) == before) << "last write " << TimesOf(file).write.tv_sec;
         }
         ASSERT_EQ(::unlink(file.c_str()), 0);
     }
+}
+
+TEST(RealMediaTest, AMomentAFatMediumCannotHoldEndsTheRunAndLeavesTheFileAsItWas)
+{
+    MomentsOnAMediumOf1980To2107(MountedImage::Fat());
+}
+
+TEST(RealMediaTest, AMomentAnExFatMediumCannotHoldEndsTheRunAndLeavesTheFileAsItWas)
+{
+    MomentsOnAMediumOf1980To2107(MountedImage::ExFat());
+}
+
+TEST(RealMediaTest, AMomentAFatMediumOfAnUnknownDriverCannotHoldEndsTheRunAndLeavesTheFileAsItWas)
+{
+    MomentsOnAMediumOf1980To2107(MountedImage::FatOfAnUnknownDriver());
 }
 
 // Takes every free block of the file system the folder lies on, and then every free inode.

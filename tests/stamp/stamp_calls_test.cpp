@@ -294,28 +294,49 @@ TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowIn
     }
 }
 
-TEST_F(StampCallsTest, AMomentAFatMediumCannotHoldIsStillReadBackAndRefused)
+// A FAT medium of a driver known as FAT's is never given a moment before 1980: a driver through
+// FUSE would answer the read-back with it. One of a driver not known so gets it, and the
+// read-back finds what the medium made of it.
+TEST_F(StampCallsTest, AMomentAFatMediumCannotHoldIsRefusedUnwrittenOrReadBackAndRefused)
 {
-    const MountedImage fat(MountedImage::Fat());
-    if (!fat.mounted()) {
-        GTEST_SKIP() << "no FAT image: " << fat.reason();
+    struct Case {
+        const char* what;
+        MountedImage::Recipe recipe;
+        bool written;
+    };
+    const Case cases[] = {
+        {"FAT's own driver", MountedImage::Fat(), false},
+        {"a driver not known as FAT's", MountedImage::FatOfAnUnknownDriver(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MountedImage fat(c.recipe);
+        if (!fat.mounted()) {
+            GTEST_SKIP() << "no FAT image: " << fat.reason();
+        }
+        const std::string file = fat / "a.jpg";
+        {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        SetTimes(file, kOld, 0, kOld, 0);
+        const std::string output = dir / "output";
+        TracedChild child(Starting({"-m", "@" + std::to_string(kBefore1980), file}, output), environment);
+        if (!child.started()) {
+            GTEST_SKIP() << child.reason();
+        }
+        if (c.written) {
+            ASSERT_TRUE(child.RunTo({{SYS_utimensat}, file, true}));
+            EXPECT_TRUE(child.RunTo({kStatusCalls, file})) << "no read-back on FAT";
+            EXPECT_EQ(child.Finish(), 1) << ReadFile(output);
+        } else {
+            EXPECT_EQ(child.CountCallsToEnd({SYS_utimensat}), 0) << "written";
+        }
+        EXPECT_NE(ReadFile(output).find("kann diesen Zeitpunkt nicht speichern"), std::string::npos)
+            << ReadFile(output);
+        EXPECT_EQ(LStat(file).st_mtim.tv_sec, kOld);
     }
-    const std::string file = fat / "a.jpg";
-    {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
-    SetTimes(file, kOld, 0, kOld, 0);
-    const std::string output = dir / "output";
-    TracedChild child(Starting({"-m", "@" + std::to_string(kBefore1980), file}, output), environment);
-    if (!child.started()) {
-        GTEST_SKIP() << child.reason();
-    }
-    ASSERT_TRUE(child.RunTo({{SYS_utimensat}, file, true}));
-    EXPECT_TRUE(child.RunTo({kStatusCalls, file})) << "no read-back on FAT";
-    EXPECT_EQ(child.Finish(), 1) << ReadFile(output);
-    EXPECT_EQ(LStat(file).st_mtim.tv_sec, kOld);
 }
 
 }  // namespace

@@ -482,15 +482,9 @@ TEST_F(UndoTrustTest, ARunKilledAtAnyCallOfAFileIsTakenBackWhole)
     }
 }
 
-// The FAT image of a camera card: by the kernel where root may mount it, else through fusefat.
-MountedImage::Recipe FatCard()
-{
-    return {"vfat", "dosfstools", 8, {"mkfs.vfat"}, {"fusefat", "-o", "rw+"}};
-}
-
 TEST_F(UndoTrustTest, ARunKilledAtAnyCallOfAFileOnAFatMediumIsTakenBackWhole)
 {
-    const MountedImage fat(FatCard());
+    const MountedImage fat(MountedImage::Fat());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
     }
@@ -512,9 +506,10 @@ TEST_F(UndoTrustTest, ARunKilledAtAnyCallOfAFileOnAFatMediumIsTakenBackWhole)
     }
 }
 
+// Only a driver not known as FAT's is given a moment before 1980, and reads it back.
 TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTakenBack)
 {
-    const MountedImage fat(FatCard());
+    const MountedImage fat(MountedImage::FatOfAnUnknownDriver());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
     }
@@ -530,7 +525,7 @@ TEST_F(UndoTrustTest, ARunKilledAtTheReadBackOfAMomentAFatMediumCannotHoldIsTake
 // the undo writes the run's moment once more to tell the medium's doing from another program's.
 TEST_F(UndoTrustTest, TimesAnotherProgramSetsOnAFatMediumAfterARunKilledAtTheReadBackStay)
 {
-    const MountedImage fat(FatCard());
+    const MountedImage fat(MountedImage::FatOfAnUnknownDriver());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
     }
@@ -690,7 +685,7 @@ TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreGoneAtTheFirstUndoAndTakenBack
 
 TEST_F(UndoTrustTest, AnOddSecondAFatMediumStoresOneSecondEarlierIsStillTheRunsAndIsTakenBack)
 {
-    const MountedImage fat(FatCard());
+    const MountedImage fat(MountedImage::Fat());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
     }
@@ -713,7 +708,7 @@ TEST_F(UndoTrustTest, AnOddSecondAFatMediumStoresOneSecondEarlierIsStillTheRunsA
 
 TEST_F(UndoTrustTest, ARunOnAFatMediumIsTakenBackAfterTheMediumWasPutInAgain)
 {
-    MountedImage fat(FatCard());
+    MountedImage fat(MountedImage::Fat());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
     }
@@ -807,11 +802,12 @@ TEST_F(UndoTrustTest, TimesAnotherProgramSetsRightAfterTheStampStayWhereTheMediu
     EXPECT_EQ(LStat(file).st_mtim.tv_nsec, other.tv_nsec);
 }
 
-// A moment before 1980 on a FAT medium, with another program's time set while the run stands
-// right after the call given; that time has to stay.
+// A moment before 1980 on a FAT medium of a driver not known as FAT's (one known is never given
+// it), with another program's time set while the run stands right after the call given; that
+// time has to stay.
 void ChangedOnFatWhileTheRunIsHeld(const std::vector<std::vector<long>>& passed)
 {
-    const MountedImage fat(FatCard());
+    const MountedImage fat(MountedImage::FatOfAnUnknownDriver());
     if (!fat.mounted()) {
         GTEST_SKIP() << "no FAT image: " << fat.reason();
     }

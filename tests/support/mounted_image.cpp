@@ -41,10 +41,13 @@ MountedImage::MountedImage(const Recipe& recipe) : m_recipe(recipe)
 bool MountedImage::Mount()
 {
     m_reason.clear();
-    if (::geteuid() != 0) {
+    if (m_recipe.type.empty()) {
+        m_reason = "the kernel is not to mount it";
+    } else if (::geteuid() != 0) {
         m_reason = "only root mounts an image through a loop device";
     } else if (RunProcess({"mount", "-t", m_recipe.type, "-o", "loop", m_image, m_root}, m_dir / "log") == 0) {
         m_unmount = {"umount", m_root};
+        m_lazyUnmount = {"umount", "-l", m_root};
         return true;
     } else {
         m_reason = "the kernel does not mount " + m_recipe.type + " here: " + ReadFile(m_dir / "log");
@@ -52,25 +55,71 @@ bool MountedImage::Mount()
     if (m_recipe.fuse.empty()) {
         return false;
     }
+    const std::string kernelsReason = m_reason;
+    if (MountThroughFuse()) {
+        m_reason.clear();
+        return true;
+    }
+    m_reason = kernelsReason + "; " + m_reason;
+    return false;
+}
+
+bool MountedImage::MountThroughFuse()
+{
     const std::string fuse = FindProgram(m_recipe.fuse.front());
     if (fuse.empty()) {
-        m_reason += "; " + m_recipe.fuse.front() + " is missing";
+        m_reason = m_recipe.fuse.front() + " is missing";
         return false;
+    }
+    const bool root = ::geteuid() == 0;
+    // Root unmounts any mount itself; anyone else through fusermount, fuse3's where it has that.
+    std::string fusermount;
+    if (!root) {
+        fusermount = FindProgram("fusermount3");
+        if (fusermount.empty()) {
+            fusermount = FindProgram("fusermount");
+        }
+        if (fusermount.empty()) {
+            m_reason = "neither fusermount3 nor fusermount is installed";
+            return false;
+        }
+    }
+    std::string source = m_image;
+    if (root && m_recipe.fuseTakesADeviceFromRoot) {
+        if (RunProcess({"losetup", "--find", "--show", m_image}, m_dir / "device") != 0) {
+            m_reason = "no loop device for " + m_recipe.fuse.front() + ": " + ReadFile(m_dir / "device");
+            return false;
+        }
+        source = ReadFile(m_dir / "device");
+        source.erase(source.find_last_not_of('\n') + 1);
     }
     std::vector<std::string> mount = m_recipe.fuse;
     mount.front() = fuse;
-    mount.push_back(m_image);
+    // The files are the test's own, as they are the user's on a medium a desktop mounts: a FUSE
+    // program tells its own owner otherwise (root), and a read lease is only the owner's.
+    mount.insert(mount.end(), {"-o", "uid=" + std::to_string(::geteuid()) + ",gid=" + std::to_string(::getegid())});
+    mount.push_back(source);
     mount.push_back(m_root);
     // fusefat writes a time in the zone's local time and reads it back as UTC: only under UTC does
     // a file keep the time it was given, as under the kernel's driver.
     ChildEnvironment utc;
     utc.Set("TZ", "UTC");
-    if (RunProcess(mount, m_dir / "log", utc) != 0 || !IsMountPoint()) {
-        m_reason += "; " + m_recipe.fuse.front() + " failed: " + ReadFile(m_dir / "log");
+    const bool mountedNow = RunProcess(mount, m_dir / "log", utc) == 0 && IsMountPoint();
+    if (source != m_image) {
+        // Detached once the mount lets go of it, however the test ends.
+        RunProcess({"losetup", "--detach", source});
+    }
+    if (!mountedNow) {
+        m_reason = m_recipe.fuse.front() + " failed: " + ReadFile(m_dir / "log");
         return false;
     }
-    m_unmount = {"fusermount", "-u", m_root};
-    m_reason.clear();
+    if (root) {
+        m_unmount = {"umount", m_root};
+        m_lazyUnmount = {"umount", "-l", m_root};
+    } else {
+        m_unmount = {fusermount, "-u", m_root};
+        m_lazyUnmount = {fusermount, "-u", "-z", m_root};
+    }
     return true;
 }
 
@@ -91,7 +140,7 @@ MountedImage::~MountedImage()
 {
     if (!m_unmount.empty() && RunProcess(m_unmount) != 0) {
         // Never leave the temporary folder's removal to run into a mounted tree.
-        RunProcess({"umount", "-l", m_root});
+        RunProcess(m_lazyUnmount);
     }
 }
 

@@ -1,6 +1,7 @@
 // A file-system image made by a mkfs program and mounted for the object's lifetime, for tests on
 // media that behave otherwise than the temporary folder's: by the kernel through a loop device
-// where it can (root, a driver for the type), else through a FUSE program.
+// where it can (root, a driver for the type), else through a FUSE program, as root or not, under
+// fuse2's fusermount or fuse3's.
 #pragma once
 
 #include <sys/types.h>
@@ -15,15 +16,26 @@ namespace chronak::test {
 class MountedImage {
 public:
     struct Recipe {
-        std::string type;                  // the kernel's name for it
+        std::string type;                  // the kernel's name for it; empty: FUSE only
         std::string package;               // the Debian package of its mkfs
         off_t megabytes;
         std::vector<std::string> mkfs;     // the image's path is added
         std::vector<std::string> fuse;     // image and mount point are added; empty for none
+        // Whether the FUSE program, run by root, mounts only a block device (a loop device of the
+        // image), as exfat-fuse does.
+        bool fuseTakesADeviceFromRoot = false;
     };
 
     // FAT as Windows and cameras write it; fusefat where the kernel cannot mount it.
     static Recipe Fat() { return {"vfat", "dosfstools", 8, {"mkfs.vfat"}, {"fusefat", "-o", "rw+"}}; }
+    // exFAT as cameras write it on SDXC cards; exfat-fuse where the kernel cannot mount it.
+    static Recipe ExFat() { return {"exfat", "exfatprogs", 8, {"mkfs.exfat"}, {"mount.exfat-fuse"}, true}; }
+    // FAT through fusefat under a name no program knows for a FAT driver: a medium that may store
+    // another moment than the one written, and tells it only when read back.
+    static Recipe FatOfAnUnknownDriver()
+    {
+        return {"", "dosfstools", 8, {"mkfs.vfat"}, {"fusefat", "-o", "rw+,subtype=card"}};
+    }
 
     explicit MountedImage(const Recipe& recipe);
     ~MountedImage();
@@ -41,6 +53,7 @@ public:
 
 private:
     bool Mount();
+    bool MountThroughFuse();
     bool IsMountPoint() const;
 
     Recipe m_recipe;
@@ -49,6 +62,7 @@ private:
     std::string m_root;
     std::string m_reason;
     std::vector<std::string> m_unmount;
+    std::vector<std::string> m_lazyUnmount;  // where the unmount fails: the tree is let go of at once
 };
 
 }  // namespace chronak::test
