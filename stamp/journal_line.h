@@ -33,8 +33,8 @@
 //
 //   unchanged <volume>:<index>
 //
-// Its line then stands for nothing the run did: it is neither counted nor taken back. Journals
-// from before this line read as they always did.
+// Its line then stands for nothing the run did: it is neither counted nor taken back. A journal
+// without such lines reads as it always has.
 //
 // A journal is read as what it is: a file anybody could have written. Every field is checked
 // against what a run can write, every written time against what the header's rule gives (the
