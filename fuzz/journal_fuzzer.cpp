@@ -1,8 +1,10 @@
 // A run's journal as anybody may have left it in the state folder: parsed as a whole and line by
-// line, and each record it accepts checked against what a run can have written.
+// line, and each record it accepts checked against what a run of its header's rule can have
+// written.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "stamp/journal_line.h"
@@ -42,6 +44,62 @@ bool HoldableTime(const PreciseTime& time)
            time.seconds <= 910'692'730'085;
 }
 
+// What a run of the header's rule sets, written out rule by rule: the moment; one whole second of
+// a step from it; each time moved by the shift, its fraction kept; the one set of times of the
+// reference (that of any other line); one whole second of a photo. Every time set lies within
+// 1970 to 2038.
+bool RuleGives(const JournalHeader& header, const FileRecord& record, const FileRecord& other)
+{
+    const TimeChoice& chosen = header.chosen;
+    std::vector<PreciseTime> set;
+    if (chosen.lastAccess) {
+        set.push_back(record.written.lastAccess);
+    }
+    if (chosen.lastWrite) {
+        set.push_back(record.written.lastWrite);
+    }
+    if (chosen.creation && record.writtenCreation) {
+        set.push_back(*record.writtenCreation);
+    }
+    for (const PreciseTime& time : set) {
+        if (time.seconds < 1 || time.seconds > 2147483647) {
+            return false;
+        }
+    }
+    const std::int64_t moment = header.moment.GetTime();
+    const auto allAlikeWhole = [&] {
+        for (const PreciseTime& time : set) {
+            if (time != set[0] || time.nanos != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    switch (header.kind) {
+    case TargetKind::Moment:
+        for (const PreciseTime& time : set) {
+            if (time.seconds != moment || time.nanos != 0) {
+                return false;
+            }
+        }
+        return true;
+    case TargetKind::Step:
+        return allAlikeWhole() && set[0].seconds >= moment &&
+               (header.seconds == 0 ? set[0].seconds == moment : (set[0].seconds - moment) % header.seconds == 0);
+    case TargetKind::Shift:
+        return (!chosen.lastAccess || (record.written.lastAccess.seconds == record.previous.lastAccess.seconds + header.seconds &&
+                                       record.written.lastAccess.nanos == record.previous.lastAccess.nanos)) &&
+               (!chosen.lastWrite || (record.written.lastWrite.seconds == record.previous.lastWrite.seconds + header.seconds &&
+                                      record.written.lastWrite.nanos == record.previous.lastWrite.nanos));
+    case TargetKind::Reference:
+        return (!chosen.lastAccess || record.written.lastAccess == other.written.lastAccess) &&
+               (!chosen.lastWrite || record.written.lastWrite == other.written.lastWrite) &&
+               (!chosen.creation || record.writtenCreation == other.writtenCreation);
+    case TargetKind::PhotoDate: return allAlikeWhole();
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,8 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((run->header.moment.GetTime() > 0) == oneMoment && run->header.started >= 0);
     const bool extended = run->header.Extended();
     std::string rewritten = JournalHeaderLine(run->header);
+    // A shift takes at most 99999 days and 23:59:59 either way, a step's stride at most 2^31 - 1 s.
+    FUZZ_CHECK(run->header.kind != TargetKind::Shift ||
+               (run->header.seconds >= -8'639'999'999 && run->header.seconds <= 8'639'999'999));
+    FUZZ_CHECK(run->header.kind != TargetKind::Step || (run->header.seconds >= 0 && run->header.seconds <= 2147483647));
     for (const FileRecord& record : run->entries) {
         FUZZ_CHECK(Reachable(record.path));
+        // A folder's real path below PATH_MAX, a slash and a name of at most 255 bytes.
+        FUZZ_CHECK(record.path.size() <= 4095 + 1 + 255);
+        FUZZ_CHECK(RuleGives(run->header, record, run->entries.front()));
         for (const PreciseTime* time : {&record.written.lastAccess, &record.written.lastWrite,
                                         &record.previous.lastAccess, &record.previous.lastWrite}) {
             FUZZ_CHECK(HoldableTime(*time));

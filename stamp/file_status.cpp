@@ -251,7 +251,8 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     FileTimes current = TimesOf(read);
     // The two times as the system keeps them, to the nanosecond where it does: a shift keeps them.
     FileRecord exact;
-    if (FileSystem().ReadSavedTimes(folder, path, status.m_entryMemo, exact)) {
+    const bool readExactly = FileSystem().ReadSavedTimes(folder, path, status.m_entryMemo, exact);
+    if (readExactly) {
         current.lastAccess = exact.previous.lastAccess;
         current.lastWrite = exact.previous.lastWrite;
     }
@@ -271,8 +272,11 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     const auto fileTime = [](const PreciseTime& time) { return FileTimeFromUnix(time.seconds, time.nanos); };
     // The creation time is kept as a file time: the journal keeps what the file holds.
     const auto held = [&fileTime](const PreciseTime& time) { return PreciseFromFileTime(fileTime(time)); };
+    // The journal keeps the times the shift moved, not a second read another program may have
+    // changed meanwhile.
     ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{target.lastAccess, target.lastWrite},
-                                  chosen.creation ? std::optional<PreciseTime>(held(target.creation)) : std::nullopt);
+                                  chosen.creation ? std::optional<PreciseTime>(held(target.creation)) : std::nullopt,
+                                  readExactly ? &exact : nullptr);
     WriteTimesAndAttributes(path, status, folder, [&]() {
         return std::optional([&](IFileSystem& fs, HANDLE file) {
             const FILETIME creation = fileTime(target.creation);

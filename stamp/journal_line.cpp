@@ -7,12 +7,17 @@
 #include <cstring>
 #include <utility>
 
+#include "stamp/target_rule.h"
+
 namespace chronak {
 
 namespace {
 
 constexpr std::string_view kMagic = "chronak-journal 2";
 constexpr std::string_view kExtendedMagic = "chronak-journal 3";
+constexpr std::string_view kUnchanged = "unchanged ";
+// The widest shift a run takes: 99999 days and 23:59:59, either way.
+constexpr std::int64_t kWidestShift = (99999LL * 24 + 23) * 3600 + 59 * 60 + 59;
 constexpr char kHex[] = "0123456789abcdef";
 
 // The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
@@ -437,6 +442,11 @@ std::string JournalEntryLine(const FileRecord& record, bool extended)
     return std::string(writer.Line(record));
 }
 
+std::string JournalUnchangedLine(const FileIdentity& identity)
+{
+    return std::string(kUnchanged) + std::to_string(identity.volume) + ":" + std::to_string(identity.index) + "\n";
+}
+
 namespace {
 
 // What follows "times" in an extended header: the choice and the rule.
@@ -450,7 +460,8 @@ bool ParseExtendedHeader(std::string_view line, JournalHeader& header)
     if (!NextField(line, choice) || !ParseChoice(choice, header.chosen)) {
         return false;
     }
-    // Moments as a run takes them: 1 to 2^31 - 1; a stride or offset of at most 2^31 s either way.
+    // Moments as a run takes them: 1 to 2^31 - 1; a stride of at most 2^31 - 1 s, an offset of as
+    // many days as a shift takes.
     const auto moment = [&header](std::string_view text) {
         std::int32_t seconds = 0;
         if (!ParseNumber(text, seconds) || seconds <= 0) {
@@ -459,9 +470,9 @@ bool ParseExtendedHeader(std::string_view line, JournalHeader& header)
         header.moment = CTimeValue(seconds);
         return true;
     };
-    const auto amount = [&header](std::string_view text) {
-        std::int32_t seconds = 0;
-        if (!ParseNumber(text, seconds)) {
+    const auto amount = [&header](std::string_view text, std::int64_t widest) {
+        std::int64_t seconds = 0;
+        if (!ParseNumber(text, seconds) || seconds < -widest || seconds > widest) {
             return false;
         }
         header.seconds = seconds;
@@ -479,13 +490,13 @@ bool ParseExtendedHeader(std::string_view line, JournalHeader& header)
         }
     } else if (line.starts_with("shift ")) {
         header.kind = TargetKind::Shift;
-        if (!amount(line.substr(6))) {
+        if (!amount(line.substr(6), kWidestShift)) {
             return false;
         }
     } else if (line.starts_with("step ")) {
         header.kind = TargetKind::Step;
         line.remove_prefix(5);
-        if (!NextField(line, field) || !moment(field) || !amount(line) || header.seconds < 0) {
+        if (!NextField(line, field) || !moment(field) || !amount(line, INT32_MAX) || header.seconds < 0) {
             return false;
         }
     } else {
@@ -600,18 +611,101 @@ std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended
         }
     }
     auto path = UnescapeJournalPath(line);
-    if (!path || !PlainAbsolutePath(*path)) {
+    if (!path || !PlainAbsolutePath(*path) || !RecordPathFits(*path)) {
         return std::nullopt;
     }
     entry.path = std::move(*path);
     return entry;
 }
 
+std::optional<FileIdentity> ParseJournalUnchanged(std::string_view line)
+{
+    FileIdentity identity;
+    if (!line.starts_with(kUnchanged) || !ParseIdentity(line.substr(kUnchanged.size()), identity)) {
+        return std::nullopt;
+    }
+    return identity;
+}
+
+bool JournalLineCheck::Admits(const FileRecord& record)
+{
+    const TimeChoice& chosen = m_header.chosen;
+    if (record.chosen != chosen) {
+        return false;
+    }
+    // The times the run set: the plain form writes no creation time of its own.
+    std::array<const PreciseTime*, 3> set{};
+    std::size_t count = 0;
+    if (chosen.lastAccess) {
+        set[count++] = &record.written.lastAccess;
+    }
+    if (chosen.lastWrite) {
+        set[count++] = &record.written.lastWrite;
+    }
+    if (chosen.creation && record.writtenCreation) {
+        set[count++] = &*record.writtenCreation;
+    }
+    const auto each = [&](const auto& holds) {
+        return std::all_of(set.begin(), set.begin() + count, [&](const PreciseTime* time) { return holds(*time); });
+    };
+    // A stamp refuses a file before its line is written when a time falls outside the range.
+    if (!each([](const PreciseTime& time) { return StorableTime(time); })) {
+        return false;
+    }
+    // Step and photo give a file one whole second for every time they set.
+    const auto oneWholeSecond = [&] {
+        return each([&](const PreciseTime& time) { return time == *set[0] && time.nanos == 0; });
+    };
+    const std::int64_t moment = m_header.moment.GetTime();
+    switch (m_header.kind) {
+    case TargetKind::Moment: return each([&](const PreciseTime& time) { return time == PreciseTime{moment, 0}; });
+    case TargetKind::Step: {
+        if (count == 0 || !oneWholeSecond()) {
+            return count == 0;
+        }
+        const std::int64_t from = set[0]->seconds - moment;
+        return from >= 0 && (m_header.seconds == 0 ? from == 0 : from % m_header.seconds == 0);
+    }
+    case TargetKind::Shift: {
+        // Each time from the file's own; the creation time's own is not in every line.
+        const auto moved = [&](const PreciseTime& previous) {
+            return PreciseTime{previous.seconds + m_header.seconds, previous.nanos};
+        };
+        return (!chosen.lastAccess || record.written.lastAccess == moved(record.previous.lastAccess)) &&
+               (!chosen.lastWrite || record.written.lastWrite == moved(record.previous.lastWrite));
+    }
+    case TargetKind::Reference:
+        if (!m_first) {
+            m_first = record;
+            return true;
+        }
+        return (!chosen.lastAccess || record.written.lastAccess == m_first->written.lastAccess) &&
+               (!chosen.lastWrite || record.written.lastWrite == m_first->written.lastWrite) &&
+               (!chosen.creation || record.writtenCreation == m_first->writtenCreation);
+    case TargetKind::PhotoDate: return oneWholeSecond();
+    }
+    return false;
+}
+
+JournalBodyLine JournalLineCheck::Read(std::string_view line)
+{
+    JournalBodyLine read;
+    read.unchanged = ParseJournalUnchanged(line);
+    if (!read.unchanged) {
+        read.entry = ParseJournalEntry(line, m_header.Extended());
+        if (read.entry && !Admits(*read.entry)) {
+            read.entry.reset();
+        }
+    }
+    return read;
+}
+
 std::optional<JournaledRun> ParseJournal(std::string_view text)
 {
     JournaledRun run;
-    bool extended = false;
-    bool header = true;
+    std::optional<JournalLineCheck> check;
+    // Whether the last line was a file's, which an unchanged line may follow.
+    bool afterEntry = false;
     while (!text.empty()) {
         const auto newline = text.find('\n');
         if (newline == std::string_view::npos) {
@@ -619,23 +713,30 @@ std::optional<JournaledRun> ParseJournal(std::string_view text)
         }
         const std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline + 1);
-        if (header) {
+        if (!check) {
             const auto parsed = ParseJournalHeader(line);
             if (!parsed) {
                 return std::nullopt;
             }
             run.header = *parsed;
-            extended = parsed->Extended();
-            header = false;
+            check.emplace(*parsed);
             continue;
         }
-        auto entry = ParseJournalEntry(line, extended);
-        if (!entry || entry->chosen != run.header.chosen) {
+        JournalBodyLine read = check->Read(line);
+        if (read.unchanged) {
+            if (!afterEntry || *read.unchanged != run.entries.back().identity) {
+                return std::nullopt;
+            }
+            run.entries.pop_back();
+            afterEntry = false;
+        } else if (read.entry) {
+            run.entries.push_back(std::move(*read.entry));
+            afterEntry = true;
+        } else {
             return std::nullopt;
         }
-        run.entries.push_back(std::move(*entry));
     }
-    if (header) {
+    if (!check) {
         return std::nullopt;
     }
     return run;

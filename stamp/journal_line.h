@@ -24,10 +24,22 @@
 // value of user.DOSATTRIB in hex after "0x", or "-" where the file had none. The path is the one
 // on which the system reached the file, absolute, every link on the way resolved; in it every
 // byte up to the blank, DEL and '%' is written as '%' and two hex digits, every other byte as
-// itself. A line without its newline was torn by the end of the process and does not count.
+// itself, and the path is no longer than the system gives one. A line without its newline was
+// torn by the end of the process and does not count.
+//
+// A file whose line was written but whose stamp was refused (read-only, busy, a medium that kept
+// another time), and which still holds the times the line says it had, gets a line of its own
+// right after it:
+//
+//   unchanged <volume>:<index>
+//
+// Its line then stands for nothing the run did: it is neither counted nor taken back. A journal
+// without such lines reads as it always has.
 //
 // A journal is read as what it is: a file anybody could have written. Every field is checked
-// against what a run can write, and a line that fails makes the whole journal unreadable.
+// against what a run can write, every written time against what the header's rule gives (the
+// moment itself, a step from it, each time moved by the shift, the one set of times of the
+// reference, a photo's whole second), and a line that fails makes the whole journal unreadable.
 #pragma once
 
 #include <array>
@@ -87,6 +99,8 @@ std::optional<std::string> UnescapeJournalPath(std::string_view text);
 std::string JournalHeaderLine(const JournalHeader& header);
 // extended: the form of a journal whose header is extended.
 std::string JournalEntryLine(const FileRecord& record, bool extended = false);
+// The line after a file's line that says the file kept its times.
+std::string JournalUnchangedLine(const FileIdentity& identity);
 
 // The lines of one run, one file after another, as JournalEntryLine writes them, at the cost a
 // line written for every file of a run may have: no allocation once the buffer holds the longest
@@ -116,7 +130,33 @@ private:
 // plain form chose all three times and wrote one moment.
 std::optional<JournalHeader> ParseJournalHeader(std::string_view line);
 std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended = false);
-// A whole journal's text; nullopt when its header or any of its whole lines fails.
+// The identity an unchanged line names; nullopt for any other line.
+std::optional<FileIdentity> ParseJournalUnchanged(std::string_view line);
+
+// A line after the header: a file's, or the unchanged line of the file just before it; neither
+// when it is no line a run writes.
+struct JournalBodyLine {
+    std::optional<FileRecord> entry;
+    std::optional<FileIdentity> unchanged;
+};
+
+// The lines after a journal's header, read one after another in either direction, each checked
+// against what a run of the header's rule can have written: the rule fixes the chosen times of
+// every line (a moment, a shift) or ties the lines together (a reference's times are one set).
+class JournalLineCheck {
+public:
+    explicit JournalLineCheck(const JournalHeader& header) : m_header(header) {}
+    JournalBodyLine Read(std::string_view line);
+
+private:
+    bool Admits(const FileRecord& record);
+
+    JournalHeader m_header;
+    std::optional<FileRecord> m_first;  // the first line read, for a reference
+};
+
+// A whole journal's text; nullopt when its header or any of its whole lines fails. Its entries
+// are the files the run changed or may have changed: a line marked unchanged is not one.
 std::optional<JournaledRun> ParseJournal(std::string_view text);
 
 }  // namespace chronak

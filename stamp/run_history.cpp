@@ -82,13 +82,17 @@ std::string RemainderPath(const std::string& file)
     return stem + "~" + std::to_string(count) + std::string(kRecorded);
 }
 
-// A header its run was killed before it had written: nothing, or the beginning of a header, with
-// nothing but the zeros of the run's window after it. No change was made after it.
+// A header its run was killed before it had written: the zeros of the run's window, or the
+// beginning of a header before them. No change was made after it.
 bool TornHeader(std::string_view text)
 {
     constexpr std::string_view kBeginning = "chronak-journal 2 started ";
     constexpr std::string_view kExtendedBeginning = "chronak-journal 3 started ";
     constexpr std::size_t kLongestHeader = 100;
+    // A run writes its header before it changes a file: an empty journal lost what it held.
+    if (text.empty()) {
+        return false;
+    }
     const std::size_t zeros = std::min(text.find('\0'), text.size());
     if (text.find_first_not_of('\0', zeros) != std::string_view::npos) {
         return false;
@@ -177,6 +181,10 @@ bool JournalReader::ForEachLine(const std::function<bool(const FileRecord&, std:
     if (!ReadHeader()) {
         return false;
     }
+    JournalLineCheck check(*m_header);
+    // A file's line goes to visit once the next line shows that it was not marked unchanged.
+    std::optional<FileRecord> held;
+    std::uint64_t heldAt = 0;
     std::string buffer;
     std::string chunk(kChunk, '\0');
     std::uint64_t at = m_linesStart;      // where buffer starts in the file
@@ -191,12 +199,20 @@ bool JournalReader::ForEachLine(const std::function<bool(const FileRecord&, std:
         buffer.append(chunk.data(), static_cast<std::size_t>(read));
         std::size_t begin = 0;
         for (auto newline = buffer.find('\n'); newline != std::string::npos; newline = buffer.find('\n', begin)) {
-            const auto record = ParseJournalEntry(std::string_view(buffer).substr(begin, newline - begin), m_header->Extended());
-            if (!record || record->chosen != m_header->chosen) {
+            JournalBodyLine read = check.Read(std::string_view(buffer).substr(begin, newline - begin));
+            if (read.unchanged) {
+                if (!held || *read.unchanged != held->identity) {
+                    return false;
+                }
+                held.reset();
+            } else if (!read.entry) {
                 return false;
-            }
-            if (!visit(*record, at + begin)) {
-                return true;
+            } else {
+                if (held && !visit(*held, heldAt)) {
+                    return true;
+                }
+                held = std::move(read.entry);
+                heldAt = at + begin;
             }
             begin = newline + 1;
         }
@@ -206,6 +222,9 @@ bool JournalReader::ForEachLine(const std::function<bool(const FileRecord&, std:
             return false;
         }
     }
+    if (held) {
+        visit(*held, heldAt);
+    }
     return buffer.empty();
 }
 
@@ -214,6 +233,9 @@ bool JournalReader::ForEachLineBackwards(const std::function<bool(const FileReco
     if (!ReadHeader()) {
         return false;
     }
+    JournalLineCheck check(*m_header);
+    // The file of an unchanged line just read, whose own line comes next and is passed over.
+    std::optional<FileIdentity> unchanged;
     // pending: the bytes from the file's cursor on that hold no whole line yet, newline included.
     std::string pending;
     std::string chunk;
@@ -235,12 +257,17 @@ bool JournalReader::ForEachLineBackwards(const std::function<bool(const FileReco
                 break;
             }
             const std::size_t begin = before == std::string::npos ? 0 : before + 1;
-            const auto record =
-                ParseJournalEntry(std::string_view(pending).substr(begin, end - 1 - begin), m_header->Extended());
-            if (!record || record->chosen != m_header->chosen) {
+            const JournalBodyLine read = check.Read(std::string_view(pending).substr(begin, end - 1 - begin));
+            if (read.unchanged) {
+                if (unchanged) {
+                    return false;
+                }
+                unchanged = read.unchanged;
+            } else if (!read.entry || (unchanged && *unchanged != read.entry->identity)) {
                 return false;
-            }
-            if (!visit(*record, cursor + begin)) {
+            } else if (unchanged) {
+                unchanged.reset();
+            } else if (!visit(*read.entry, cursor + begin)) {
                 return true;
             }
             end = begin;
@@ -253,7 +280,8 @@ bool JournalReader::ForEachLineBackwards(const std::function<bool(const FileReco
             return false;
         }
     }
-    return true;
+    // An unchanged line stands only after a file's.
+    return !unchanged;
 }
 
 bool JournalReader::LineAt(std::uint64_t offset, std::string& line)

@@ -36,8 +36,9 @@ public:
     std::optional<JournalHeader> Header();
     // True when the header was torn: killed before it reached the system, the run changed nothing.
     bool HeaderTorn() const { return m_headerTorn; }
-    // Every whole line after the header, first to last, each with where it starts; false when a
-    // line is not one a run writes, or the file cannot be read. visit answers false to stop.
+    // Every whole line of a file after the header, first to last, each with where it starts, but
+    // for those marked unchanged; false when a line is not one a run writes, or the file cannot
+    // be read. visit answers false to stop.
     bool ForEachLine(const std::function<bool(const FileRecord&, std::uint64_t)>& visit);
     // The same from the last line to the first.
     bool ForEachLineBackwards(const std::function<bool(const FileRecord&, std::uint64_t)>& visit);
@@ -74,7 +75,7 @@ public:
         std::string file;
         State state = State::Readable;
         JournalHeader header;
-        std::uint64_t lines = 0;  // the files the run reached, one line each
+        std::uint64_t lines = 0;  // the files the run reached and did not find refused, one line each
         std::uint64_t files = 0;  // of those, the files it changed
         // Readable: the journal still open as it was checked and counted, for taking the run back
         std::shared_ptr<JournalReader> reader;

@@ -12,7 +12,7 @@ namespace {
 class NoJournal final : public IChangeJournal {
 public:
     void AboutToChange(HANDLE, const std::string&, const EntryMemo&, const WrittenTimes&,
-                       const std::optional<PreciseTime>&) override
+                       const std::optional<PreciseTime>&, const FileRecord*) override
     {
     }
     void Changed() override {}
@@ -63,12 +63,32 @@ void RunJournal::Fail()
     }
 }
 
+void RunJournal::SettleRefusal()
+{
+    if (!std::exchange(m_lineInHand, false) || !m_shared || !m_shared->file) {
+        return;
+    }
+    FileRecord now;
+    if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) && now.identity == m_record.identity &&
+        now.previous == m_record.previous && m_shared->file->Append(JournalUnchangedLine(m_record.identity))) {
+        ++m_unchanged;
+    }
+    // Without the mark the undo finds the file as it was and leaves it so; no change is missed.
+}
+
+void RunJournal::Changed()
+{
+    m_lineInHand = false;
+}
+
 void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
-                               const WrittenTimes& written, const std::optional<PreciseTime>& creation)
+                               const WrittenTimes& written, const std::optional<PreciseTime>& creation,
+                               const FileRecord* read)
 {
     if (m_broken || m_finished) {
         return;
     }
+    SettleRefusal();
     if (!m_shared) {
         m_shared = std::make_shared<Shared>();
         if (m_folder.empty()) {
@@ -88,8 +108,11 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const Ent
         }
         RunHistory::Prune(m_folder);
     }
-    // The line and the times are kept between files: their storage is reused, not made anew.
-    if (!FileSystem().ReadSavedTimes(folder, path, memo, m_record)) {
+    // The line and the times are kept between files: their storage is reused, not made anew. The
+    // stamp's own read, where it made one, is the one its times were found from.
+    if (read != nullptr) {
+        m_record = *read;
+    } else if (!FileSystem().ReadSavedTimes(folder, path, memo, m_record)) {
         Fail();
         return;
     }
@@ -112,6 +135,7 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const Ent
         return;
     }
     ++m_entries;
+    m_lineInHand = true;
 }
 
 void RunJournal::Finish()
@@ -120,6 +144,7 @@ void RunJournal::Finish()
         return;
     }
     m_finished = true;
+    SettleRefusal();
     if (m_shared) {
         m_shared->file.reset();
     }
@@ -127,15 +152,11 @@ void RunJournal::Finish()
         SetJournalAsideAsIncomplete(m_shared->path);
         return;
     }
-    // The run ended at its first file, whose line was written: a journal of a run that changed
-    // nothing would be offered by the undo in place of the run before.
-    if (m_shared && m_changed == 0 && m_entries == 1) {
-        FileRecord now;
-        if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) &&
-            now.identity == m_record.identity && now.previous == m_record.previous) {
-            StateStorage().Remove(m_shared->path);
-            m_entries = 0;
-        }
+    // The run ended at its first file, refused: a journal of a run that changed nothing would be
+    // offered by the undo in place of the run before.
+    if (m_shared && m_entries > 0 && m_unchanged == m_entries) {
+        StateStorage().Remove(m_shared->path);
+        m_entries = 0;
     }
 }
 

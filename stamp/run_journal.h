@@ -21,11 +21,15 @@ class IChangeJournal {
 public:
     virtual ~IChangeJournal() = default;
     // folder, path and memo as StampFile has them; written: the times the stamp is to write, and
-    // the creation time where it is not the last-write time (none: the run leaves it or writes that).
+    // the creation time where it is not the last-write time (none: the run leaves it or writes that);
+    // read: the file's saved times as the stamp read them to find the written ones (none: the
+    // journal reads them).
     virtual void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo,
                                const WrittenTimes& written,
-                               const std::optional<PreciseTime>& creation = std::nullopt) = 0;
-    // The file told of last got its times.
+                               const std::optional<PreciseTime>& creation = std::nullopt,
+                               const FileRecord* read = nullptr) = 0;
+    // The file told of last got its times. A file told of that is not followed by this was
+    // refused, and may have kept its times.
     virtual void Changed() = 0;
     // Whether a folder the walk reaches is where the program keeps its state: its journals are
     // no files anybody chose.
@@ -56,21 +60,25 @@ public:
     RunJournal& operator=(const RunJournal&) = delete;
 
     void AboutToChange(HANDLE folder, const std::string& path, const EntryMemo& memo, const WrittenTimes& written,
-                       const std::optional<PreciseTime>& creation = std::nullopt) override;
-    void Changed() override { ++m_changed; }
+                       const std::optional<PreciseTime>& creation = std::nullopt,
+                       const FileRecord* read = nullptr) override;
+    void Changed() override;
     bool IsOwnState(HANDLE folder, const std::string& path, const EntryMemo& memo) override;
 
     // Every change so far is in the file (or there was none yet).
     bool Complete() const { return !m_broken; }
     std::size_t Entries() const { return m_entries; }
     // Closes; a journal that missed a change is set aside as incomplete, and one whose run
-    // changed no file after all (it ended at its first file) is removed.
+    // changed no file after all (it ended at its first file, refused) is removed.
     void Finish();
 
 private:
     // The file, once the first change made it.
     struct Shared;
     void Fail();
+    // The file of the last line, whose stamp was refused: marked unchanged where it still holds
+    // the times its line says it had.
+    void SettleRefusal();
 
     std::string m_folder;
     JournalHeader m_header;
@@ -78,7 +86,8 @@ private:
     JournalLineWriter m_lines;
     FileRecord m_record;
     std::size_t m_entries = 0;
-    std::size_t m_changed = 0;
+    std::size_t m_unchanged = 0;  // lines marked unchanged
+    bool m_lineInHand = false;     // the last line's file has not been told changed
     std::optional<FileIdentity> m_stateFolder;
     bool m_broken = false;
     bool m_finished = false;

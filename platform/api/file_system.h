@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/api/file_time.h"
 #include "platform/api/seam.h"
@@ -115,6 +116,11 @@ enum class RestoreOutcome {
 // The back-end's path limit in bytes, terminator included: MAX_PATH on Windows, PATH_MAX on
 // Linux.
 DWORD PathLimit();
+
+// Whether a path is no longer than the back-end's ReadSavedTimes can give a record: a folder's
+// real path below PATH_MAX with a name of at most NAME_MAX bytes on Linux; the 32767 UTF-16 units
+// of a final path on Windows.
+bool RecordPathFits(std::string_view path);
 
 // A path as the system's own windows and boxes write it: the program keeps '/' inside, Windows
 // users read a backslash. Every path a window or box shows passes through here.

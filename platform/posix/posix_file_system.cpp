@@ -344,6 +344,11 @@ DWORD PathLimit()
     return PATH_MAX;
 }
 
+bool RecordPathFits(std::string_view path)
+{
+    return path.size() <= (PATH_MAX - 1) + 1 + NAME_MAX;
+}
+
 std::string ShownPath(const std::string& path)
 {
     return path;

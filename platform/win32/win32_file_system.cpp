@@ -267,6 +267,18 @@ DWORD PathLimit()
     return MAX_PATH;
 }
 
+bool RecordPathFits(std::string_view path)
+{
+    // The units of its UTF-16 form: one for each byte that begins a character, two for one of
+    // four bytes; a path that is no UTF-8 fails where the undo converts it.
+    std::size_t units = 0;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+    }
+    return units <= 32767;
+}
+
 std::string ShownPath(const std::string& path)
 {
     std::string shown = path;

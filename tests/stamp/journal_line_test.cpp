@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/posix/dos_attrib.h"
@@ -129,7 +130,8 @@ TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttrib
                         ".123456700 " + std::to_string(kOld - 86400) + ".000000100 " + std::to_string(kOld - 99) +
                         ".000000500 - C:/Fotos/IMG%200001.jpg\n");
     const auto run = ParseJournal(JournalHeaderLine(kHeader) + line +
-                                  "1:2 5.000000000 5.000000000 1.000000000 2.000000000 3.000000000 0x0a0b //server/share/f\n");
+                                  "1:2 1055766615.000000000 1055766615.000000000 1.000000000 2.000000000 3.000000000 0x0a0b "
+                                  "//server/share/f\n");
     ASSERT_TRUE(run);
     ASSERT_EQ(run->entries.size(), 2u);
     EXPECT_EQ(run->entries[0], windows);
@@ -185,25 +187,32 @@ TEST(JournalText, AnythingARunCannotHaveWrittenMakesTheJournalUnreadable)
 // and choice survive the header, and every record its line.
 TEST(JournalText, TheExtendedFormKeepsTheRuleTheChoiceAndTheWrittenCreationTime)
 {
-    const JournalHeader headers[] = {
-        {1768380000, CTimeValue(kMoment), TargetKind::Moment, 0, {false, true, false}},
-        {1768380000, CTimeValue(kMoment), TargetKind::Step, 60, {true, true, true}},
-        {1768380000, CTimeValue(0), TargetKind::Shift, -90061, {true, false, true}},
-        {1768380000, CTimeValue(0), TargetKind::Reference, 0, {true, true, true}},
-        {1768380000, CTimeValue(0), TargetKind::PhotoDate, 0, {false, true, true}},
+    // Each with times its rule gives the file: access, write and creation time where chosen.
+    const struct {
+        JournalHeader header;
+        PreciseTime access, write, creation;
+    } runs[] = {
+        {{1768380000, CTimeValue(kMoment), TargetKind::Moment, 0, {false, true, false}}, {}, {kMoment, 0}, {}},
+        {{1768380000, CTimeValue(kMoment), TargetKind::Step, 60, {true, true, true}},
+         {kMoment + 120, 0}, {kMoment + 120, 0}, {kMoment + 120, 0}},
+        {{1768380000, CTimeValue(0), TargetKind::Shift, -90061, {true, false, true}},
+         {kOld - 90061, 7}, {}, {kOld - 99, 300}},
+        {{1768380000, CTimeValue(0), TargetKind::Reference, 0, {true, true, true}},
+         {kMoment, 100}, {kMoment, 200}, {kMoment - 9, 300}},
+        {{1768380000, CTimeValue(0), TargetKind::PhotoDate, 0, {false, true, true}}, {kMoment, 0}, {kMoment, 0}, {}},
     };
-    EXPECT_EQ(JournalHeaderLine(headers[0]), "chronak-journal 3 started 1768380000 times m moment 1055766615\n");
-    EXPECT_EQ(JournalHeaderLine(headers[1]), "chronak-journal 3 started 1768380000 times cma step 1055766615 60\n");
-    EXPECT_EQ(JournalHeaderLine(headers[2]), "chronak-journal 3 started 1768380000 times ca shift -90061\n");
-    EXPECT_EQ(JournalHeaderLine(headers[3]), "chronak-journal 3 started 1768380000 times cma reference\n");
-    EXPECT_EQ(JournalHeaderLine(headers[4]), "chronak-journal 3 started 1768380000 times ma photo\n");
-    for (const JournalHeader& header : headers) {
+    EXPECT_EQ(JournalHeaderLine(runs[0].header), "chronak-journal 3 started 1768380000 times m moment 1055766615\n");
+    EXPECT_EQ(JournalHeaderLine(runs[1].header), "chronak-journal 3 started 1768380000 times cma step 1055766615 60\n");
+    EXPECT_EQ(JournalHeaderLine(runs[2].header), "chronak-journal 3 started 1768380000 times ca shift -90061\n");
+    EXPECT_EQ(JournalHeaderLine(runs[3].header), "chronak-journal 3 started 1768380000 times cma reference\n");
+    EXPECT_EQ(JournalHeaderLine(runs[4].header), "chronak-journal 3 started 1768380000 times ma photo\n");
+    for (const auto& [header, access, write, creation] : runs) {
         FileRecord record = Record("/x/y z", {{kOld, 7}, {kOld + 5, 1}, std::string("\x01", 1), std::nullopt});
         record.chosen = header.chosen;
-        record.written = {header.chosen.lastAccess ? PreciseTime{kMoment, 100} : record.previous.lastAccess,
-                          header.chosen.lastWrite ? PreciseTime{kMoment, 200} : record.previous.lastWrite};
+        record.written = {header.chosen.lastAccess ? access : record.previous.lastAccess,
+                          header.chosen.lastWrite ? write : record.previous.lastWrite};
         if (header.chosen.creation) {
-            record.writtenCreation = PreciseTime{kMoment - 9, 300};
+            record.writtenCreation = creation;
         }
         const std::string text = JournalHeaderLine(header) + JournalEntryLine(record, true);
         const auto run = ParseJournal(text);
@@ -220,7 +229,7 @@ TEST(JournalText, TheExtendedFormKeepsTheRuleTheChoiceAndTheWrittenCreationTime)
 TEST(JournalText, AnExtendedJournalARunCannotHaveWrittenIsUnreadable)
 {
     const std::string header = "chronak-journal 3 started 1768380000 times m shift -3600\n";
-    const std::string good = "1:2 m 1.000000000 5.000000000 - 1.000000000 2.000000000 - /a\n";
+    const std::string good = "1:2 m 1.000000000 5.000000000 - 1.000000000 3605.000000000 - /a\n";
     ASSERT_TRUE(ParseJournal(header + good));
     const struct {
         const char* what;
@@ -245,14 +254,106 @@ TEST(JournalText, AnExtendedJournalARunCannotHaveWrittenIsUnreadable)
         {"an extended line in a plain journal",
          "chronak-journal 2 started 1768380000 moment 5\n" + good},
         {"a line that chose other times than the header", header +
-                                                           "1:2 a 9.000000000 2.000000000 - 1.000000000 2.000000000 - /a\n"},
+                                                           "1:2 a 9.000000000 2.000000000 - 3609.000000000 2.000000000 - /a\n"},
         {"a time left alone but written otherwise", header +
-                                                    "1:2 m 3.000000000 5.000000000 - 1.000000000 2.000000000 - /a\n"},
+                                                    "1:2 m 3.000000000 5.000000000 - 1.000000000 3605.000000000 - /a\n"},
         {"a written creation time not chosen", header +
-                                               "1:2 m 1.000000000 5.000000000 5.000000000 1.000000000 2.000000000 - /a\n"},
+                                               "1:2 m 1.000000000 5.000000000 5.000000000 1.000000000 3605.000000000 - /a\n"},
         {"no written creation time though chosen",
          "chronak-journal 3 started 1768380000 times cm shift -3600\n"
-         "1:2 cm 1.000000000 5.000000000 - 1.000000000 2.000000000 - /a\n"},
+         "1:2 cm 1.000000000 5.000000000 - 1.000000000 3605.000000000 - /a\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseJournal(c.text)) << c.what;
+    }
+}
+
+// A written time is what the header's rule gives the file, and a path no longer than the system
+// gives one: a line that holds anything else is not a run's, and the journal is refused whole.
+TEST(JournalText, WrittenTimesOrAPathNoRunCanHaveWrittenMakeTheJournalUnreadable)
+{
+    const std::string moment = "chronak-journal 2 started 1768380000 moment 1055766615\n";
+    const std::string extended = "chronak-journal 3 started 1768380000 times ";
+    const std::string at = "1055766615.000000000";
+    const std::string old = "1000000000.000000000 1000000000.000000000 - /a\n";
+    // The longest path a run writes: a folder path just below PATH_MAX and a name of NAME_MAX bytes.
+    const std::string longest = "/" + std::string(PATH_MAX - 2, 'd') + "/" + std::string(NAME_MAX, 'n');
+    const struct {
+        const char* what;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {"the moment", moment + "1:2 " + at + " " + at + " " + old, true},
+        {"a second after the moment", moment + "1:2 " + at + " 1055766616.000000000 " + old, false},
+        {"the moment and a nanosecond", moment + "1:2 1055766615.000000001 " + at + " " + old, false},
+        {"a chosen moment", extended + "cm moment 1055766615\n1:2 cm 1000000000.000000000 " + at + " " + at + " " + old,
+         true},
+        {"a creation time beside the chosen moment",
+         extended + "cm moment 1055766615\n1:2 cm 1000000000.000000000 " + at + " 1055766614.000000000 " + old, false},
+        {"the third step", extended + "ma step 1055766615 60\n1:2 ma 1055766735.000000000 1055766735.000000000 - " + old,
+         true},
+        {"between two steps", extended + "ma step 1055766615 60\n1:2 ma 1055766645.000000000 1055766645.000000000 - " + old,
+         false},
+        {"before the first step", extended + "ma step 1055766615 60\n1:2 ma 1055766555.000000000 1055766555.000000000 - " +
+                                      old, false},
+        {"two steps in one line", extended + "ma step 1055766615 60\n1:2 ma 1055766615.000000000 1055766675.000000000 - " +
+                                      old, false},
+        {"a shift of each time", extended + "ma shift -3600\n1:2 ma 999996400.000000007 999996401.000000000 - "
+                                            "1000000000.000000007 1000000001.000000000 - /a\n", true},
+        {"a shift that lost the fraction", extended + "ma shift -3600\n1:2 ma 999996400.000000000 999996401.000000000 - "
+                                                      "1000000000.000000007 1000000001.000000000 - /a\n", false},
+        {"a shift by another offset", extended + "ma shift -3600\n1:2 ma 999996401.000000000 999996401.000000000 - "
+                                                 "1000000000.000000000 1000000001.000000000 - /a\n", false},
+        {"a shift of 30000 days back", extended + "m shift -2592000000\n1:2 m 1000000000.000000000 1510444800.000000000 - "
+                                                  "1000000000.000000000 4102444800.000000000 - /a\n", true},
+        {"a shift wider than 99999 days", extended + "m shift -8640000000\n1:2 m 1000000000.000000000 "
+                                                     "1000000000.000000000 - 1000000000.000000000 9640000000.000000000 - /a\n",
+         false},
+        {"a shifted time out of range", extended + "m shift 1200000000\n1:2 m 1000000000.000000000 2200000000.000000000 - "
+                                                   "1000000000.000000000 1000000000.000000000 - /a\n", false},
+        {"two references alike", extended + "ma reference\n1:2 ma 5.000000007 6.000000000 - " + old +
+                                     "1:3 ma 5.000000007 6.000000000 - " + old, true},
+        {"two references apart", extended + "ma reference\n1:2 ma 5.000000007 6.000000000 - " + old +
+                                     "1:3 ma 5.000000007 7.000000000 - " + old, false},
+        {"a photo's second", extended + "ma photo\n1:2 ma 1055766615.000000000 1055766615.000000000 - " + old, true},
+        {"a photo's fraction", extended + "ma photo\n1:2 ma 1055766615.000000001 1055766615.000000001 - " + old, false},
+        {"two seconds of a photo", extended + "ma photo\n1:2 ma 1055766615.000000000 1055766616.000000000 - " + old, false},
+        {"the longest path", moment + "1:2 " + at + " " + at + " " + old.substr(0, 44) + longest + "\n", true},
+        {"a byte longer", moment + "1:2 " + at + " " + at + " " + old.substr(0, 44) + longest + "n\n", false},
+        {"a path of 70,000 bytes", moment + "1:2 " + at + " " + at + " " + old.substr(0, 44) + "/" +
+                                       std::string(70000, 'p') + "\n", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseJournal(c.text).has_value(), c.readable) << c.what << "\n" << c.text.substr(0, 300);
+    }
+}
+
+// A file whose stamp was refused gets a line after its own that takes it out of the run; any
+// other place for that line is none a run writes.
+TEST(JournalText, AnUnchangedLineTakesTheFileBeforeItOutOfTheRun)
+{
+    const std::string header = JournalHeaderLine(kHeader);
+    const FileRecord a = Record("/t/a", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt}, {7, 1});
+    const FileRecord b = Record("/t/b", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt}, {7, 2});
+    const std::string lineA = JournalEntryLine(a), lineB = JournalEntryLine(b);
+    EXPECT_EQ(JournalUnchangedLine(b.identity), "unchanged 7:2\n");
+    const auto run = ParseJournal(header + lineA + lineB + JournalUnchangedLine(b.identity));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->entries, std::vector<FileRecord>{a});
+    // Torn by the end of the process, it does not count: the line before it stands.
+    const std::string torn = JournalUnchangedLine(b.identity);
+    const auto tornRun = ParseJournal(header + lineA + lineB + torn.substr(0, torn.size() - 1));
+    ASSERT_TRUE(tornRun);
+    EXPECT_EQ(tornRun->entries, (std::vector<FileRecord>{a, b}));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"right after the header", header + JournalUnchangedLine(b.identity) + lineA},
+        {"naming another file", header + lineA + lineB + JournalUnchangedLine(a.identity)},
+        {"twice", header + lineA + lineB + JournalUnchangedLine(b.identity) + JournalUnchangedLine(b.identity)},
+        {"without an identity", header + lineA + "unchanged \n"},
+        {"with a field more", header + lineA + "unchanged 7:1 x\n"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(ParseJournal(c.text)) << c.what;

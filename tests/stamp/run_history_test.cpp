@@ -106,6 +106,18 @@ TEST_F(RunHistoryTest, AJournalTheUndoCannotReadIsNamedAndTheRunBeforeIsOfferedO
              WriteFile(path, header + "1:2 1055766615.000000000 1055766615.000000000 99999999999999.000000000 "
                                       "1.000000000 - /tmp/x\n", 0600);
          }},
+        // A run writes its header before it changes anything: an empty journal lost its lines.
+        {"an empty journal", [&](const std::string& path) { WriteFile(path, "", 0600); }},
+        {"the stamped file's line under another moment", [&](const std::string& path) {
+             const struct stat status = LStat(file);
+             WriteFile(path, "chronak-journal 2 started 1768380000 moment 1055766675\n" +
+                                 std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + " " +
+                                 fields.substr(4) + EscapeJournalPath(std::filesystem::canonical(file).string()) + "\n",
+                       0600);
+         }},
+        {"a path of 70,000 bytes", [&](const std::string& path) {
+             WriteFile(path, header + fields + "/" + std::string(70000, 'p') + "\n", 0600);
+         }},
     };
     ASSERT_FALSE(RunCommandSayingYes(root).failure);
     for (const auto& c : cases) {
@@ -128,8 +140,8 @@ TEST_F(RunHistoryTest, AJournalTheUndoCannotReadIsNamedAndTheRunBeforeIsOfferedO
     }
 }
 
-// Killed before its header reached the system, a run leaves nothing, zeros of its window, or the
-// header's beginning before them: it changed nothing, and the run before it is the last.
+// Killed before its header reached the system, a run leaves zeros of its window, or the header's
+// beginning before them: it changed nothing, and the run before it is the last.
 TEST_F(RunHistoryTest, AJournalKilledBeforeItsHeaderIsPassedOverForTheRunBefore)
 {
     MakeFiles(1);
@@ -139,7 +151,6 @@ TEST_F(RunHistoryTest, AJournalKilledBeforeItsHeaderIsPassedOverForTheRunBefore)
         const char* what;
         std::string text;
     } cases[] = {
-        {"nothing", ""},
         {"the zeros of a whole window", zeros},
         {"the header's beginning and zeros", "chronak-journal 2 started 17683" + zeros},
     };
@@ -233,6 +244,103 @@ TEST_F(RunHistoryTest, TheProgramsOwnStateFolderInTheTreeIsPassedOver)
     }
     for (const auto& journal : journals) {
         EXPECT_TRUE(IsUntouched(journal)) << journal;
+    }
+}
+
+// A run of the file command over a, read-only b and c ends at b, whose line was written before
+// its stamp was refused: the journal says so, the question counts the one file the run changed,
+// and the undo leaves b alone, whatever times it holds by then.
+TEST_F(RunHistoryTest, ARunThatEndedAtARefusedFileCountsAndTakesBackOnlyTheFileItChanged)
+{
+    const std::string a = root + "/a", b = root + "/b", c = root + "/c";
+    for (const std::string& path : {a, b, c}) {
+        WriteFile(path, "x", path == b ? 0444 : 0644);
+        SetTimes(path, kOld, 0, kOld, 0);
+    }
+    {
+        ScriptedOpenFileDialog chooser;
+        chooser.paths = {a, b, c};
+        ScriptedMessageBoxes answers({IDYES}, true);
+        const ScopedFileSystem scope(fs);
+        std::optional<CFileException> failure;
+        try {
+            RunFilesCommand(CTimeValue(kMoment));
+        } catch (const CFileException& error) {
+            failure = error;
+        }
+        ASSERT_TRUE(failure) << "b was not refused";
+    }
+    ASSERT_TRUE(IsStamped(a));
+    ASSERT_TRUE(IsUntouched(b));
+    ASSERT_TRUE(IsUntouched(c));
+    // Another program gives b the very moment afterwards.
+    SetTimes(b, kMoment, 0, kMoment, 0);
+
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("\n1 Datei"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
+    EXPECT_TRUE(IsUntouched(a));
+    EXPECT_TRUE(IsStamped(b)) << "the undo took back a change the run never made";
+    EXPECT_TRUE(IsUntouched(c));
+    EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
+}
+
+// A shift back, as far as a shift reaches, killed while it wrote the line of its third file:
+// that line was torn, the third file kept its times, and the undo takes back the two before it.
+TEST_F(RunHistoryTest, ATornJournalOfAShiftBackIsTakenBackAsFarAsItsWholeLines)
+{
+    constexpr std::int64_t k2100 = 4102444800;
+    const struct {
+        const char* what;
+        std::int64_t offset;
+        std::int64_t before;
+    } cases[] = {
+        {"an hour back", -3600, kOld},
+        {"30000 days back, from 2100", -30000LL * 86400, k2100},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("row" + std::to_string(row++));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        std::vector<std::string> paths;
+        for (const char* name : {"a", "b", "c"}) {
+            paths.push_back(folder + "/" + name);
+            WriteFile(paths.back(), "x");
+            SetTimes(paths.back(), c.before, 5, c.before, 7);
+        }
+        const ShiftRule rule(c.offset);
+        StampPlan plan(rule, TimeChoice{false, true, true});
+        {
+            RecordedRun run(plan.Header());
+            RunProgress progress(NoProgressWindow());
+            const ScopedFileSystem scope(fs);
+            for (const std::string& path : paths) {
+                StampAndTell(progress, path, plan);
+            }
+        }
+        const auto names = JournalNames();
+        ASSERT_FALSE(names.empty());
+        const std::string journal = JournalFolder() + "/" + names.back();
+        const std::string text = ReadFile(journal);
+        ASSERT_NE(text.find(" shift -"), std::string::npos) << text;
+        // What the killed run left: half of the third line and the zeros of its window, the third
+        // file as it was.
+        const std::size_t third = text.rfind('\n', text.size() - 2) + 1;
+        WriteFile(journal, text.substr(0, third + (text.size() - third) / 2) + std::string(4096, '\0'), 0600);
+        SetTimes(paths[2], c.before, 5, c.before, 7);
+
+        const auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].text.find("\n2 Dateien"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[1].text, "2 Dateien haben ihre früheren Zeiten zurückerhalten.");
+        for (const std::string& path : paths) {
+            const struct stat st = LStat(path);
+            EXPECT_EQ(st.st_mtim.tv_sec, c.before) << path;
+            EXPECT_EQ(st.st_mtim.tv_nsec, 7) << path;
+            EXPECT_EQ(st.st_atim.tv_nsec, 5) << path;
+        }
     }
 }
 

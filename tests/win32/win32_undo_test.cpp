@@ -17,6 +17,7 @@
 #include "platform/api/state_storage.h"
 #include "platform/win32/wide_text.h"
 #include "stamp/commands.h"
+#include "stamp/file_exception.h"
 #include "stamp/journal_line.h"
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
@@ -500,6 +501,51 @@ TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
+}
+
+// The file command over a, read-only b and c ends at b, whose line was written before its stamp
+// was refused: the question counts the one file the run changed, and the undo leaves b alone
+// even once another program has given it the run's moment.
+TEST_F(Win32UndoTest, ARunThatEndedAtAReadOnlyFileCountsAndTakesBackOnlyTheFileItChanged)
+{
+    const std::string why = WhyReadOnlyIsNotRefused();
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string a = dir / "a", b = dir / "b", c = dir / "c";
+    const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
+    for (const std::string& path : {a, b, c}) {
+        WriteFile(path, "x");
+        SetFileTicks(path, old);
+        before[path] = ReadFileTicks(path);
+    }
+    ASSERT_TRUE(SetFileAttributesW(Wide(b).c_str(), FILE_ATTRIBUTE_READONLY)) << ::GetLastError();
+    {
+        ScriptedOpenFileDialog chooser;
+        chooser.paths = {a, b, c};
+        ScriptedMessageBoxes answers({IDYES}, true);
+        bool refused = false;
+        try {
+            RunFilesCommand(CTimeValue(kJune));
+        } catch (const CFileException&) {
+            refused = true;
+        }
+        ASSERT_TRUE(refused) << "b was not refused";
+    }
+    ExpectStamped(a);
+    ExpectTimes(b, before[b]);
+    ExpectTimes(c, before[c]);
+    // Another program gives b the run's moment afterwards.
+    ASSERT_TRUE(SetFileAttributesW(Wide(b).c_str(), FILE_ATTRIBUTE_NORMAL)) << ::GetLastError();
+    SetFileTicks(b, {JuneTicks(), JuneTicks(), JuneTicks()});
+
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("\n1 Datei"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
+    ExpectTimes(a, before[a]);
+    ExpectStamped(b);
+    ExpectTimes(c, before[c]);
 }
 
 }  // namespace
