@@ -60,6 +60,11 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
             case RestoreOutcome::AsBefore: break;
             case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
             case RestoreOutcome::OtherFile: ++tally.otherFile; break;
+            // The file may be behind it still, and back once the folder is renamed back.
+            case RestoreOutcome::LinkOnTheWay:
+                ++tally.otherFile;
+                tally.toRetry.push_back(line);
+                break;
             case RestoreOutcome::Failed: CountFailure(tally, line); break;
             }
             if (std::string inHand = FolderOf(record.path); inHand != folder) {

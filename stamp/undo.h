@@ -22,8 +22,8 @@ struct UndoTally {
     std::size_t refused = 0;       // refused as the stamp refuses it: read-only, or not the user's
     std::size_t busy = 0;          // another program has it open for writing
     std::size_t unreachable = 0;   // any other failure
-    // Where the lines of the files to try again start (gone, refused, busy, unreachable),
-    // ascending.
+    // Where the lines of the files to try again start (gone, refused, busy, unreachable, a link
+    // on the way), ascending.
     std::vector<std::uint64_t> toRetry;
     // Cut short ("Abbrechen", or the journal could no longer be read): the lines before this
     // offset were not reached, notReached of them.

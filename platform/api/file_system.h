@@ -108,7 +108,8 @@ enum class RestoreOutcome {
     Restored,      // the file had what the run wrote (as its medium stores it), or half of it
     AsBefore,      // it has its previous times already: nothing to do
     ChangedSince,  // someone changed it after the run: left alone
-    OtherFile,     // the path no longer leads to that file without a link: left alone
+    OtherFile,     // the path leads to another file: left alone
+    LinkOnTheWay,  // a link (or no folder) stands where the way to it went: left alone, tried again later
     Failed,        // not reached or refused; the last error says why
 };
 

@@ -265,7 +265,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     const posix::Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
     if (folder.get() < 0) {
         // A folder there but closed to this user is refused, not gone.
-        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWithErrno();
+        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::LinkOnTheWay : FailedWithErrno();
     }
     struct stat status {};
     if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -277,7 +277,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
                record.identity == FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     };
     if (!sameFile(status)) {
-        return RestoreOutcome::OtherFile;
+        return S_ISLNK(status.st_mode) ? RestoreOutcome::LinkOnTheWay : RestoreOutcome::OtherFile;
     }
     if (S_ISDIR(status.st_mode)) {
         return FailedWith(ERROR_ACCESS_DENIED);
@@ -287,7 +287,7 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     if (S_ISREG(status.st_mode)) {
         const int fd = openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            return errno == ELOOP ? RestoreOutcome::OtherFile : FailedWithErrno();
+            return errno == ELOOP ? RestoreOutcome::LinkOnTheWay : FailedWithErrno();
         }
         file.reset(fd);
         if (fstat(fd, &status) != 0) {

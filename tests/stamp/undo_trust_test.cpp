@@ -136,6 +136,13 @@ std::string Restored(std::size_t count)
     return std::to_string(count) + (count == 1 ? " Datei hat" : " Dateien haben") + " ihre früheren Zeiten zurückerhalten.";
 }
 
+// The closing line of a report that leaves files for a later undo.
+std::string KeptForLater(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " Datei bleibt" : " Dateien bleiben") +
+           " vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The file the run changed, and no other
 
@@ -276,6 +283,7 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
         const char* what;
         std::function<void(const std::string& top)> swap;  // what happens to top/up/T after the run
         std::vector<std::string> behind;                     // what lies behind the old names then
+        bool linkInTheWay;  // the files may come back once the link goes: kept for a later undo
     };
     const auto moveAndLink = [](const std::string& from, const std::string& to, const std::string& link) {
         ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0);
@@ -284,15 +292,15 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
     const Case cases[] = {
         {"the folder renamed, a link to it under its old name",
          [&](const std::string& top) { moveAndLink(top + "/up/T", top + "/up/T2", "T2"); },
-         {"up/T2/a", "up/T2/b"}},
+         {"up/T2/a", "up/T2/b"}, true},
         {"a folder above renamed, a link to it under its old name",
          [&](const std::string& top) { moveAndLink(top + "/up", top + "/up2", "up2"); },
-         {"up2/T/a", "up2/T/b"}},
+         {"up2/T/a", "up2/T/b"}, true},
         {"the folder renamed, a link to another folder whose files look stamped",
          [&](const std::string& top) {
              moveAndLink(top + "/up/T", top + "/up/T2", "../other");
          },
-         {"other/a", "other/b", "up/T2/a", "up/T2/b"}},
+         {"other/a", "other/b", "up/T2/a", "up/T2/b"}, true},
         {"each file replaced by another of its name that looks stamped",
          [&](const std::string& top) {
              for (const char* name : {"a", "b"}) {
@@ -300,14 +308,14 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
                  ASSERT_EQ(::rename((top + "/new").c_str(), (top + "/up/T/" + name).c_str()), 0);
              }
          },
-         {"up/T/a", "up/T/b"}},
+         {"up/T/a", "up/T/b"}, false},
         {"each file moved away, a link to it under its name",
          [&](const std::string& top) {
              for (const char* name : {"a", "b"}) {
                  moveAndLink(top + "/up/T/" + name, top + "/up/T/" + name + "2", std::string(name) + "2");
              }
          },
-         {"up/T/a2", "up/T/b2", "up/T/a", "up/T/b"}},
+         {"up/T/a2", "up/T/b2", "up/T/a", "up/T/b"}, true},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -328,7 +336,8 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
             seen[path] = StateOf(top + "/" + path);
         }
 
-        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei");
+        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei" +
+                                       (c.linkInTheWay ? "\n\n" + KeptForLater(2) : ""));
         ExpectStates(top, seen);
     }
 }
@@ -665,24 +674,45 @@ TEST_F(UndoTrustTest, FilesInAFolderTheUserMayNoLongerEnterAreRefusedAndTakenBac
 // ---------------------------------------------------------------------------------------------
 // An undo repeated
 
-TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreGoneAtTheFirstUndoAndTakenBackAtTheNext)
+// Whatever kept the first undo from the files, they stay for the next, which takes them back once
+// the folder is where it was.
+TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreKeptAtTheFirstUndoAndTakenBackAtTheNext)
 {
-    const std::string folder = dir / "T";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    const auto before = MakeFiles(folder, {"a", "b", "c"});
-    ASSERT_FALSE(RunCommandSayingYes(folder).failure);
-    ASSERT_EQ(::rename(folder.c_str(), (dir / "T2").c_str()), 0);
+    struct Case {
+        const char* what;
+        bool linkInItsPlace;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"renamed away", false, "nicht mehr vorhanden"},
+        {"renamed, a link to it in its place", true, "nicht mehr dieselbe Datei"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("T" + std::to_string(row));
+        const std::string away = dir / ("away" + std::to_string(row++));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const auto before = MakeFiles(folder, {"a", "b", "c"});
+        ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+        ASSERT_EQ(::rename(folder.c_str(), away.c_str()), 0);
+        if (c.linkInItsPlace) {
+            ASSERT_EQ(::symlink(away.c_str(), folder.c_str()), 0);
+        }
 
-    EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n3 Dateien unverändert gelassen:\n3 nicht mehr vorhanden\n\n"
-                                             "3 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht "
-                                             "sie noch einmal.");
-    for (const char* name : {"a", "b", "c"}) {
-        EXPECT_TRUE(IsStamped(dir / "T2/" + name)) << name;
+        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n3 Dateien unverändert gelassen:\n3 " + c.reason + "\n\n" +
+                                       KeptForLater(3));
+        for (const char* name : {"a", "b", "c"}) {
+            EXPECT_TRUE(IsStamped(away + "/" + name)) << name;
+        }
+        if (c.linkInItsPlace) {
+            ASSERT_EQ(::unlink(folder.c_str()), 0);
+        }
+        ASSERT_EQ(::rename(away.c_str(), folder.c_str()), 0);
+        EXPECT_EQ(UndoSayingYes(), Restored(3));
+        ExpectStates(folder, before);
+        EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
     }
-    ASSERT_EQ(::rename((dir / "T2").c_str(), folder.c_str()), 0);
-    EXPECT_EQ(UndoSayingYes(), Restored(3));
-    ExpectStates(folder, before);
-    EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
 }
 
 // ---------------------------------------------------------------------------------------------
