@@ -307,6 +307,21 @@ std::string RunHistory::Folder()
     return StateStorage().Folder();
 }
 
+std::string RunHistory::UntrustedFolder()
+{
+    return StateStorage().UntrustedFolder();
+}
+
+std::unique_ptr<IStateLock> RunHistory::LockForUndo(StateFileState& state)
+{
+    const std::string folder = Folder();
+    if (folder.empty()) {
+        state = StateFileState::Missing;
+        return nullptr;
+    }
+    return StateStorage().Lock(folder + "/undo.lock", state);
+}
+
 void RunHistory::RunEnded(const RunJournal& journal)
 {
     // A run that changed nothing leaves the one before it as the last.

@@ -42,7 +42,7 @@ bool RunJournal::IsOwnState(HANDLE folder, const std::string& path, const EntryM
 {
     FileRecord entry;
     return m_stateFolder && FileSystem().ReadSavedTimes(folder, path, memo, entry) &&
-           entry.identity == *m_stateFolder;
+           entry.identity.SameFileAs(*m_stateFolder);
 }
 
 RunJournal::~RunJournal()
@@ -132,7 +132,7 @@ void RunJournal::Finish()
     if (m_shared && m_changed == 0 && m_entries == 1) {
         FileRecord now;
         if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) &&
-            now.identity == m_record.identity && now.previous == m_record.previous) {
+            now.identity.SameFileAs(m_record.identity) && now.previous == m_record.previous) {
             StateStorage().Remove(m_shared->path);
             m_entries = 0;
         }

@@ -61,12 +61,19 @@ struct SavedTimes {
 };
 
 // Which file an entry is, whatever path reaches it: device and inode on Linux, volume serial
-// number and file index on Windows.
+// number and file index on Windows, and where the system tells it, when the file was made: a file
+// made anew on an inode that was freed has the number of the one before, never its birth time.
 struct FileIdentity {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
+    std::optional<PreciseTime> birth{};  // Linux's birth time (statx), where the file system keeps one
 
     bool operator==(const FileIdentity&) const = default;
+    // Whether both name the same file; one whose birth time is not known is told by its number.
+    bool SameFileAs(const FileIdentity& other) const
+    {
+        return volume == other.volume && index == other.index && (!birth || !other.birth || *birth == *other.birth);
+    }
 };
 
 // The two times a stamp wrote to a file.

@@ -230,7 +230,7 @@ RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
         if (!SameText(reached, record.path)) {
             return RestoreOutcome::LinkOnTheWay;
         }
-        if (identity != record.identity) {
+        if (!identity.SameFileAs(record.identity)) {
             return RestoreOutcome::OtherFile;
         }
         // Only the times the run chose are the undo's; another program may have set the others.
