@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/api/state_storage.h"
+#include "platform/posix/posix_handle.h"
 
 namespace chronak {
 
@@ -153,13 +154,10 @@ bool UsersAlone(const struct stat& status)
 // A lock file's descriptor: flock is held with it and let go when the process ends.
 class PosixStateLock final : public IStateLock {
 public:
-    explicit PosixStateLock(int fd) : m_fd(fd) {}
-    ~PosixStateLock() override { close(m_fd); }
-    PosixStateLock(const PosixStateLock&) = delete;
-    PosixStateLock& operator=(const PosixStateLock&) = delete;
+    explicit PosixStateLock(int fd) : m_file(fd) {}
 
 private:
-    int m_fd;
+    posix::Descriptor m_file;
 };
 
 // The user's state home: an absolute XDG_STATE_HOME, else ~/.local/state; a relative one is

@@ -119,12 +119,9 @@ private:
 class Win32StateLock final : public IStateLock {
 public:
     explicit Win32StateLock(HANDLE file) : m_file(file) {}
-    ~Win32StateLock() override { ::CloseHandle(m_file); }
-    Win32StateLock(const Win32StateLock&) = delete;
-    Win32StateLock& operator=(const Win32StateLock&) = delete;
 
 private:
-    HANDLE m_file;
+    OwnedHandle m_file;
 };
 
 // A SID of the process's token: its user (TokenUser) or the owner it gives what it makes

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -283,6 +284,23 @@ TEST_F(UndoTrustTest, TheProgramTakesBackWhatItStampedThroughALinkAndLeavesItsNa
     }
 }
 
+// chronak-stamp --undo in a child this process traces, as a shell or a desktop starts it (with the
+// lease-break signal's own action), its output and errors written to a file.
+std::unique_ptr<TracedChild> TracedUndo(const std::string& program, const std::string& output,
+                                        const ChildEnvironment& environment)
+{
+    return std::make_unique<TracedChild>(
+        [&program, &output] {
+            ::signal(SIGIO, SIG_DFL);
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
+            return 127;
+        },
+        environment);
+}
+
 // Another program puts another file, which looks as the run left its own, under the name right
 // after the undo has looked at the entry there and before it opens it or sets its times.
 TEST_F(UndoTrustTest, AnEntrySwappedForAnotherFileBetweenTheUndosLookAndItsWriteIsLeftAlone)
@@ -315,19 +333,14 @@ TEST_F(UndoTrustTest, AnEntrySwappedForAnotherFileBetweenTheUndosLookAndItsWrite
         const std::string other = folder + "/other";
         MakeFile(other, {kMoment, 0}, {kMoment, 0}, StateOf(entry).dosAttrib);
 
-        TracedChild undo([&] {
-            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
-            return 127;
-        }, programEnvironment);
-        if (!undo.started()) {
-            GTEST_SKIP() << undo.reason();
+        const auto undo = TracedUndo(program, output, programEnvironment);
+        if (!undo->started()) {
+            GTEST_SKIP() << undo->reason();
         }
-        ASSERT_TRUE(undo.RunTo({{SYS_newfstatat, SYS_statx}, entry, true})) << "the undo never looked at it";
+        ASSERT_TRUE(undo->RunTo({{SYS_newfstatat, SYS_statx}, entry, true})) << "the undo never looked at it";
         ASSERT_EQ(::rename(other.c_str(), entry.c_str()), 0);
         const StampedState swapped = StateOf(entry);
-        EXPECT_EQ(undo.Finish(), 0);
+        EXPECT_EQ(undo->Finish(), 0);
         EXPECT_TRUE(ReadFile(output).ends_with("chronak-stamp: " + Restored(0) +
                                                "\nchronak-stamp: \nchronak-stamp: 1 Datei unverändert gelassen:\n"
                                                "chronak-stamp: 1 nicht mehr dieselbe Datei\n"))
@@ -348,18 +361,11 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
     ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), file}, output, programEnvironment), 0)
         << ReadFile(output);
 
-    TracedChild undo([&] {
-        // As a shell or a desktop starts it: with the lease-break signal's own action.
-        ::signal(SIGIO, SIG_DFL);
-        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
-        return 127;
-    }, programEnvironment);
-    if (!undo.started()) {
-        GTEST_SKIP() << undo.reason();
+    const auto undo = TracedUndo(program, output, programEnvironment);
+    if (!undo->started()) {
+        GTEST_SKIP() << undo->reason();
     }
-    ASSERT_TRUE(undo.RunTo({{SYS_utimensat}, file}));
+    ASSERT_TRUE(undo->RunTo({{SYS_utimensat}, file}));
     // The undo holds its read lease on the file now: a writer's open starts the lease's break.
     const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const int error = errno;
@@ -368,7 +374,7 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
     if (writer >= 0) {
         ::close(writer);
     }
-    EXPECT_EQ(undo.Finish(), 0);
+    EXPECT_EQ(undo->Finish(), 0);
     EXPECT_TRUE(ReadFile(output).ends_with("\nchronak-stamp: " + Restored(1) + "\n")) << ReadFile(output);
     EXPECT_EQ(StateOf(file), before);
 }
@@ -955,22 +961,16 @@ TEST_F(UndoTrustTest, ASecondUndoWhileOneGoesIsRefusedAndTheirCountsAddUpToWhatT
         << ReadFile(output);
 
     const std::string firstOutput = dir / "first";
-    TracedChild first([&] {
-        const int out = ::open(firstOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
-        return 127;
-    }, programEnvironment);
-    if (!first.started()) {
-        GTEST_SKIP() << first.reason();
+    const auto first = TracedUndo(program, firstOutput, programEnvironment);
+    if (!first->started()) {
+        GTEST_SKIP() << first->reason();
     }
     // The first undo stands at the time write of a file it is taking back.
-    ASSERT_TRUE(first.RunTo({{SYS_utimensat}, Joined(folder, ListingOrder(folder).front())}));
+    ASSERT_TRUE(first->RunTo({{SYS_utimensat}, Joined(folder, ListingOrder(folder).front())}));
     const std::string secondOutput = dir / "second";
     EXPECT_EQ(RunProcess({program, "--undo"}, secondOutput, programEnvironment), 1) << ReadFile(secondOutput);
     EXPECT_EQ(ReadFile(secondOutput), AsTheProgramWrites(ResText(IDS_UNDO_ALREADY_GOING)));
-    EXPECT_EQ(first.Finish(), 0);
+    EXPECT_EQ(first->Finish(), 0);
 
     EXPECT_EQ(RestoredIn(ReadFile(firstOutput)) + RestoredIn(ReadFile(secondOutput)), before.size())
         << ReadFile(firstOutput) << ReadFile(secondOutput);
