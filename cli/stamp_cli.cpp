@@ -291,7 +291,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     const auto tellIfUnrecorded = [&] {
         if (journal && !journal->End()) {
             progress.Erase();
-            WriteLines(err, ResText(IDS_RUN_NOT_RECORDED_NOW));
+            WriteLines(err, RunNotRecordedNowText());
         }
     };
     // However the run ends, what it passed over for want of a photo date is counted.

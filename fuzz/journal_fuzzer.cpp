@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(HoldableTime(*time));
         }
         FUZZ_CHECK(!record.previous.creation || HoldableTime(*record.previous.creation));
+        FUZZ_CHECK(!record.identity.birth || HoldableTime(*record.identity.birth));
         FUZZ_CHECK(!record.previous.creationRecord || record.previous.creationRecord->size() <= 65536);
         FUZZ_CHECK(record.chosen == run->header.chosen && (!record.writtenCreation || HoldableTime(*record.writtenCreation)));
         const std::string line = JournalEntryLine(record, extended);

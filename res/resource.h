@@ -114,6 +114,9 @@
 #define IDS_TIME_CREATED 0x0158
 #define IDS_TIME_MODIFIED 0x0159
 #define IDS_TIME_ACCESSED 0x015A
+#define IDS_RUN_NOT_RECORDED_UNTRUSTED 0x015B  // %1 the state folder
+#define IDS_UNDO_UNTRUSTED 0x015C  // %1 the state folder
+#define IDS_UNDO_ALREADY_GOING 0x015D
 
 // A dialog started with paths, or with paths dropped on it.
 #define IDS_GIVEN 0x0180  // %1 the files or the folders

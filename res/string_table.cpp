@@ -82,6 +82,13 @@ constexpr Entry kStrings[] = {
     {IDS_TIME_CREATED, "Erstellt"},
     {IDS_TIME_MODIFIED, "Geändert"},
     {IDS_TIME_ACCESSED, "Letzter Zugriff"},
+    {IDS_RUN_NOT_RECORDED_UNTRUSTED, "Dieser Lauf wurde nicht aufgezeichnet und kann nicht rückgängig gemacht werden: "
+                                     "Das Zustandsverzeichnis gehört einem anderen Benutzer, oder andere dürfen darin "
+                                     "schreiben. Chronak benutzt es nicht.\n\n%1"},
+    {IDS_UNDO_UNTRUSTED, "Es kann kein Lauf rückgängig gemacht werden: Das Zustandsverzeichnis gehört einem anderen "
+                         "Benutzer, oder andere dürfen darin schreiben. Chronak benutzt es nicht.\n\n%1"},
+    {IDS_UNDO_ALREADY_GOING, "Ein anderes Rückgängigmachen läuft gerade. Es kann erst wieder rückgängig gemacht werden, "
+                             "wenn es beendet ist."},
     {IDS_LINK_FAILED, "Can't open link:\n\n%1"},
     {IDS_LINK_UNKNOWN_ERROR, "Unknown Error (%1) occurred."},
     {IDS_SHELL_OUT_OF_RESOURCES, "The operating system is out\nof memory or resources."},

@@ -15,6 +15,7 @@
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "stamp/run_journal.h"
+#include "stamp/undo.h"
 #include "platform/api/file_system.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
@@ -84,7 +85,7 @@ void StampWithProgress(const JournalHeader& header, const std::function<void(Run
     RecordedRun run(header);
     const auto tellIfUnrecorded = [&run] {
         if (!run.End()) {
-            AppMessageBox(ResText(IDS_RUN_NOT_RECORDED_NOW), MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBox(RunNotRecordedNowText(), MB_OK | MB_ICONEXCLAMATION);
         }
     };
     // Photos passed over for want of a date are counted in every box that ends the run.

@@ -22,6 +22,8 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // The longest time field: a sign, 19 digits of seconds, the dot and nine digits.
 constexpr std::size_t kLongestTime = 30;
+// Before the birth time at the end of a line.
+constexpr std::string_view kBorn = " born ";
 // The longest identity field: two 20-digit numbers and the colon.
 constexpr std::size_t kLongestIdentity = 41;
 
@@ -169,7 +171,8 @@ std::size_t LongestLine(const FileRecord& record)
 {
     const auto& creationRecord = record.previous.creationRecord;
     const std::size_t recordSize = creationRecord ? 2 + 2 * creationRecord->size() : 1;
-    return kLongestIdentity + 1 + 4 + 6 * (kLongestTime + 1) + recordSize + 1 + 3 * record.path.size() + 1;
+    return kLongestIdentity + 1 + 4 + 6 * (kLongestTime + 1) + recordSize + 1 + 3 * record.path.size() +
+           kBorn.size() + kLongestTime + 1;
 }
 
 // The volume of an identity with the colon after it.
@@ -230,6 +233,10 @@ char* WriteEntryLine(char* out, const FileRecord& record, bool extended, std::st
     }
     *out++ = ' ';
     out = WriteEscaped(out, record.path);
+    if (record.identity.birth) {
+        std::memcpy(out, kBorn.data(), kBorn.size());
+        out = WriteTime(out + kBorn.size(), *record.identity.birth);
+    }
     *out++ = '\n';
     return out;
 }
@@ -593,8 +600,9 @@ std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended
     if (!NextField(line, record)) {
         return std::nullopt;
     }
-    // A path holds no blank: a field more before it is a creation time of its own.
-    if (line.find(' ') != std::string_view::npos) {
+    // A creation record is "-" or hex after "0x", which no time is: a time there is a creation
+    // time of its own, before the record.
+    if (record != "-" && !record.starts_with("0x")) {
         PreciseTime creation;
         if (!ParseTime(record, creation) || !NextField(line, record)) {
             return std::nullopt;
@@ -609,6 +617,16 @@ std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended
         if (!entry.previous.creationRecord) {
             return std::nullopt;
         }
+    }
+    // A path holds no blank: what follows one is the birth time.
+    if (const auto blank = line.find(' '); blank != std::string_view::npos) {
+        const std::string_view born = line.substr(blank);
+        PreciseTime birth;
+        if (!born.starts_with(kBorn) || !ParseTime(born.substr(kBorn.size()), birth)) {
+            return std::nullopt;
+        }
+        entry.identity.birth = birth;
+        line = line.substr(0, blank);
     }
     auto path = UnescapeJournalPath(line);
     if (!path || !PlainAbsolutePath(*path) || !RecordPathFits(*path)) {
@@ -724,7 +742,7 @@ std::optional<JournaledRun> ParseJournal(std::string_view text)
         }
         JournalBodyLine read = check->Read(line);
         if (read.unchanged) {
-            if (!afterEntry || *read.unchanged != run.entries.back().identity) {
+            if (!afterEntry || !read.unchanged->SameFileAs(run.entries.back().identity)) {
                 return std::nullopt;
             }
             run.entries.pop_back();

@@ -1,13 +1,13 @@
 // The text of a run's journal, written and read without touching a file:
 //
 //   chronak-journal 2 started <seconds> moment <seconds>
-//   <volume>:<index> <written access> <written write> <last access> <last write> [<creation>] <creation record> <path>
+//   <volume>:<index> <written access> <written write> <last access> <last write> [<creation>] <creation record> <path> [born <birth>]
 //
 // A run that set only some of the three times, or gave each file a time of its own, writes the
 // extended form (version 3):
 //
 //   chronak-journal 3 started <seconds> times <chosen> <rule>
-//   <volume>:<index> <chosen> <written access> <written write> <written creation> <last access> <last write> [<creation>] <creation record> <path>
+//   <volume>:<index> <chosen> <written access> <written write> <written creation> <last access> <last write> [<creation>] <creation record> <path> [born <birth>]
 //
 // where <chosen> is a non-empty selection of "c", "m" and "a" in that order (creation, last
 // write, last access), <rule> one of "moment <seconds>", "step <seconds> <stride>",
@@ -24,8 +24,9 @@
 // value of user.DOSATTRIB in hex after "0x", or "-" where the file had none. The path is the one
 // on which the system reached the file, absolute, every link on the way resolved; in it every
 // byte up to the blank, DEL and '%' is written as '%' and two hex digits, every other byte as
-// itself, and the path is no longer than the system gives one. A line without its newline was
-// torn by the end of the process and does not count.
+// itself, and the path is no longer than the system gives one. Where the system told when the
+// file was made, "born" and that time follow the path. A line without its newline was torn by the
+// end of the process and does not count.
 //
 // A file whose line was written but whose stamp was refused (read-only, busy, a medium that kept
 // another time), and which still holds the times the line says it had, gets a line of its own

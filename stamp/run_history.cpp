@@ -201,7 +201,7 @@ bool JournalReader::ForEachLine(const std::function<bool(const FileRecord&, std:
         for (auto newline = buffer.find('\n'); newline != std::string::npos; newline = buffer.find('\n', begin)) {
             JournalBodyLine read = check.Read(std::string_view(buffer).substr(begin, newline - begin));
             if (read.unchanged) {
-                if (!held || *read.unchanged != held->identity) {
+                if (!held || !read.unchanged->SameFileAs(held->identity)) {
                     return false;
                 }
                 held.reset();
@@ -263,7 +263,7 @@ bool JournalReader::ForEachLineBackwards(const std::function<bool(const FileReco
                     return false;
                 }
                 unchanged = read.unchanged;
-            } else if (!read.entry || (unchanged && *unchanged != read.entry->identity)) {
+            } else if (!read.entry || (unchanged && !unchanged->SameFileAs(read.entry->identity))) {
                 return false;
             } else if (unchanged) {
                 unchanged.reset();
@@ -333,6 +333,21 @@ bool JournalReader::CopyTo(IAppendOnlyFile& out, std::uint64_t upTo, const std::
 std::string RunHistory::Folder()
 {
     return StateStorage().Folder();
+}
+
+std::string RunHistory::UntrustedFolder()
+{
+    return StateStorage().UntrustedFolder();
+}
+
+std::unique_ptr<IStateLock> RunHistory::LockForUndo(StateFileState& state)
+{
+    const std::string folder = Folder();
+    if (folder.empty()) {
+        state = StateFileState::Missing;
+        return nullptr;
+    }
+    return StateStorage().Lock(folder + "/undo.lock", state);
 }
 
 void RunHistory::RunEnded(const RunJournal& journal)

@@ -81,8 +81,16 @@ public:
         std::shared_ptr<JournalReader> reader;
     };
 
-    // The folder where journals lie, made where missing; empty when there is none.
+    // The folder where journals lie, made where missing; empty when there is none, or it is not
+    // the user's alone.
     std::string Folder();
+    // The state folder when it is there but not the user's alone, so that nothing is kept in it
+    // or taken from it; empty otherwise.
+    std::string UntrustedFolder();
+    // The undo's lock, held for its whole span: one undo at a time, or two would take the same
+    // run back and count its files twice. nullptr with InUse while another process holds it; with
+    // any other state where there is no lock to take, and nothing to take back either.
+    std::unique_ptr<IStateLock> LockForUndo(StateFileState& state);
 
     // Called when a run ends with its journal.
     void RunEnded(const RunJournal& journal);

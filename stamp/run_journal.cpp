@@ -42,7 +42,7 @@ bool RunJournal::IsOwnState(HANDLE folder, const std::string& path, const EntryM
 {
     FileRecord entry;
     return m_stateFolder && FileSystem().ReadSavedTimes(folder, path, memo, entry) &&
-           entry.identity == *m_stateFolder;
+           entry.identity.SameFileAs(*m_stateFolder);
 }
 
 RunJournal::~RunJournal()
@@ -69,8 +69,9 @@ void RunJournal::SettleRefusal()
         return;
     }
     FileRecord now;
-    if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) && now.identity == m_record.identity &&
-        now.previous == m_record.previous && m_shared->file->Append(JournalUnchangedLine(m_record.identity))) {
+    if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) &&
+        now.identity.SameFileAs(m_record.identity) && now.previous == m_record.previous &&
+        m_shared->file->Append(JournalUnchangedLine(m_record.identity))) {
         ++m_unchanged;
     }
     // Without the mark the undo finds the file as it was and leaves it so; no change is missed.

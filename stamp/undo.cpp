@@ -41,6 +41,13 @@ std::string UnreadableJournalText(const std::string& file)
     return ResText(IDS_JOURNAL_UNREADABLE, {ShownPath(file)});
 }
 
+std::string RunNotRecordedNowText()
+{
+    const std::string untrusted = History().UntrustedFolder();
+    return untrusted.empty() ? ResText(IDS_RUN_NOT_RECORDED_NOW)
+                             : ResText(IDS_RUN_NOT_RECORDED_UNTRUSTED, {ShownPath(untrusted)});
+}
+
 UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
 {
     IFileSystem& fs = FileSystem();
@@ -60,6 +67,11 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
             case RestoreOutcome::AsBefore: break;
             case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
             case RestoreOutcome::OtherFile: ++tally.otherFile; break;
+            // The file may be behind it still, and back once the folder is renamed back.
+            case RestoreOutcome::LinkOnTheWay:
+                ++tally.otherFile;
+                tally.toRetry.push_back(line);
+                break;
             case RestoreOutcome::Failed: CountFailure(tally, line); break;
             }
             if (std::string inHand = FolderOf(record.path); inHand != folder) {
@@ -151,6 +163,18 @@ std::string UndoReport(const UndoTally& tally)
 UndoResult UndoLastRun(UndoConfirmation confirmation)
 {
     RunHistory& history = History();
+    if (const std::string untrusted = history.UntrustedFolder(); !untrusted.empty()) {
+        history.TakeUnrecordedRun();  // that run was told why at its end
+        AppMessageBox(ResText(IDS_UNDO_UNTRUSTED, {ShownPath(untrusted)}), MB_OK | MB_ICONSTOP);
+        return UndoResult::NotPossible;
+    }
+    // Held until the report is closed: the question and the restoring are one undo's.
+    StateFileState locked = StateFileState::Failed;
+    const auto lock = history.LockForUndo(locked);
+    if (locked == StateFileState::InUse) {
+        AppMessageBox(ResText(IDS_UNDO_ALREADY_GOING), MB_OK | MB_ICONEXCLAMATION);
+        return UndoResult::NotPossible;
+    }
     if (history.TakeUnrecordedRun()) {
         // Told once: a journal that run left behind as incomplete is not told of again.
         if (const auto last = history.LastRun(); last && last->state == RunHistory::Journal::State::Incomplete) {

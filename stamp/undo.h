@@ -13,6 +13,9 @@ namespace chronak {
 
 // The box that names a journal the undo cannot read: it is set aside, never passed over.
 std::string UnreadableJournalText(const std::string& file);
+// What a run says at its end when its journal could not be kept, and why where the state folder
+// is not the user's alone.
+std::string RunNotRecordedNowText();
 
 struct UndoTally {
     std::size_t restored = 0;
@@ -22,8 +25,8 @@ struct UndoTally {
     std::size_t refused = 0;       // refused as the stamp refuses it: read-only, or not the user's
     std::size_t busy = 0;          // another program has it open for writing
     std::size_t unreachable = 0;   // any other failure
-    // Where the lines of the files to try again start (gone, refused, busy, unreachable),
-    // ascending.
+    // Where the lines of the files to try again start (gone, refused, busy, unreachable, a link
+    // on the way), ascending.
     std::vector<std::uint64_t> toRetry;
     // Cut short ("Abbrechen", or the journal could no longer be read): the lines before this
     // offset were not reached, notReached of them.
@@ -47,7 +50,8 @@ enum class UndoResult {
     TakenBack,    // the run was restored as far as its files allowed; the report says how far
     Declined,     // the question was answered No
     NothingToUndo,
-    NotPossible,  // not recorded whole, still going, or its journal unreadable: a box said which
+    NotPossible,  // not recorded whole, still going, its journal unreadable, the state folder not the
+                  // user's alone, or another undo going: a box said which
 };
 
 // The command: the question (Ja by default), the restoring, the report. A run whose journal

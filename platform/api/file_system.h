@@ -62,12 +62,19 @@ struct SavedTimes {
 };
 
 // Which file an entry is, whatever path reaches it: device and inode on Linux, volume serial
-// number and file index on Windows.
+// number and file index on Windows, and where the system tells it, when the file was made: a file
+// made anew on an inode that was freed has the number of the one before, never its birth time.
 struct FileIdentity {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
+    std::optional<PreciseTime> birth{};  // Linux's birth time (statx), where the file system keeps one
 
     bool operator==(const FileIdentity&) const = default;
+    // Whether both name the same file; one whose birth time is not known is told by its number.
+    bool SameFileAs(const FileIdentity& other) const
+    {
+        return volume == other.volume && index == other.index && (!birth || !other.birth || *birth == *other.birth);
+    }
 };
 
 // The two times a stamp wrote to a file.
@@ -109,7 +116,8 @@ enum class RestoreOutcome {
     Restored,      // the file had what the run wrote (as its medium stores it), or half of it
     AsBefore,      // it has its previous times already: nothing to do
     ChangedSince,  // someone changed it after the run: left alone
-    OtherFile,     // the path no longer leads to that file without a link: left alone
+    OtherFile,     // the path leads to another file: left alone
+    LinkOnTheWay,  // a link (or no folder) stands where the way to it went: left alone, tried again later
     Failed,        // not reached or refused; the last error says why
 };
 

@@ -39,15 +39,25 @@ enum class StateFileState {
     Missing,   // no such file
     InUse,     // the process that writes it is still running
     NotAFile,  // a link, a folder, a FIFO, a device: nothing the program wrote
+    Foreign,   // another user's: nothing a run of this user wrote
     Failed,    // any other failure
+};
+
+// A lock in the state folder, held until the object goes (or its process ends).
+class IStateLock {
+public:
+    virtual ~IStateLock() = default;
 };
 
 class IStateStorage {
 public:
     virtual ~IStateStorage() = default;
     // The program's state folder, made (for the user alone) where missing; empty when there is
-    // none or it cannot be made.
+    // none, it cannot be made, or it is not the user's alone.
     virtual std::string Folder() = 0;
+    // The state folder where it is there but not the user's alone (another user owns it, or others
+    // may write in it): the program keeps nothing there and takes nothing from it. Empty otherwise.
+    virtual std::string UntrustedFolder() = 0;
     // Which file the folder is, so that a walk can pass over it; false when it cannot be told.
     virtual bool FolderIdentity(const std::string& folder, FileIdentity& identity) = 0;
     // A new file, marked as in use until it is closed; nullptr when it exists already or cannot
@@ -56,8 +66,12 @@ public:
     // The names of the entries of a folder (no "." or ".."); empty when it cannot be listed.
     virtual std::vector<std::string> List(const std::string& folder) = 0;
     // Opens a file for reading without following a link and without ever blocking; a reader
-    // only with Opened.
+    // only with Opened. A file of another user is Foreign.
     virtual std::unique_ptr<IStateFileReader> Open(const std::string& path, StateFileState& state) = 0;
+    // Takes the lock that path stands for, made where missing, without waiting; nullptr with InUse
+    // where another holder has it, or with another state where it cannot be taken. A file system
+    // that keeps no locks gives one that holds nothing.
+    virtual std::unique_ptr<IStateLock> Lock(const std::string& path, StateFileState& state) = 0;
     // Renames a file, never over an existing one.
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     virtual bool Remove(const std::string& path) = 0;
@@ -68,6 +82,7 @@ class ForwardingStateStorage : public IStateStorage {
 public:
     explicit ForwardingStateStorage(IStateStorage& inner) : m_inner(inner) {}
     std::string Folder() override { return m_inner.Folder(); }
+    std::string UntrustedFolder() override { return m_inner.UntrustedFolder(); }
     bool FolderIdentity(const std::string& folder, FileIdentity& identity) override
     {
         return m_inner.FolderIdentity(folder, identity);
@@ -77,6 +92,10 @@ public:
     std::unique_ptr<IStateFileReader> Open(const std::string& path, StateFileState& state) override
     {
         return m_inner.Open(path, state);
+    }
+    std::unique_ptr<IStateLock> Lock(const std::string& path, StateFileState& state) override
+    {
+        return m_inner.Lock(path, state);
     }
     bool Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
     bool Remove(const std::string& path) override { return m_inner.Remove(path); }

@@ -192,6 +192,7 @@ posix::EntryFacts FactsOfStatus(const struct statx& status, HANDLE folder, const
                             {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec}};
     // Kept for ReadSavedTimes, which a journal calls right after: it costs no second look.
     facts.timesKnown = true;
+    facts.birth = posix::BirthOf(status, STATX_BTIME);
     if (status.stx_mask & kStatxUniqueMountId) {
         facts.mount = status.stx_mnt_id;
     }

@@ -149,6 +149,7 @@ struct EntryFacts {
     timespec lastAccess{};
     timespec lastWrite{};
     bool timesKnown = false;  // FindEntry's: the two times above, to the nanosecond
+    std::optional<PreciseTime> birth{};  // FindEntry's: the birth time, where the system told it
     std::uint64_t mount = 0;  // FindEntry's: the unique id of the mount it lies on; 0 unknown
     // FindEntry's, for a file its listing named: the entry opened, and every fact above read
     // through that descriptor, so the stamp writes to the very file that was looked at.
@@ -156,6 +157,20 @@ struct EntryFacts {
 };
 
 EntryMemo MemoOf(EntryFacts facts);
+
+// The birth time a status holds, where the file system told it and a journal can keep it (the
+// span of a file time: anything else is no moment a clock gave).
+template <typename Statx>
+std::optional<PreciseTime> BirthOf(const Statx& status, unsigned birthMask)
+{
+    constexpr std::int64_t kEarliest = -11'644'473'600;  // 1601
+    constexpr std::int64_t kLatest = 910'692'730'085;    // 30828
+    if ((status.stx_mask & birthMask) == 0 || status.stx_btime.tv_sec < kEarliest ||
+        status.stx_btime.tv_sec > kLatest || status.stx_btime.tv_nsec >= 1'000'000'000) {
+        return std::nullopt;
+    }
+    return PreciseTime{status.stx_btime.tv_sec, static_cast<std::int32_t>(status.stx_btime.tv_nsec)};
+}
 
 // The facts of a memo that this back-end wrote for the entry named; nullptr for any other.
 const EntryFacts* FactsFor(const EntryMemo& memo, HANDLE folder, const std::string& path);

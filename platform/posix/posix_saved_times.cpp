@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -89,6 +90,41 @@ timespec ToTimespec(const PreciseTime& time)
     return {static_cast<time_t>(time.seconds), static_cast<long>(time.nanos)};
 }
 
+constexpr unsigned kIdentityMask = STATX_BASIC_STATS | STATX_BTIME;
+
+FileIdentity IdentityOf(const struct statx& status)
+{
+    return {makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino, posix::BirthOf(status, STATX_BTIME)};
+}
+
+timespec FromStatxTime(const statx_timestamp& time)
+{
+    return {static_cast<time_t>(time.tv_sec), static_cast<long>(time.tv_nsec)};
+}
+
+// The entry's status and identity, its birth time included, in one look (statx with the flags
+// given); false with errno set.
+bool LookAt(int folder, const char* name, int flags, struct stat& status, FileIdentity& identity)
+{
+    struct statx found {};
+    if (statx(folder, name, flags | AT_NO_AUTOMOUNT, kIdentityMask, &found) != 0) {
+        return false;
+    }
+    status = {};
+    status.st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
+    status.st_ino = found.stx_ino;
+    status.st_mode = found.stx_mode;
+    status.st_nlink = found.stx_nlink;
+    status.st_uid = found.stx_uid;
+    status.st_gid = found.stx_gid;
+    status.st_size = static_cast<off_t>(found.stx_size);
+    status.st_atim = FromStatxTime(found.stx_atime);
+    status.st_mtim = FromStatxTime(found.stx_mtime);
+    status.st_ctim = FromStatxTime(found.stx_ctime);
+    identity = IdentityOf(found);
+    return true;
+}
+
 }  // namespace
 
 BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
@@ -117,19 +153,20 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
     mode_t mode = 0;
     if (known != nullptr && known->timesKnown) {
         mode = known->mode;
-        record.identity = {static_cast<std::uint64_t>(known->device), static_cast<std::uint64_t>(known->inode)};
+        record.identity = {static_cast<std::uint64_t>(known->device), static_cast<std::uint64_t>(known->inode),
+                           known->birth};
         saved.lastAccess = FromTimespec(known->lastAccess);
         saved.lastWrite = FromTimespec(known->lastWrite);
     } else {
-        struct stat status {};
-        if (fstatat(at.folderFd, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        struct statx status {};
+        if (statx(at.folderFd, at.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kIdentityMask, &status) != 0) {
             SetLastErrorFromErrno();
             return FALSE;
         }
-        mode = status.st_mode;
-        record.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-        saved.lastAccess = FromTimespec(status.st_atim);
-        saved.lastWrite = FromTimespec(status.st_mtim);
+        mode = status.stx_mode;
+        record.identity = IdentityOf(status);
+        saved.lastAccess = {status.stx_atime.tv_sec, static_cast<std::int32_t>(status.stx_atime.tv_nsec)};
+        saved.lastWrite = {status.stx_mtime.tv_sec, static_cast<std::int32_t>(status.stx_mtime.tv_nsec)};
     }
     if (!CarriesCreationRecord(mode)) {
         saved.creationRecord.reset();
@@ -265,39 +302,54 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
     const posix::Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
     if (folder.get() < 0) {
         // A folder there but closed to this user is refused, not gone.
-        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::OtherFile : FailedWithErrno();
+        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::LinkOnTheWay : FailedWithErrno();
     }
     struct stat status {};
-    if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    FileIdentity identity;
+    if (!LookAt(folder.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, status, identity)) {
         return FailedWithErrno();
     }
     const TimeGrain grain = posix::GrainOfFileSystem(folder.get());
-    const auto sameFile = [&record, &grain](const struct stat& st) {
-        return !grain.keepsIdentity ||
-               record.identity == FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    const auto sameFile = [&record, &grain](const FileIdentity& now) {
+        return !grain.keepsIdentity || record.identity.SameFileAs(now);
     };
-    if (!sameFile(status)) {
-        return RestoreOutcome::OtherFile;
+    if (!sameFile(identity)) {
+        return S_ISLNK(status.st_mode) ? RestoreOutcome::LinkOnTheWay : RestoreOutcome::OtherFile;
     }
     if (S_ISDIR(status.st_mode)) {
         return FailedWith(ERROR_ACCESS_DENIED);
     }
-    posix::Descriptor file;
+    posix::Descriptor file;   // a regular file, opened as the stamp opens it
+    posix::Descriptor entry;  // any other entry, as a path
     std::optional<std::string> recordNow;
     if (S_ISREG(status.st_mode)) {
         const int fd = openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            return errno == ELOOP ? RestoreOutcome::OtherFile : FailedWithErrno();
+            return errno == ELOOP ? RestoreOutcome::LinkOnTheWay : FailedWithErrno();
         }
         file.reset(fd);
-        if (fstat(fd, &status) != 0) {
+        if (!LookAt(fd, "", AT_EMPTY_PATH, status, identity)) {
             return FailedWithErrno();
         }
-        if (!sameFile(status)) {
+        if (!sameFile(identity)) {
             return RestoreOutcome::OtherFile;
         }
         if (!ReadRecord(fd, recordNow)) {
             return FailedWithErrno();
+        }
+    } else {
+        // A link, FIFO, socket or device is never opened for its content: a path descriptor holds
+        // the entry that is asked and then written, whatever takes its name meanwhile.
+        const int fd = openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return FailedWithErrno();
+        }
+        entry.reset(fd);
+        if (!LookAt(fd, "", AT_EMPTY_PATH, status, identity)) {
+            return FailedWithErrno();
+        }
+        if (!sameFile(identity)) {
+            return RestoreOutcome::OtherFile;
         }
     }
     // Whether anything is to be put back needs no write access: a file the stamp refused (its
@@ -349,8 +401,11 @@ RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
         constexpr timespec kLeft{0, UTIME_OMIT};
         const timespec times[2] = {record.chosen.lastAccess ? ToTimespec(previous.lastAccess) : kLeft,
                                    record.chosen.lastWrite ? ToTimespec(previous.lastWrite) : kLeft};
-        const int result = file.get() >= 0 ? futimens(file.get(), times)
-                                           : utimensat(folder.get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        int result = file.get() >= 0 ? futimens(file.get(), times) : utimensat(entry.get(), "", times, AT_EMPTY_PATH);
+        // A kernel before utimensat took an empty path: by name, as the stamp set them.
+        if (result != 0 && errno == EINVAL && file.get() < 0) {
+            result = utimensat(folder.get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
         if (result != 0) {
             return FailedWithErrno();
         }

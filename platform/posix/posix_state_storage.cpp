@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/api/state_storage.h"
+#include "platform/posix/posix_handle.h"
 
 namespace chronak {
 
@@ -142,6 +143,23 @@ private:
     std::uint64_t m_size;
 };
 
+// Whether a folder is the user's alone: owned by this user, and nobody else may write in it. A
+// folder another user owns or others may write in can hold journals this user's runs never
+// wrote, which the undo would apply with this user's rights (root's, say).
+bool UsersAlone(const struct stat& status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A lock file's descriptor: flock is held with it and let go when the process ends.
+class PosixStateLock final : public IStateLock {
+public:
+    explicit PosixStateLock(int fd) : m_file(fd) {}
+
+private:
+    posix::Descriptor m_file;
+};
+
 // The user's state home: an absolute XDG_STATE_HOME, else ~/.local/state; a relative one is
 // to be ignored. Empty when there is none.
 std::string UsersStateHome()
@@ -165,12 +183,20 @@ public:
 
     std::string Folder() override
     {
-        const std::string base = m_home ? *m_home : UsersStateHome();
-        if (base.empty() || base[0] != '/') {
-            return {};
-        }
-        const std::string folder = base + "/chronak";
-        return MakeFolders(folder) ? folder : std::string();
+        const std::string folder = FolderPath();
+        struct stat status {};
+        return !folder.empty() && MakeFolders(folder) && stat(folder.c_str(), &status) == 0 && UsersAlone(status)
+                   ? folder
+                   : std::string();
+    }
+
+    std::string UntrustedFolder() override
+    {
+        const std::string folder = FolderPath();
+        struct stat status {};
+        return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && !UsersAlone(status)
+                   ? folder
+                   : std::string();
     }
 
     bool FolderIdentity(const std::string& folder, FileIdentity& identity) override
@@ -231,6 +257,11 @@ public:
             close(fd);
             return nullptr;
         }
+        if (status.st_uid != geteuid()) {
+            state = StateFileState::Foreign;
+            close(fd);
+            return nullptr;
+        }
         if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             state = StateFileState::InUse;
             close(fd);
@@ -238,6 +269,26 @@ public:
         }
         state = StateFileState::Opened;
         return std::make_unique<PosixStateFileReader>(fd, static_cast<std::uint64_t>(status.st_size));
+    }
+
+    std::unique_ptr<IStateLock> Lock(const std::string& path, StateFileState& state) override
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            state = errno == ELOOP || errno == ENXIO ? StateFileState::NotAFile : StateFileState::Failed;
+            return nullptr;
+        }
+        struct stat status {};
+        state = fstat(fd, &status) != 0     ? StateFileState::Failed
+                : !S_ISREG(status.st_mode)  ? StateFileState::NotAFile
+                : status.st_uid != geteuid() ? StateFileState::Foreign
+                : flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? StateFileState::InUse
+                                                                            : StateFileState::Opened;
+        if (state != StateFileState::Opened) {
+            close(fd);
+            return nullptr;
+        }
+        return std::make_unique<PosixStateLock>(fd);
     }
 
     bool Rename(const std::string& from, const std::string& to) override
@@ -248,6 +299,13 @@ public:
     bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
 
 private:
+    // Where the folder lies; empty where there is no absolute state home.
+    std::string FolderPath() const
+    {
+        const std::string base = m_home ? *m_home : UsersStateHome();
+        return base.empty() || base[0] != '/' ? std::string() : base + "/chronak";
+    }
+
     std::optional<std::string> m_home;
 };
 

@@ -225,8 +225,12 @@ RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
         if (!IdentityAndTimes(file, identity, now) || !FinalPath(file, reached)) {
             return Failed();
         }
-        // A folder on the way turned into a link or junction leads elsewhere, even to the same file.
-        if (identity != record.identity || !SameText(reached, record.path)) {
+        // A folder on the way turned into a link or junction leads elsewhere, even to the same file,
+        // which may be back once the folder is.
+        if (!SameText(reached, record.path)) {
+            return RestoreOutcome::LinkOnTheWay;
+        }
+        if (!identity.SameFileAs(record.identity)) {
             return RestoreOutcome::OtherFile;
         }
         // Only the times the run chose are the undo's; another program may have set the others.

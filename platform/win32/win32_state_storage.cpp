@@ -3,6 +3,7 @@
 // Append returns, so it outlives a killed process. Every path reaches the system as UTF-16: a
 // narrow call would read it in the ANSI code page.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/api/state_storage.h"
 #include "platform/win32/wide_text.h"
@@ -112,6 +114,61 @@ private:
     HANDLE m_handle;
 };
 
+// The lock file's handle, opened so that nobody else may open it: the lock goes with the handle, or
+// with the process that holds it.
+class Win32StateLock final : public IStateLock {
+public:
+    explicit Win32StateLock(HANDLE file) : m_file(file) {}
+
+private:
+    OwnedHandle m_file;
+};
+
+// A SID of the process's token: its user (TokenUser) or the owner it gives what it makes
+// (TokenOwner, the Administrators group for an elevated administrator). The SID's own bytes: the
+// token's answer points into its buffer. Empty where the token does not say.
+std::vector<BYTE> TokenSid(TOKEN_INFORMATION_CLASS part)
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token, part, nullptr, 0, &size);
+    std::vector<BYTE> answer(size);
+    const bool read = size > 0 && ::GetTokenInformation(token, part, answer.data(), size, &size);
+    ::CloseHandle(token);
+    if (!read) {
+        return {};
+    }
+    const PSID sid = part == TokenUser ? reinterpret_cast<const TOKEN_USER*>(answer.data())->User.Sid
+                                       : reinterpret_cast<const TOKEN_OWNER*>(answer.data())->Owner;
+    if (sid == nullptr || !::IsValidSid(sid)) {
+        return {};
+    }
+    const auto* bytes = static_cast<const BYTE*>(sid);
+    return std::vector<BYTE>(bytes, bytes + ::GetLengthSid(sid));
+}
+
+// Whether an open file or folder is owned by this process's user, or by the owner the process
+// gives what it makes. Another owner's folder may hold journals this user's runs never wrote.
+bool OwnedByThisUser(HANDLE handle)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                          &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool mine = false;
+    for (const TOKEN_INFORMATION_CLASS part : {TokenUser, TokenOwner}) {
+        std::vector<BYTE> sid = TokenSid(part);
+        mine = mine || (owner != nullptr && !sid.empty() && ::EqualSid(owner, sid.data()));
+    }
+    ::LocalFree(descriptor);
+    return mine;
+}
+
 // The process's own %LOCALAPPDATA%, which a parent or SetEnvironmentVariableW set; the C
 // runtime's copy may have passed through the ANSI code page. Empty when there is none.
 std::wstring UsersLocalAppData()
@@ -137,20 +194,31 @@ public:
 
     std::string Folder() override
     {
-        const std::wstring local = m_home ? *m_home : UsersLocalAppData();
-        if (local.empty()) {
+        const std::wstring folder = FolderPath();
+        if (folder.empty()) {
             return {};
         }
-        const std::wstring folder = local + L"\\Chronak";
         if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
             return {};
         }
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        std::string path;
+        return IsFolder(folder) && OwnedByThisUser(OpenedFolder(folder).get()) && win32::CorePath(folder.c_str(), path)
+                   ? path
+                   : std::string();
+    }
+
+    std::string UntrustedFolder() override
+    {
+        const std::wstring folder = FolderPath();
+        if (folder.empty() || !IsFolder(folder)) {
             return {};
         }
+        const OwnedHandle opened = OpenedFolder(folder);
         std::string path;
-        return win32::CorePath(folder.c_str(), path) ? path : std::string();
+        return opened.get() != INVALID_HANDLE_VALUE && !OwnedByThisUser(opened.get()) &&
+                       win32::CorePath(folder.c_str(), path)
+                   ? path
+                   : std::string();
     }
 
     bool FolderIdentity(const std::string& folder, FileIdentity& identity) override
@@ -255,6 +323,10 @@ public:
             state = StateFileState::NotAFile;
             return nullptr;
         }
+        if (!OwnedByThisUser(file.get())) {
+            state = StateFileState::Foreign;
+            return nullptr;
+        }
         if (LockInUseByte(file.get(), 0)) {
             UnlockInUseByte(file.get());
         } else if (::GetLastError() == ERROR_LOCK_VIOLATION) {
@@ -264,6 +336,30 @@ public:
         const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         state = StateFileState::Opened;
         return std::make_unique<Win32StateFileReader>(file.release(), size);
+    }
+
+    std::unique_ptr<IStateLock> Lock(const std::string& path, StateFileState& state) override
+    {
+        std::wstring wide;
+        if (!win32::SystemPath(path, wide)) {
+            state = StateFileState::Failed;
+            return nullptr;
+        }
+        // Shared with nobody: a second open of it fails while the first handle lives.
+        OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            state = ::GetLastError() == ERROR_SHARING_VIOLATION ? StateFileState::InUse : StateFileState::Failed;
+            return nullptr;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            state = StateFileState::NotAFile;
+            return nullptr;
+        }
+        state = StateFileState::Opened;
+        return std::make_unique<Win32StateLock>(file.release());
     }
 
     bool Rename(const std::string& from, const std::string& to) override
@@ -282,6 +378,27 @@ public:
     }
 
 private:
+    // Where the folder lies; empty where there is no %LOCALAPPDATA%.
+    std::wstring FolderPath() const
+    {
+        const std::wstring local = m_home ? *m_home : UsersLocalAppData();
+        return local.empty() ? std::wstring() : local + L"\\Chronak";
+    }
+
+    static bool IsFolder(const std::wstring& folder)
+    {
+        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    // The folder opened to read its owner; backup semantics: the only way to a handle on a folder.
+    static OwnedHandle OpenedFolder(const std::wstring& folder)
+    {
+        return OwnedHandle(::CreateFileW(folder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    }
+
     std::optional<std::wstring> m_home;
 };
 

@@ -138,6 +138,41 @@ TEST(JournalText, ACreationTimeOfItsOwnStandsBetweenTheLastWriteTimeAndTheAttrib
     EXPECT_EQ(run->entries[1].previous, (SavedTimes{{1, 0}, {2, 0}, std::string("\x0a\x0b", 2), PreciseTime{3, 0}}));
 }
 
+// Where the system told when a file was made, its line ends with that time; lines without one,
+// a journal's of before among them, read as before, in both forms and beside a creation time.
+TEST(JournalText, ABirthTimeFollowsThePathWhereTheSystemToldIt)
+{
+    FileRecord born = Record("/Fotos/IMG 0001.jpg", {{kOld, 7}, {kOld - 60, 8}, std::nullopt, std::nullopt},
+                             {2049, 1837465, PreciseTime{1700000000, 123456789}});
+    EXPECT_EQ(JournalEntryLine(born), "2049:1837465 1055766615.000000000 1055766615.000000000 1000000000.000000007 "
+                                      "999999940.000000008 - /Fotos/IMG%200001.jpg born 1700000000.123456789\n");
+    FileRecord bornWithCreation = born;
+    bornWithCreation.previous.creation = PreciseTime{kOld - 99, 500};
+    FileRecord bornBefore1970 = born;
+    bornBefore1970.identity.birth = PreciseTime{-2, 500000000};
+    const FileRecord unborn = Record("/a", {{kOld, 0}, {kOld, 0}, std::string("\x01", 1), std::nullopt});
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "plain");
+        JournalLineWriter writer(extended);
+        for (FileRecord record : {born, unborn, bornWithCreation, bornBefore1970, unborn}) {
+            if (extended) {
+                record.chosen = {true, true, false};
+                record.written.lastAccess = record.previous.lastAccess;
+                record.writtenCreation = record.written.lastWrite;
+            }
+            const std::string line(writer.Line(record));
+            EXPECT_EQ(line, JournalEntryLine(record, extended));
+            EXPECT_EQ(ParseJournalEntry(std::string_view(line).substr(0, line.size() - 1), extended), record) << line;
+        }
+    }
+    const std::string fields = "1:2 5.000000000 5.000000000 1.000000000 2.000000000 - /a";
+    for (const char* tail : {" born", " born ", " born x", " born 5", " born 99999999999999.000000000",
+                             " born 5.000000000 ", " born 5.000000000 born 6.000000000", " birth 5.000000000",
+                             " 5.000000000", "  born 5.000000000"}) {
+        EXPECT_FALSE(ParseJournalEntry(fields + tail)) << tail;
+    }
+}
+
 // Whatever a journal holds, the undo acts only on what a run can have written: one line that is
 // not is enough to refuse the journal as a whole, so that it is named and never half believed.
 TEST(JournalText, AnythingARunCannotHaveWrittenMakesTheJournalUnreadable)

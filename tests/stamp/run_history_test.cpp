@@ -218,6 +218,45 @@ TEST_F(RunHistoryTest, AnUndoCutShortLeavesTheRestToTheNext)
     EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
 }
 
+// Each undo cut short keeps what it did not reach, the second of one run as the first did.
+TEST_F(RunHistoryTest, EveryUndoCutShortOfOneRunLeavesTheRestToTheNext)
+{
+    MakeFiles(50);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    const struct {
+        int cancelAfter;
+        std::size_t left;
+    } undos[] = {{20, 30}, {10, 20}, {5, 15}};
+    for (const auto& undo : undos) {
+        SCOPED_TRACE(undo.left);
+        ScriptedProgressWindow window;
+        window.cancelAfterFiles = undo.cancelAfter;
+        SteppingClock clock(std::chrono::milliseconds(600));
+        const auto boxes = Undo();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].text.find("\n" + std::to_string(undo.left + undo.cancelAfter) + " Dateien\n"),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[1].text, "Abgebrochen: " + std::to_string(undo.cancelAfter) +
+                                     " Dateien haben ihre früheren Zeiten zurückerhalten.\n\n" +
+                                     std::to_string(undo.left) +
+                                     " Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch "
+                                     "einmal.");
+        std::size_t stamped = 0;
+        for (int i = 0; i < 50; ++i) {
+            stamped += IsStamped(root + "/f" + std::to_string(i)) ? 1 : 0;
+        }
+        EXPECT_EQ(stamped, undo.left);
+    }
+    const auto boxes = Undo();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "15 Dateien haben ihre früheren Zeiten zurückerhalten.");
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(IsUntouched(root + "/f" + std::to_string(i))) << i;
+    }
+    EXPECT_EQ(Undo({}).at(0).text, ResText(IDS_NOTHING_TO_UNDO));
+}
+
 // chronak-stamp -r ~ with the default state folder: the walk reaches the folder that holds the
 // journals, its own one among them, and passes over it without a word.
 TEST_F(RunHistoryTest, TheProgramsOwnStateFolderInTheTreeIsPassedOver)

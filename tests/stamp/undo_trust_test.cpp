@@ -20,7 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,13 @@ std::string Restored(std::size_t count)
     return std::to_string(count) + (count == 1 ? " Datei hat" : " Dateien haben") + " ihre früheren Zeiten zurückerhalten.";
 }
 
+// The closing line of a report that leaves files for a later undo.
+std::string KeptForLater(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " Datei bleibt" : " Dateien bleiben") +
+           " vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The file the run changed, and no other
 
@@ -199,6 +208,48 @@ TEST_F(UndoTrustTest, TheUndoRestoresTheFileTheRunReachedThroughALinkAndLeavesIt
     }
 }
 
+// Whether the file system of a folder tells when a file was made (statx's birth time).
+bool ReportsBirthTime(const std::string& folder)
+{
+    const std::string probe = folder + "/.birth-probe";
+    WriteFile(probe, "");
+    struct statx status {};
+    const bool reports = ::statx(AT_FDCWD, probe.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status) == 0 &&
+                         (status.stx_mask & STATX_BTIME) != 0;
+    ::unlink(probe.c_str());
+    return reports;
+}
+
+// A file deleted and made again under its name on the inode the system freed, with the run's
+// times and value: where the system tells when a file was made, it is another file.
+TEST_F(UndoTrustTest, AFileMadeAgainOnTheSameInodeWithTheRunsTimesIsNotTheRunsFile)
+{
+    if (!ReportsBirthTime(dir.path())) {
+        GTEST_SKIP() << dir.path() << " keeps no birth time: a file made again on its inode cannot be told";
+    }
+    const std::string folder = dir / "T";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/a";
+    MakeFile(file, {kOld, 1}, {kOld, 2});
+    ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+    const StampedState stamped = StateOf(file);
+    const ino_t inode = LStat(file).st_ino;
+    // The system hands a freed inode to a new file soon, though not always to the next one.
+    bool sameInode = false;
+    for (int attempt = 0; attempt < 100 && !sameInode; ++attempt) {
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+        MakeFile(file, {kMoment, 0}, {kMoment, 0}, stamped.dosAttrib);
+        sameInode = LStat(file).st_ino == inode;
+    }
+    if (!sameInode) {
+        GTEST_SKIP() << dir.path() << ": no new file got the freed inode";
+    }
+    ASSERT_EQ(StateOf(file), stamped) << "made to look as the run left its file";
+
+    EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n1 Datei unverändert gelassen:\n1 nicht mehr dieselbe Datei");
+    EXPECT_EQ(StateOf(file), stamped);
+}
+
 // The real chronak-stamp; empty when this user may not start it.
 std::string StampProgram()
 {
@@ -233,6 +284,71 @@ TEST_F(UndoTrustTest, TheProgramTakesBackWhatItStampedThroughALinkAndLeavesItsNa
     }
 }
 
+// chronak-stamp --undo in a child this process traces, as a shell or a desktop starts it (with the
+// lease-break signal's own action), its output and errors written to a file.
+std::unique_ptr<TracedChild> TracedUndo(const std::string& program, const std::string& output,
+                                        const ChildEnvironment& environment)
+{
+    return std::make_unique<TracedChild>(
+        [&program, &output] {
+            ::signal(SIGIO, SIG_DFL);
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
+            return 127;
+        },
+        environment);
+}
+
+// Another program puts another file, which looks as the run left its own, under the name right
+// after the undo has looked at the entry there and before it opens it or sets its times.
+TEST_F(UndoTrustTest, AnEntrySwappedForAnotherFileBetweenTheUndosLookAndItsWriteIsLeftAlone)
+{
+    const std::string program = StampProgram();
+    if (program.empty()) {
+        GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
+    }
+    struct Case {
+        const char* what;
+        bool link;  // the run stamped a link as itself, else a file
+    };
+    const Case cases[] = {{"a file", false}, {"a link", true}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("row" + std::to_string(row++));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string entry = folder + "/e";
+        if (c.link) {
+            ASSERT_EQ(::symlink("nowhere", entry.c_str()), 0);
+            SetTimes(entry, kOld, 1, kOld, 2);
+        } else {
+            MakeFile(entry, {kOld, 1}, {kOld, 2});
+        }
+        const std::string output = folder + "/output";
+        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), entry}, output, programEnvironment), 0)
+            << ReadFile(output);
+        ASSERT_TRUE(IsStamped(entry));
+        const std::string other = folder + "/other";
+        MakeFile(other, {kMoment, 0}, {kMoment, 0}, StateOf(entry).dosAttrib);
+
+        const auto undo = TracedUndo(program, output, programEnvironment);
+        if (!undo->started()) {
+            GTEST_SKIP() << undo->reason();
+        }
+        ASSERT_TRUE(undo->RunTo({{SYS_newfstatat, SYS_statx}, entry, true})) << "the undo never looked at it";
+        ASSERT_EQ(::rename(other.c_str(), entry.c_str()), 0);
+        const StampedState swapped = StateOf(entry);
+        EXPECT_EQ(undo->Finish(), 0);
+        EXPECT_TRUE(ReadFile(output).ends_with("chronak-stamp: " + Restored(0) +
+                                               "\nchronak-stamp: \nchronak-stamp: 1 Datei unverändert gelassen:\n"
+                                               "chronak-stamp: 1 nicht mehr dieselbe Datei\n"))
+            << ReadFile(output);
+        EXPECT_EQ(StateOf(entry), swapped);
+    }
+}
+
 TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProgram)
 {
     const std::string program = StampProgram();
@@ -245,18 +361,11 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
     ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), file}, output, programEnvironment), 0)
         << ReadFile(output);
 
-    TracedChild undo([&] {
-        // As a shell or a desktop starts it: with the lease-break signal's own action.
-        ::signal(SIGIO, SIG_DFL);
-        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::execl(program.c_str(), program.c_str(), "--undo", static_cast<char*>(nullptr));
-        return 127;
-    }, programEnvironment);
-    if (!undo.started()) {
-        GTEST_SKIP() << undo.reason();
+    const auto undo = TracedUndo(program, output, programEnvironment);
+    if (!undo->started()) {
+        GTEST_SKIP() << undo->reason();
     }
-    ASSERT_TRUE(undo.RunTo({{SYS_utimensat}, file}));
+    ASSERT_TRUE(undo->RunTo({{SYS_utimensat}, file}));
     // The undo holds its read lease on the file now: a writer's open starts the lease's break.
     const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const int error = errno;
@@ -265,7 +374,7 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
     if (writer >= 0) {
         ::close(writer);
     }
-    EXPECT_EQ(undo.Finish(), 0);
+    EXPECT_EQ(undo->Finish(), 0);
     EXPECT_TRUE(ReadFile(output).ends_with("\nchronak-stamp: " + Restored(1) + "\n")) << ReadFile(output);
     EXPECT_EQ(StateOf(file), before);
 }
@@ -276,6 +385,7 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
         const char* what;
         std::function<void(const std::string& top)> swap;  // what happens to top/up/T after the run
         std::vector<std::string> behind;                     // what lies behind the old names then
+        bool linkInTheWay;  // the files may come back once the link goes: kept for a later undo
     };
     const auto moveAndLink = [](const std::string& from, const std::string& to, const std::string& link) {
         ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0);
@@ -284,15 +394,15 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
     const Case cases[] = {
         {"the folder renamed, a link to it under its old name",
          [&](const std::string& top) { moveAndLink(top + "/up/T", top + "/up/T2", "T2"); },
-         {"up/T2/a", "up/T2/b"}},
+         {"up/T2/a", "up/T2/b"}, true},
         {"a folder above renamed, a link to it under its old name",
          [&](const std::string& top) { moveAndLink(top + "/up", top + "/up2", "up2"); },
-         {"up2/T/a", "up2/T/b"}},
+         {"up2/T/a", "up2/T/b"}, true},
         {"the folder renamed, a link to another folder whose files look stamped",
          [&](const std::string& top) {
              moveAndLink(top + "/up/T", top + "/up/T2", "../other");
          },
-         {"other/a", "other/b", "up/T2/a", "up/T2/b"}},
+         {"other/a", "other/b", "up/T2/a", "up/T2/b"}, true},
         {"each file replaced by another of its name that looks stamped",
          [&](const std::string& top) {
              for (const char* name : {"a", "b"}) {
@@ -300,14 +410,14 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
                  ASSERT_EQ(::rename((top + "/new").c_str(), (top + "/up/T/" + name).c_str()), 0);
              }
          },
-         {"up/T/a", "up/T/b"}},
+         {"up/T/a", "up/T/b"}, false},
         {"each file moved away, a link to it under its name",
          [&](const std::string& top) {
              for (const char* name : {"a", "b"}) {
                  moveAndLink(top + "/up/T/" + name, top + "/up/T/" + name + "2", std::string(name) + "2");
              }
          },
-         {"up/T/a2", "up/T/b2", "up/T/a", "up/T/b"}},
+         {"up/T/a2", "up/T/b2", "up/T/a", "up/T/b"}, true},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -328,7 +438,8 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
             seen[path] = StateOf(top + "/" + path);
         }
 
-        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei");
+        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei" +
+                                       (c.linkInTheWay ? "\n\n" + KeptForLater(2) : ""));
         ExpectStates(top, seen);
     }
 }
@@ -660,24 +771,208 @@ TEST_F(UndoTrustTest, FilesInAFolderTheUserMayNoLongerEnterAreRefusedAndTakenBac
 // ---------------------------------------------------------------------------------------------
 // An undo repeated
 
-TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreGoneAtTheFirstUndoAndTakenBackAtTheNext)
+// Whatever kept the first undo from the files, they stay for the next, which takes them back once
+// the folder is where it was.
+TEST_F(UndoTrustTest, FilesOfAFolderRenamedAwayAreKeptAtTheFirstUndoAndTakenBackAtTheNext)
 {
+    struct Case {
+        const char* what;
+        bool linkInItsPlace;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"renamed away", false, "nicht mehr vorhanden"},
+        {"renamed, a link to it in its place", true, "nicht mehr dieselbe Datei"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("T" + std::to_string(row));
+        const std::string away = dir / ("away" + std::to_string(row++));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const auto before = MakeFiles(folder, {"a", "b", "c"});
+        ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+        ASSERT_EQ(::rename(folder.c_str(), away.c_str()), 0);
+        if (c.linkInItsPlace) {
+            ASSERT_EQ(::symlink(away.c_str(), folder.c_str()), 0);
+        }
+
+        EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n3 Dateien unverändert gelassen:\n3 " + c.reason + "\n\n" +
+                                       KeptForLater(3));
+        for (const char* name : {"a", "b", "c"}) {
+            EXPECT_TRUE(IsStamped(away + "/" + name)) << name;
+        }
+        if (c.linkInItsPlace) {
+            ASSERT_EQ(::unlink(folder.c_str()), 0);
+        }
+        ASSERT_EQ(::rename(away.c_str(), folder.c_str()), 0);
+        EXPECT_EQ(UndoSayingYes(), Restored(3));
+        ExpectStates(folder, before);
+        EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The state folder, and one undo at a time
+
+// A text as chronak-stamp writes it: each line after the program's name.
+std::string AsTheProgramWrites(const std::string& text)
+{
+    std::string lines;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        lines += "chronak-stamp: " + text.substr(begin, end - begin) + "\n";
+        begin = end + 1;
+    }
+    return lines;
+}
+
+std::size_t JournalsIn(const std::string& folder)
+{
+    std::size_t count = 0;
+    for (const std::string& name : ListingOrder(folder)) {
+        count += name.starts_with("run-") ? 1 : 0;
+    }
+    return count;
+}
+
+// A user other than this process's, for a folder or journal that is not this user's.
+constexpr uid_t kOtherUser = 65534;
+
+// What a state folder that is not the user's alone holds may come from anybody: the undo applies
+// none of it, with this user's rights (root's, say), and a run keeps nothing there; both say why.
+TEST_F(UndoTrustTest, AStateFolderNotTheUsersAloneIsNeitherTakenBackFromNorWritten)
+{
+    const std::string program = StampProgram();
+    if (program.empty()) {
+        GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
+    }
+    // The rerun as another user hands over a state home whose folder root owns.
+    const char* foreignHome = std::getenv("CHRONAK_FOREIGN_STATE_HOME");
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;
+    };
+    const Case cases[] = {
+        {"anybody may write in it", 0777, false},
+        {"its group may write in it", 0770, false},
+        {"another user owns it", 0700, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool asRoot = ::geteuid() == 0;
+        if (c.otherOwner && !asRoot && foreignHome == nullptr) {
+            std::printf("%s: skipped, no state folder of another user here (the rerun as another user has one)\n",
+                        c.what);
+            continue;
+        }
+        const std::string top = dir / ("row" + std::to_string(row++));
+        ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+        const bool givenHome = c.otherOwner && !asRoot;
+        const std::string home = givenHome ? std::string(foreignHome) : top + "/state";
+        const std::string folder = home + "/chronak";
+        const ScopedStateHome stateHome(home);
+        ChildEnvironment environment = ChildEnvironment(programEnvironment).Set("XDG_STATE_HOME", home);
+        const std::string file = top + "/a";
+        const std::string later = top + "/b";
+        MakeFile(file, {kOld, 1}, {kOld, 2});
+        MakeFile(later, {kOld, 3}, {kOld, 4});
+        const std::string output = top + "/output";
+        const std::string moment = "@" + std::to_string(kMoment);
+        // Where the test can, a run is journaled first in a folder of the user's own, which then
+        // becomes another's or open to others: its journal would take the file back.
+        if (!givenHome) {
+            ASSERT_EQ(RunProcess({program, "-m", moment, file}, output, environment), 0) << ReadFile(output);
+            ASSERT_EQ(JournalsIn(folder), 1u);
+            ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+            if (c.otherOwner) {
+                ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherUser), 0) << std::strerror(errno);
+            }
+        } else {
+            SetTimes(file, kMoment, 0, kMoment, 0);
+        }
+        const StampedState stamped = StateOf(file);
+        const std::size_t journals = JournalsIn(folder);
+
+        const auto boxes = Undo({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, ResText(IDS_UNDO_UNTRUSTED, {folder}));
+        EXPECT_EQ(StateOf(file), stamped);
+        ASSERT_EQ(RunProcess({program, "--undo"}, output, environment), 1) << ReadFile(output);
+        EXPECT_EQ(ReadFile(output), AsTheProgramWrites(ResText(IDS_UNDO_UNTRUSTED, {folder})));
+        EXPECT_EQ(StateOf(file), stamped);
+
+        // A run goes on, keeps no journal there, and says why at its end.
+        ASSERT_EQ(RunProcess({program, "-m", moment, later}, output, environment), 0) << ReadFile(output);
+        EXPECT_EQ(ReadFile(output), AsTheProgramWrites(ResText(IDS_RUN_NOT_RECORDED_UNTRUSTED, {folder})));
+        EXPECT_TRUE(IsStamped(later));
+        EXPECT_EQ(JournalsIn(folder), journals);
+    }
+}
+
+TEST_F(UndoTrustTest, AJournalOfAnotherUserInTheUsersStateFolderIsNamedAndNotTakenBack)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root gives a journal to another user; the run as root covers this";
+    }
+    const std::string folder = dir / "T";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    MakeFiles(folder, {"a"});
+    ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+    const auto names = JournalNames();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string journal = JournalFolder() + "/" + names[0];
+    ASSERT_EQ(::chown(journal.c_str(), kOtherUser, kOtherUser), 0) << std::strerror(errno);
+
+    const auto boxes = Undo({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, UnreadableJournalText(journal));
+    EXPECT_TRUE(IsStamped(folder + "/a"));
+    EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
+    EXPECT_TRUE(IsStamped(folder + "/a"));
+}
+
+// How many files a report says were given back.
+std::size_t RestoredIn(const std::string& report)
+{
+    const std::regex said(R"((\d+) Dateie?n? ha(t|ben) ihre früheren Zeiten zurückerhalten)");
+    std::smatch match;
+    return std::regex_search(report, match, said) ? std::stoul(match[1]) : 0;
+}
+
+TEST_F(UndoTrustTest, ASecondUndoWhileOneGoesIsRefusedAndTheirCountsAddUpToWhatTheRunChanged)
+{
+    const std::string program = StampProgram();
+    if (program.empty()) {
+        GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
+    }
     const std::string folder = dir / "T";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const auto before = MakeFiles(folder, {"a", "b", "c"});
-    ASSERT_FALSE(RunCommandSayingYes(folder).failure);
-    ASSERT_EQ(::rename(folder.c_str(), (dir / "T2").c_str()), 0);
+    const std::string output = dir / "output";
+    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), folder}, output, programEnvironment), 0)
+        << ReadFile(output);
 
-    EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n3 Dateien unverändert gelassen:\n3 nicht mehr vorhanden\n\n"
-                                             "3 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht "
-                                             "sie noch einmal.");
-    for (const char* name : {"a", "b", "c"}) {
-        EXPECT_TRUE(IsStamped(dir / "T2/" + name)) << name;
+    const std::string firstOutput = dir / "first";
+    const auto first = TracedUndo(program, firstOutput, programEnvironment);
+    if (!first->started()) {
+        GTEST_SKIP() << first->reason();
     }
-    ASSERT_EQ(::rename((dir / "T2").c_str(), folder.c_str()), 0);
-    EXPECT_EQ(UndoSayingYes(), Restored(3));
+    // The first undo stands at the time write of a file it is taking back.
+    ASSERT_TRUE(first->RunTo({{SYS_utimensat}, Joined(folder, ListingOrder(folder).front())}));
+    const std::string secondOutput = dir / "second";
+    EXPECT_EQ(RunProcess({program, "--undo"}, secondOutput, programEnvironment), 1) << ReadFile(secondOutput);
+    EXPECT_EQ(ReadFile(secondOutput), AsTheProgramWrites(ResText(IDS_UNDO_ALREADY_GOING)));
+    EXPECT_EQ(first->Finish(), 0);
+
+    EXPECT_EQ(RestoredIn(ReadFile(firstOutput)) + RestoredIn(ReadFile(secondOutput)), before.size())
+        << ReadFile(firstOutput) << ReadFile(secondOutput);
     ExpectStates(folder, before);
-    EXPECT_EQ(UndoSayingYes(), ResText(IDS_NOTHING_TO_UNDO));
+    // Once the first is over, nothing is left to take back.
+    EXPECT_EQ(RunProcess({program, "--undo"}, secondOutput, programEnvironment), 1);
+    EXPECT_EQ(ReadFile(secondOutput), AsTheProgramWrites(ResText(IDS_NOTHING_TO_UNDO)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -756,6 +1051,56 @@ TEST_F(UndoTrustTest, TimesSetFarFromTheRunsSinceAreChangedSinceWhereTheMediumHo
 
         EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n1 Datei unverändert gelassen:\n1 seit dem Lauf geändert");
         EXPECT_EQ(StateOf(file), set);
+    }
+}
+
+// The run wrote whole seconds; another program later wrote half a second before the run's moment.
+// Where the medium keeps every moment, that is a change of its own and stays.
+TEST_F(UndoTrustTest, ATimeSetSinceTheRunWithinItsSecondButEarlierIsChangedSince)
+{
+    const TempDir shm("/dev/shm");
+    struct statfs info {};
+    std::vector<std::string> places{dir.path()};
+    if (::statfs(shm.path().c_str(), &info) == 0 && info.f_type == TMPFS_MAGIC) {
+        places.push_back(shm.path());
+    } else {
+        std::printf("/dev/shm is no tmpfs here: %s alone\n", dir.path().c_str());
+    }
+    struct Case {
+        const char* what;
+        bool access;
+        bool write;
+    };
+    const Case cases[] = {
+        {"the last-write time", false, true},
+        {"the last-access time", true, false},
+        {"both", true, true},
+    };
+    constexpr timespec kEarlier{kMoment - 1, 500000000};
+    int row = 0;
+    for (const std::string& place : places) {
+        ASSERT_EQ(::statfs(place.c_str(), &info), 0);
+        const auto type = static_cast<std::uint32_t>(info.f_type);
+        if (type != EXT4_SUPER_MAGIC && type != XFS_SUPER_MAGIC && type != BTRFS_SUPER_MAGIC && type != TMPFS_MAGIC) {
+            std::printf("%s lies on a file system (type %x) that may not keep every moment\n", place.c_str(), type);
+            continue;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(place + ": " + c.what);
+            const std::string folder = Joined(place, "row" + std::to_string(row++));
+            ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+            const std::string file = folder + "/a";
+            MakeFile(file, {kOld, 0}, {kOld, 0});
+            ASSERT_FALSE(RunCommandSayingYes(folder).failure);
+            ASSERT_TRUE(IsStamped(file));
+            const timespec access = c.access ? kEarlier : timespec{kMoment, 0};
+            const timespec write = c.write ? kEarlier : timespec{kMoment, 0};
+            SetTimes(file, access.tv_sec, access.tv_nsec, write.tv_sec, write.tv_nsec);
+            const StampedState set = StateOf(file);
+
+            EXPECT_EQ(UndoSayingYes(), Restored(0) + "\n\n1 Datei unverändert gelassen:\n1 seit dem Lauf geändert");
+            EXPECT_EQ(StateOf(file), set);
+        }
     }
 }
 

@@ -287,12 +287,15 @@ protected:
         return stopped ? child : -1;
     }
 
+    // The journals in the state folder, whatever their state; the undo's lock file is none.
     std::vector<std::string> JournalNames() const
     {
         std::vector<std::string> names;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error)) {
-            names.push_back(entry.path().filename().string());
+            if (std::string name = entry.path().filename().string(); name.starts_with("run-")) {
+                names.push_back(std::move(name));
+            }
         }
         std::sort(names.begin(), names.end());
         return names;

@@ -1,5 +1,8 @@
 // The program's state storage on Windows, on real files in a profile folder whose name is not
 // ASCII: a path passed through the ANSI code page anywhere would miss it.
+#include <windows.h>
+#include <aclapi.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,6 +201,51 @@ TEST_F(Win32StateStorageTest, TheFolderIsTheFileTheBackEndReaches)
     ASSERT_TRUE(storage.FolderIdentity(local, parent));
     EXPECT_NE(parent, identity);
     EXPECT_FALSE(storage.FolderIdentity(local + "/missing", parent));
+}
+
+// The undo's lock: one holder at a time, the next once the first has let go.
+TEST_F(Win32StateStorageTest, TheUndosLockHasOneHolderAtATime)
+{
+    const std::string lock = folder + "/undo.lock";
+    StateFileState first = StateFileState::Failed;
+    auto held = storage.Lock(lock, first);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(first, StateFileState::Opened);
+    StateFileState second = StateFileState::Failed;
+    EXPECT_FALSE(storage.Lock(lock, second));
+    EXPECT_EQ(second, StateFileState::InUse);
+    held.reset();
+    EXPECT_TRUE(storage.Lock(lock, second));
+    EXPECT_EQ(second, StateFileState::Opened);
+}
+
+// A state folder another owner has may hold journals this user's runs never wrote: it is not used.
+TEST_F(Win32StateStorageTest, AFolderOfAnotherOwnerIsNotUsed)
+{
+    EXPECT_EQ(storage.UntrustedFolder(), "");
+    PSID system = nullptr;
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+    std::wstring wide = Wide(folder);
+    const DWORD set = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, system, nullptr,
+                                            nullptr, nullptr);
+    FreeSid(system);
+    if (set != ERROR_SUCCESS) {
+        GTEST_SKIP() << "the folder takes no other owner here (error " << set << ")";
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                    nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const bool systemOwns = IsWellKnownSid(owner, WinLocalSystemSid);
+    LocalFree(descriptor);
+    if (!systemOwns) {
+        GTEST_SKIP() << "the system takes the new owner but reports this user as the owner all the same (as Wine "
+                        "does): the check of the owner cannot be seen here";
+    }
+    EXPECT_EQ(storage.Folder(), "");
+    EXPECT_EQ(storage.UntrustedFolder(), folder);
 }
 
 }  // namespace

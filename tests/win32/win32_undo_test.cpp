@@ -266,9 +266,11 @@ protected:
 
     std::string JournalFolder() const { return local + "/Chronak"; }
 
+    // The journals in the state folder, whatever their state; the undo's lock file is none.
     std::vector<std::string> JournalNames() const
     {
         auto names = StateStorage().List(JournalFolder());
+        std::erase_if(names, [](const std::string& name) { return !name.starts_with("run-"); });
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -422,7 +424,8 @@ TEST_F(Win32UndoTest, EachJournalLineNamesTheFileByItsFinalPath)
 }
 
 // A folder on the way swapped for a link to where it went: the files are the same, but the path
-// the journal names no longer leads to them without a link.
+// the journal names no longer leads to them without a link. They stay for a later undo, which
+// takes them back once the folder is where it was.
 TEST_F(Win32UndoTest, AFolderTurnedIntoALinkLeavesItsFilesAlone)
 {
     const std::string root = dir / "tree";
@@ -432,19 +435,29 @@ TEST_F(Win32UndoTest, AFolderTurnedIntoALinkLeavesItsFilesAlone)
     StampFolderSayingYes(root);
     const std::string moved = root + "/moved";
     ASSERT_TRUE(MoveFileW(Wide(root + "/sub").c_str(), Wide(moved).c_str())) << ::GetLastError();
-    const FolderLink linked(root + "/sub", moved);
-    if (!linked.WhyNot().empty()) {
-        GTEST_SKIP() << linked.WhyNot();
+    std::optional<FolderLink> linked(std::in_place, root + "/sub", moved);
+    if (!linked->WhyNot().empty()) {
+        GTEST_SKIP() << linked->WhyNot();
     }
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "2 Dateien haben ihre früheren Zeiten zurückerhalten.\n\n"
-                             "2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei");
+                             "2 Dateien unverändert gelassen:\n2 nicht mehr dieselbe Datei\n\n"
+                             "2 Dateien bleiben vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.");
     for (const char* name : {"file 1.txt", "file 3.txt"}) {
         ExpectStamped(moved + "/" + name);
     }
     for (const char* name : {"file 0.txt", "file 2.txt"}) {
         ExpectTimes(root + "/" + name, before[root + "/" + name]);
+    }
+
+    linked.reset();
+    ASSERT_TRUE(MoveFileW(Wide(moved).c_str(), Wide(root + "/sub").c_str())) << ::GetLastError();
+    const auto again = Undo();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].text, "2 Dateien haben ihre früheren Zeiten zurückerhalten.");
+    for (const auto& [path, old] : before) {
+        ExpectTimes(path, old);
     }
 }
 
