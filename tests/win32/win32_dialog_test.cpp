@@ -324,7 +324,7 @@ TEST(OpenFileDialog, TheFileCommandStampsWhatWasChosenAndNamesEveryFailureOfTheD
     std::replace(systemFile.begin(), systemFile.end(), L'/', L'\\');
     constexpr std::int64_t kOld = 1000000000;
     constexpr std::int32_t kJune = 1055766615;
-    constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
+    constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n1 Datei ausgewählt";
     struct Case {
         const char* name;
         bool chosen;
