@@ -90,8 +90,9 @@ void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfo
 void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
                           const GivenPaths& given, int& subfolderChoice);
 // Reports a failure that escaped a command, in one box: the file error's text with the stop
-// icon (and the path of the file the run was at on a line of its own), lack of memory in a system-modal box, anything else as an internal failure for a
-// command from a control and a failed command otherwise.
+// icon (and the path of the file the run was at on a line of its own), lack of memory in a
+// system-modal box, anything else as an internal failure for a command from a control and a
+// failed command otherwise.
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl);
 
 // Runs a command as a click or a key starts it: whatever escapes is reported, never passed on.
