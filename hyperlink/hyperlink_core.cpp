@@ -109,13 +109,13 @@ COLORREF CHyperLinkCore::CurrentColor() const
 
 void CHyperLinkCore::ActivateLink()
 {
+    // The capture goes first: a browser the opener starts takes the keyboard before it returns,
+    // and a capture kept then would hand every later click anywhere to this link, as would one
+    // kept while the warning is up.
+    GiveUpTheMouse();
     const int result = LinkOpener().OpenLink(m_strLinkURL.c_str(), SW_SHOW);
     if (result <= 32) {
         MessageBoxPresenter().Beep(MB_ICONEXCLAMATION);
-        // A capture kept while the warning is up would leave the box without a mouse.
-        if (HasWindow()) {
-            ReleaseMouse();
-        }
         ReportLinkError(result);
         return;
     }
@@ -176,9 +176,18 @@ void CHyperLinkCore::OnSetFocus()
 
 void CHyperLinkCore::OnKillFocus()
 {
-    m_bHover = FALSE;
+    GiveUpTheMouse();
     m_bActive = FALSE;
     Redraw();
+}
+
+void CHyperLinkCore::GiveUpTheMouse()
+{
+    // Hovering and holding the capture go together: the next move over the label takes both.
+    m_bHover = FALSE;
+    if (HasWindow()) {
+        ReleaseMouse();
+    }
 }
 
 }  // namespace chronak

@@ -48,8 +48,8 @@ public:
     // (unless HLS_NOACTIVECOLOR), visited, else link.
     COLORREF CurrentColor() const;
 
-    // Opens the link. On failure: the warning sound, the capture given up, the warning box;
-    // on success the link counts as visited and is redrawn.
+    // Gives up the capture, then opens the link. On failure: the warning sound and the warning
+    // box; on success the link counts as visited and is redrawn.
     void ActivateLink();
 
     static void SetLinkColors(const LINKCOLORS& colors);
@@ -83,6 +83,8 @@ protected:
     void OnSetFocus();
     void OnKillFocus();
     void OnSpace() { ActivateLink(); }  // every auto-repeat opens again
+    // The pointer counts as elsewhere until it moves over the label again: no hover, no capture.
+    void GiveUpTheMouse();
 
     // What the window does when asked.
     virtual bool HasWindow() const = 0;

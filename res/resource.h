@@ -61,6 +61,7 @@
 #define IDS_FOLDER_QUESTION 0x0111
 #define IDS_SUBFOLDER_QUESTION 0x0112
 #define IDS_DAY_AND_TIME 0x0113  // %1 the day, %2 the time of day
+#define IDS_FILES_CHOSEN 0x0114  // the file question's line of what it changes: %1 the files
 
 // Counts: the one plural rule picks the entry for one or for any other count, %1 the number.
 #define IDS_FILES_ONE 0x0120

@@ -31,6 +31,7 @@ constexpr Entry kStrings[] = {
     {IDS_SUBFOLDER_QUESTION, "In dem Verzeichnis gibt es Unterverzeichnisse !\n"
                              "Sollen die Unterverzeichnisse mit einbezogen werdden ?"},
     {IDS_DAY_AND_TIME, "%1, %2 Uhr"},
+    {IDS_FILES_CHOSEN, "%1 ausgewählt"},
     {IDS_FILES_ONE, "%1 Datei"},
     {IDS_FILES_MANY, "%1 Dateien"},
     {IDS_FOLDERS_ONE, "%1 Verzeichnis"},

@@ -8,6 +8,7 @@
 
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "platform/api/file_system.h"
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
@@ -86,9 +87,11 @@ std::optional<std::string> UnstorableReferenceText(const std::string& shownPath,
                    {shownPath, ChosenTimeNames(unstorable->which).front(), UtcDayAndTimeText(unstorable->time)});
 }
 
-std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<std::uint64_t> files)
+namespace {
+
+// The question with whose times it names and, on a line of its own, where they lie when it says.
+std::string QuestionText(const AdvancedRequest& request, const std::string& whose, const std::string& where)
 {
-    const std::string whose = files ? ResText(IDS_ADV_OF_FILES, {FilesText(*files)}) : ResText(IDS_ADV_OF_FOLDER);
     std::string text;
     switch (request.mode) {
     case AdvancedMode::Moment:
@@ -109,10 +112,25 @@ std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<s
         text = ResText(IDS_ADV_ASK_PHOTO, {whose});
         break;
     }
+    if (!where.empty()) {
+        text += "\n" + where;
+    }
     if (!request.chosen.All()) {
         text += "\n" + ResText(IDS_ADV_ONLY_TIMES, {ChosenTimesText(request.chosen)});
     }
     return text;
+}
+
+}  // namespace
+
+std::string AdvancedQuestionText(const AdvancedRequest& request, std::uint64_t files)
+{
+    return QuestionText(request, ResText(IDS_ADV_OF_FILES, {FilesText(files)}), {});
+}
+
+std::string AdvancedQuestionText(const AdvancedRequest& request, const std::string& folder)
+{
+    return QuestionText(request, ResText(IDS_ADV_OF_FOLDER), ShownPath(folder));
 }
 
 void RunAdvancedFilesCommand(const AdvancedRequest& request)
@@ -131,7 +149,7 @@ void RunAdvancedFilesCommand(const AdvancedRequest& request)
     if (rule->InNameOrder()) {
         std::stable_sort(paths.begin(), paths.end(), NaturalLess);
     }
-    if (AppMessageBox(AdvancedQuestionText(request, paths.size()), MB_YESNO) != IDYES) {
+    if (AppMessageBox(AdvancedQuestionText(request, std::uint64_t{paths.size()}), MB_YESNO) != IDYES) {
         return;
     }
     StampPlan plan(*rule, request.chosen);
@@ -155,7 +173,7 @@ void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoi
     if (!folder) {
         return;
     }
-    if (AppMessageBox(AdvancedQuestionText(request, std::nullopt), MB_YESNO) != IDYES) {
+    if (AppMessageBox(AdvancedQuestionText(request, *folder), MB_YESNO) != IDYES) {
         return;
     }
     subfolderChoice = 0;

@@ -36,9 +36,10 @@ std::optional<std::string> UnstorableReferenceText(const std::string& shownPath,
                                                    const TimeChoice& chosen);
 
 // The question before a run: what will happen to whose times ("Die Zeiten von 412 Dateien werden
-// um +1 Std. 00 Min. verschoben."), for chosen files or, without a count, a folder's files; a
-// second line names the times when not all three are set.
-std::string AdvancedQuestionText(const AdvancedRequest& request, std::optional<std::uint64_t> files);
+// um +1 Std. 00 Min. verschoben."), for chosen files or a folder's files, the folder's path as the
+// system writes it on a line of its own; a last line names the times when not all three are set.
+std::string AdvancedQuestionText(const AdvancedRequest& request, std::uint64_t files);
+std::string AdvancedQuestionText(const AdvancedRequest& request, const std::string& folder);
 
 // The file command: the rule, the open-file dialog, the question, then one journaled run over the
 // chosen files (in natural name order where the rule wants it). The file error leaves it.

@@ -77,6 +77,16 @@ std::string FileDialogFailureText(DWORD failure)
     return ResText(IDS_FILE_DIALOG_FAILED, {code});
 }
 
+std::string FilesQuestionText(std::uint64_t files)
+{
+    return ResText(IDS_FILES_QUESTION) + "\n" + ResText(IDS_FILES_CHOSEN, {FilesText(files)});
+}
+
+std::string FolderQuestionText(const std::string& folder)
+{
+    return ResText(IDS_FOLDER_QUESTION) + "\n" + ShownPath(folder);
+}
+
 void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp)
 {
     // A cancelled run ends like a failed one, with one box, shown once the progress window is
@@ -97,7 +107,12 @@ void StampWithProgress(const JournalHeader& header, const std::function<void(Run
     UnreachedTally unreached;
     try {
         RunProgress progress;
-        stamp(progress);
+        try {
+            stamp(progress);
+        } catch (CFileException& error) {
+            error.m_strFailedFile = progress.FailedFile();
+            throw;
+        }
         stamped = progress.FilesStamped();
         unreached = progress.Unreached();
         withoutPhotoDate = progress.FilesWithoutPhotoDate();
@@ -177,7 +192,7 @@ void RunFilesCommand(CTimeValue moment)
     if (!ChooseFiles(selection, ResText(IDS_FILES_TITLE))) {
         return;
     }
-    if (AppMessageBox(ResText(IDS_FILES_QUESTION), MB_YESNO) != IDYES) {
+    if (AppMessageBox(FilesQuestionText(SelectedPaths(selection).size()), MB_YESNO) != IDYES) {
         return;
     }
     StampWithProgress(MomentHeader(moment), [&](RunProgress& progress) {
@@ -203,7 +218,7 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
     if (!folder) {
         return;
     }
-    if (AppMessageBox(ResText(IDS_FOLDER_QUESTION), MB_YESNO) != IDYES) {
+    if (AppMessageBox(FolderQuestionText(*folder), MB_YESNO) != IDYES) {
         return;
     }
     subfolderChoice = 0;
@@ -284,6 +299,10 @@ void ReportCommandFailure(std::exception_ptr failure, bool fromControl)
     } catch (const CException& error) {
         std::string message;
         if (error.GetErrorMessage(message, 511)) {
+            const auto* fileError = dynamic_cast<const CFileException*>(&error);
+            if (fileError != nullptr && !fileError->m_strFailedFile.empty()) {
+                message += "\n" + ShownPath(fileError->m_strFailedFile);
+            }
             AppMessageBox(message, MB_OK | MB_ICONSTOP);
             return;
         }

@@ -37,11 +37,16 @@ std::string MomentRangeText();
 // dialogs (a selection longer than it could hand over has a text of its own).
 std::string FileDialogFailureText(DWORD failure);
 
+// The questions of the file and the folder command: their text, and on a line of its own what
+// the run will change, "3 Dateien ausgewählt" or the folder's path as the system writes it.
+std::string FilesQuestionText(std::uint64_t files);
+std::string FolderQuestionText(const std::string& folder);
+
 // The steps every command shares. The open-file dialog with this title, false when nothing was
 // chosen (a dialog that failed, rather than being cancelled, is named in a box); the folder
 // browser, none when nothing usable was chosen; and a run under a progress window of its own,
 // journaled with this header, which ends with one box when it was cancelled or could not reach
-// everything.
+// everything. A file error that ends the run leaves it naming the file it was raised for.
 bool ChooseFiles(std::vector<char>& selection, const std::string& title);
 std::optional<std::string> ChooseFolder();
 void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp);
@@ -85,8 +90,9 @@ void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfo
 void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
                           const GivenPaths& given, int& subfolderChoice);
 // Reports a failure that escaped a command, in one box: the file error's text with the stop
-// icon, lack of memory in a system-modal box, anything else as an internal failure for a
-// command from a control and a failed command otherwise.
+// icon (and the path of the file the run was at on a line of its own), lack of memory in a
+// system-modal box, anything else as an internal failure for a command from a control and a
+// failed command otherwise.
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl);
 
 // Runs a command as a click or a key starts it: whatever escapes is reported, never passed on.

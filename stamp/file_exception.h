@@ -53,6 +53,9 @@ public:
     int m_cause;
     LONG m_lOsError;
     std::string m_strFileName;
+    // The file a run was stamping when this was raised, where a run says so: its box names it on
+    // a line of its own, below the text, which stays as it is.
+    std::string m_strFailedFile;
 };
 
 // Raises the file error for a platform code; does nothing for 0.

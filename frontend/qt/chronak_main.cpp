@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <unistd.h>
@@ -65,6 +66,15 @@ bool NonEmpty(const char* name)
 
 }  // namespace
 
+void SpeakGerman(QTranslator& translator)
+{
+    // Days, months and the short date as in Germany; the pickers take their format from it.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
+}
+
 bool HasGraphicalSession()
 {
     return NonEmpty("DISPLAY") || NonEmpty("WAYLAND_DISPLAY") || NonEmpty("QT_QPA_PLATFORM");
@@ -85,11 +95,8 @@ int RunChronak(int argc, char** argv)
     QApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(nullptr);
 
-    // German everywhere: the toolkit's dialogs and buttons too.
     QTranslator translator;
-    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&translator);
-    }
+    SpeakGerman(translator);
 
     // The toolkit's windows stand in for the interfaces the commands use.
     CMessageBoxPresenter presenter;

@@ -91,7 +91,8 @@ TEST(HyperLinkCore, AClickTakesTheFocusAndOpensOnReleaseOrOnPress)
         link.OnLButtonUp();
         ASSERT_EQ(opener.opened.size(), 1u);  // never twice for one click
         EXPECT_EQ(opener.opened[0], (std::pair<std::string, int>{"https://x.example", SW_SHOW}));
-        EXPECT_EQ(link.calls, (Calls{"focus", "redraw", "redraw"}));
+        // The capture is given up before the opener runs.
+        EXPECT_EQ(link.calls, (Calls{"focus", "redraw", "release", "redraw"}));
         EXPECT_TRUE(link.WasVisited());
         EXPECT_EQ(link.CurrentColor(), CHyperLinkCore::s_crActive);  // it holds the focus
         link.OnKillFocus();
@@ -108,6 +109,29 @@ TEST(HyperLinkCore, HoverCapturesTheMouseUntilThePointerLeaves)
     link.OnMouseMove(false);
     EXPECT_FALSE(link.m_bHover);
     EXPECT_EQ(link.calls, (Calls{"redraw", "capture", "release", "redraw"}));
+}
+
+// Hovering and holding the capture go together: a link gives both up when it opens (its opener
+// may start a browser that takes the keyboard before it returns) and when it loses the focus.
+TEST(HyperLinkCore, OpeningOrLosingTheFocusGivesUpHoverAndCapture)
+{
+    ScriptedLinkOpener opener;
+    ScriptedMessageBoxes boxes({}, true);
+    RecordingLink link("https://x.example");
+    link.OnMouseMove(true);
+    link.OnLButtonDown();
+    link.calls.clear();
+    link.OnLButtonUp();
+    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_FALSE(link.m_bHover);
+    EXPECT_EQ(link.calls, (Calls{"release", "redraw"}));
+
+    link.OnMouseMove(true);  // over the label again: hover and capture once more
+    EXPECT_TRUE(link.m_bHover);
+    link.calls.clear();
+    link.OnKillFocus();
+    EXPECT_FALSE(link.m_bHover);
+    EXPECT_EQ(link.calls, (Calls{"release", "redraw"}));
 }
 
 TEST(HyperLinkCore, AFailedOpenBeepsGivesUpTheCaptureAndWarnsOnce)

@@ -66,7 +66,8 @@ TEST_F(CommandTest, FilesCommandAsksOnceThenStampsEveryChosenFileAndPassesOverAM
     EXPECT_EQ(files.title, "Bitte Dateien auswählen ... ");
     EXPECT_EQ(files.owner, dialog);
     ASSERT_EQ(boxes.requests.size(), 1u);  // no word about the missing file
-    EXPECT_EQ(boxes.requests[0].text, kFilesQuestion);
+    // The question says how many were chosen, the missing one among them.
+    EXPECT_EQ(boxes.requests[0].text, std::string(kFilesQuestion) + "\n3 Dateien ausgewählt");
     EXPECT_EQ(boxes.requests[0].type, kQuestion);
     EXPECT_EQ(boxes.requests[0].owner, dialog);
     for (const auto& path : {a, b}) {
@@ -127,7 +128,8 @@ TEST_F(CommandTest, TheFirstFailingFileEndsTheRunAndNothingAfterItIsTouched)
     RunCommand([&] { RunFilesCommand(JuneDate(), JuneTime()); }, true);
 
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
+    // The file error's text as it was, and below it the file it was raised for.
+    EXPECT_EQ(boxes.requests[1].text, std::string(kAccessDenied) + "\n" + locked);
     EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(WriteTime(a), kJune);
     EXPECT_EQ(WriteTime(locked), kOld);
@@ -147,8 +149,8 @@ TEST_F(CommandTest, CancelledDeclinedOrFailedTouchesNothingAndOnlyAFailureIsName
     };
     const Case cases[] = {
         {"dialog cancelled", true, 0, {}, {}},
-        {"question answered No", false, 0, {IDNO}, {{kFilesQuestion, kQuestion}}},
-        {"question closed", false, 0, {IDCANCEL}, {{kFilesQuestion, kQuestion}}},
+        {"question answered No", false, 0, {IDNO}, {{std::string(kFilesQuestion) + "\n1 Datei ausgewählt", kQuestion}}},
+        {"question closed", false, 0, {IDCANCEL}, {{std::string(kFilesQuestion) + "\n1 Datei ausgewählt", kQuestion}}},
         {"more chosen than the dialog could hand over", false, FNERR_BUFFERTOOSMALL, {IDOK},
          {{"Es wurden zu viele Dateien auf einmal ausgewählt. Bitte wählen Sie weniger Dateien aus.",
            MB_OK | MB_ICONEXCLAMATION}}},
@@ -212,7 +214,7 @@ TEST_F(CommandTest, FolderCommandAsksTheSubfolderQuestionOnceForTheWholeTree)
     EXPECT_EQ(folders.title, "Bitte wählen Sie das Verzeichnis ...");
     EXPECT_EQ(folders.owner, dialog);
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?");
+    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?\n" + dir.path());
     EXPECT_EQ(boxes.requests[1].text,
               "In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?");
     EXPECT_EQ(boxes.requests[1].type, kQuestion);
@@ -225,13 +227,14 @@ TEST_F(CommandTest, FolderCommandAsksTheSubfolderQuestionOnceForTheWholeTree)
 TEST_F(CommandTest, FolderCommandFailureIsOneStopBoxAndLaterFilesKeepTheirTimes)
 {
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
-    MakeFile("sub/locked", 0444);
+    const std::string locked = MakeFile("sub/locked", 0444);
     folders.folder = dir / "sub";
     ScriptedMessageBoxes boxes({IDYES});
     int choice = 0;
     RunCommand([&] { RunFolderCommand(JuneDate(), JuneTime(), choice); }, true);
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[1].text, kAccessDenied);
+    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?\n" + *folders.folder);
+    EXPECT_EQ(boxes.requests[1].text, std::string(kAccessDenied) + "\n" + locked);
     EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
 }
 

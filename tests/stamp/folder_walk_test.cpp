@@ -196,7 +196,7 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
         EXPECT_EQ(answers.requests.size(), c.answers.size());
         if (!answers.requests.empty()) {
             EXPECT_EQ(answers.requests[0].text,
-                      "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?");
+                      "Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?\n" + *c.browsed);
             EXPECT_EQ(answers.requests[0].type, kQuestionBox);
         }
         if (answers.requests.size() > 1) {

@@ -146,7 +146,7 @@ TEST_F(ProgressTest, AFailureWhileTheWindowIsUpClosesItBeforeTheFileError)
     };
     RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[1].text, "Zugriff auf eine unbenannte Datei wurde verwehrt.");
+    EXPECT_EQ(boxes.requests[1].text, "Zugriff auf eine unbenannte Datei wurde verwehrt.\n" + paths[1]);
     EXPECT_EQ(window.opens, 1);
     EXPECT_EQ(window.closes, 1);
     EXPECT_EQ(Stamped(paths), 1);

@@ -120,7 +120,7 @@ void MomentsOnAMediumOf1980To2107(const MountedImage::Recipe& recipe)
             EXPECT_EQ(failure->text,
                       "Der Zeitpunkt konnte für eine unbenannte Datei nicht gesetzt werden: Der "
                       "Datenträger kann diesen Zeitpunkt nicht speichern. Die Zeiten der Datei "
-                      "bleiben unverändert.");
+                      "bleiben unverändert.\n" + file);
             EXPECT_EQ(failure->type, MB_OK | MB_ICONSTOP);
             EXPECT_TRUE(TimesOf(file) == before) << "last write " << TimesOf(file).write.tv_sec;
         }

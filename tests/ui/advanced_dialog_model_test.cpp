@@ -177,7 +177,10 @@ TEST_F(AdvancedDialogModelTest, TheQuestionNamesWhatWillHappen)
         {AdvancedMode::Shift, -(2 * 86400 + 5 * 60 + 7), all, 1,
          "Die Zeiten von 1 Datei werden um -2 Tage 0 Std. 05 Min. 07 Sek. verschoben."},
         {AdvancedMode::Shift, 86400 + 3 * 3600, all, std::nullopt,
-         "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 3 Std. 00 Min. verschoben."},
+         "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 3 Std. 00 Min. verschoben.\n/r/bilder"},
+        {AdvancedMode::Moment, 0, {false, true, false}, std::nullopt,
+         "Die Zeiten aller Dateien in dem Verzeichnis werden auf den 16.06.2003, 14:30:15 Uhr gesetzt.\n/r/bilder\n"
+         "Gesetzt wird nur: Geändert."},
         {AdvancedMode::Moment, 0, {false, true, false}, 1234,
          "Die Zeiten von 1.234 Dateien werden auf den 16.06.2003, 14:30:15 Uhr gesetzt.\nGesetzt wird nur: Geändert."},
         {AdvancedMode::Step, 60, {true, false, true}, 3,
@@ -185,7 +188,7 @@ TEST_F(AdvancedDialogModelTest, TheQuestionNamesWhatWillHappen)
          "jede weitere 60 Sekunden später.\nGesetzt wird nur: Erstellt und Letzter Zugriff."},
         {AdvancedMode::Step, 1, all, std::nullopt,
          "Die Zeiten aller Dateien in dem Verzeichnis werden fortlaufend gesetzt: die erste Datei auf den "
-         "16.06.2003, 14:30:15 Uhr, jede weitere 1 Sekunde später."},
+         "16.06.2003, 14:30:15 Uhr, jede weitere 1 Sekunde später.\n/r/bilder"},
         {AdvancedMode::Reference, 0, all, 2, "Die Zeiten von 2 Dateien werden auf die der Datei „/r/vorlage.pdf“ gesetzt."},
         {AdvancedMode::PhotoDate, 0, all, 2,
          "Die Zeiten von 2 Dateien werden auf das Aufnahmedatum jedes Fotos gesetzt. Dateien ohne Aufnahmedatum "
@@ -198,7 +201,8 @@ TEST_F(AdvancedDialogModelTest, TheQuestionNamesWhatWillHappen)
         request.moment = CTimeValue(static_cast<std::int32_t>(kJune));
         request.referencePath = "/r/vorlage.pdf";
         request.chosen = c.chosen;
-        EXPECT_EQ(AdvancedQuestionText(request, c.files), c.text);
+        // Without a count, the files of the folder /r/bilder.
+        EXPECT_EQ(c.files ? AdvancedQuestionText(request, *c.files) : AdvancedQuestionText(request, "/r/bilder"), c.text);
     }
 }
 
@@ -456,7 +460,7 @@ TEST_F(AdvancedDialogModelTest, ThePhotoDateGivesEachPhotoItsOwnAndCountsTheOthe
         ASSERT_EQ(boxes.requests.size(), 3u);
         EXPECT_EQ(boxes.requests[0].text,
                   "Die Zeiten aller Dateien in dem Verzeichnis werden auf das Aufnahmedatum jedes Fotos gesetzt. "
-                  "Dateien ohne Aufnahmedatum bleiben unverändert.");
+                  "Dateien ohne Aufnahmedatum bleiben unverändert.\n" + dir / "tree");
         EXPECT_EQ(boxes.requests[2].text, "1 Datei wurde gestempelt.\n2 Dateien ohne Aufnahmedatum wurden übergangen.");
     }
     EXPECT_EQ(WriteTime(dated), kJune);

@@ -250,8 +250,8 @@ stamp_three_refused_at_b() {
     type_moment
     xdotool key Tab Return
     choose_files "$1" '"a.txt" "b.txt" "c.txt"'
-    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
-    answer_box "$2" Return
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n3 Dateien ausgewählt' Return
+    answer_box "$2\\n$(winpath "$1/b.txt")" Return
     [ "$(stamps "$1/a.txt")" = "$moment $moment" ] || fail "a.txt, before b.txt, was not stamped"
     [ "$(stamps "$1/b.txt")" = "$old $old" ] || fail "the refused b.txt was changed"
     [ "$(stamps "$1/c.txt")" = "$old $old" ] || fail "c.txt, after b.txt, was touched"
@@ -308,7 +308,7 @@ typing_row() {
         ;;
     *)
         choose_files "$work/typing" '"photo.jpg"'
-        answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+        answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n1 Datei ausgewählt' Return
         for _ in $(seq 100); do [ "$(stamps "$work/typing/photo.jpg")" = "$outcome $outcome" ] && break; sleep 0.1; done
         [ "$(stamps "$work/typing/photo.jpg")" = "$outcome $outcome" ] ||
             fail "$name: photo.jpg has '$(stamps "$work/typing/photo.jpg")', not $outcome"
@@ -371,7 +371,7 @@ files)
     type_moment
     xdotool key Tab Return
     choose_files "$work/files" '"photo.jpg"'
-    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n1 Datei ausgewählt' Return
     for _ in $(seq 100); do [ "$(stamps "$work/files/photo.jpg")" = "$moment $moment" ] && break; sleep 0.1; done
     [ "$(stamps "$work/files/photo.jpg")" = "$moment $moment" ] ||
         fail "photo.jpg has '$(stamps "$work/files/photo.jpg")', not $moment twice"
@@ -468,7 +468,9 @@ folder)
     type_moment
     xdotool key Return  # the folder button
     browse_to "$work/tree"
-    answer_box 'Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?' Return
+    # Below the question, the folder as the browser hands it back (through the desktop, where the
+    # user's home lies), in Windows' own spelling.
+    answer_box_matching '^Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen \?\\n[A-Z]:(\\[^\\/]+)*\\tree$' Return
     answer_box 'In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?' Return
     for file in top.txt sub/deep.txt sub/inner/deeper.txt; do
         for _ in $(seq 100); do [ "$(stamps "$work/tree/$file")" = "$moment $moment" ] && break; sleep 0.1; done
@@ -543,7 +545,7 @@ extended)
     extended_focus_becomes 1125
     xdotool key Return
     browse_to "$work/shifted"
-    answer_box 'Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 2 Std. 03 Min. 04 Sek. verschoben.' Return
+    answer_box_matching '^Die Zeiten aller Dateien in dem Verzeichnis werden um \+1 Tag 2 Std\. 03 Min\. 04 Sek\. verschoben\.\\n[A-Z]:(\\[^\\/]+)*\\shifted$' Return
     answer_box 'In dem Verzeichnis gibt es Unterverzeichnisse !\nSollen die Unterverzeichnisse mit einbezogen werdden ?' Return
     shifted=$((old + 86400 + 2 * 3600 + 3 * 60 + 4))
     for file in $files; do
@@ -690,7 +692,7 @@ many)
     [ "$(name_box)" = "$(cat "$work/names")" ] ||
         fail "the name box holds $(name_box | wc -c) characters, not the $(wc -c <"$work/names") pasted"
     xdotool key Return
-    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
+    answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n4.000 Dateien ausgewählt' Return
     # How many files have which last write and last access, one line per pair.
     times_seen() { stat -c '%Y %X' "$work/many"/* | sort | uniq -c | sed 's/^ *//' | tr '\n' ';'; }
     for _ in $(seq 300); do [ "$(times_seen)" = "4000 $moment $moment;" ] && break; sleep 0.2; done

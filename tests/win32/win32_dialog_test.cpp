@@ -325,7 +325,7 @@ TEST(OpenFileDialog, TheFileCommandStampsWhatWasChosenAndNamesEveryFailureOfTheD
     std::replace(systemFile.begin(), systemFile.end(), L'/', L'\\');
     constexpr std::int64_t kOld = 1000000000;
     constexpr std::int32_t kJune = 1055766615;
-    constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
+    constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n1 Datei ausgewählt";
     struct Case {
         const char* name;
         bool chosen;
@@ -554,6 +554,28 @@ TEST_F(Win32Dialog, LinksAreFittedUnderlinedAndShowTheirUrlInTheTip)
         SendMessageW(link->tooltip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
         EXPECT_EQ(Utf8(tip), link->GetLinkURL());
     }
+}
+
+// The subclassed static holds the capture while the pointer is over it and gives it up when it
+// opens its link and when it loses the keyboard, so no later click elsewhere reaches it.
+TEST_F(Win32Dialog, ALinkGivesUpTheCaptureWhenItOpensAndWhenItLosesTheFocus)
+{
+    const HWND link = m_dialog.m_webLink.window();
+    ASSERT_NE(link, nullptr);
+    const LPARAM inside = MAKELPARAM(2, 2);
+    SendMessageW(link, WM_MOUSEMOVE, 0, inside);
+    EXPECT_EQ(GetCapture(), link);
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    SendMessageW(link, WM_LBUTTONUP, 0, inside);
+    EXPECT_EQ(m_opener.opened.size(), 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    SendMessageW(link, WM_MOUSEMOVE, 0, inside);
+    EXPECT_EQ(GetCapture(), link);
+    SetFocus(link);
+    SetFocus(Item(IDC_SELECT_FILES));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(m_opener.opened.size(), 1u);
 }
 
 // A static that was given no font draws with the system font: the link keeps its auto-size and is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/win32/advanced_dlg.h"
+#include "platform/api/file_system.h"
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
@@ -170,7 +171,8 @@ TEST_F(Win32Dialog, TheExtendedDialogsFolderButtonShiftsTheTreeByTheTypedOffset)
     EXPECT_EQ(folders.owner, extended.window());
     ASSERT_EQ(m_boxes.requests.size(), 2u);
     EXPECT_EQ(m_boxes.requests[0].text,
-              "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 2 Std. 03 Min. 04 Sek. verschoben.");
+              "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 2 Std. 03 Min. 04 Sek. verschoben.\n" +
+                  ShownPath(*folders.folder));
     EXPECT_EQ(m_boxes.requests[0].owner, extended.window());
     EXPECT_EQ(m_boxes.requests[1].text, ResText(IDS_SUBFOLDER_QUESTION));
     constexpr std::int64_t kShifted = 1000000000 + 86400 + 2 * 3600 + 3 * 60 + 4;
@@ -234,7 +236,8 @@ TEST_F(Win32Dialog, TheExtendedDialogsStepGivesATreeItsMomentsInNaturalOrderAndI
     ASSERT_EQ(m_boxes.requests.size(), 2u);
     EXPECT_EQ(m_boxes.requests[0].text,
               "Die Zeiten aller Dateien in dem Verzeichnis werden fortlaufend gesetzt: die erste Datei auf den "
-              "16.06.2003, 14:30:15 Uhr, jede weitere 90 Sekunden später.");
+              "16.06.2003, 14:30:15 Uhr, jede weitere 90 Sekunden später.\n" +
+                  ShownPath(dir.path()));
     constexpr std::int64_t kJune = 1055766615;  // 16.06.2003, 14:30:15 in Berlin
     std::int64_t expected = kJune;
     for (const char* name : inOrder) {

@@ -68,7 +68,9 @@ protected:
         ScriptedMessageBoxes boxes({IDYES});
         RunCommand([&] { RunFilesCommand(Moment(), Moment()); }, true);
         ASSERT_EQ(boxes.requests.size(), 2u);
-        EXPECT_EQ(boxes.requests[1].text, text);
+        // Below the text, the refused file as Windows writes its path.
+        EXPECT_EQ(boxes.requests[1].text, text + "\n" + ShownPath(refused));
+        EXPECT_EQ(boxes.requests[1].text.find('/'), std::string::npos);
         ExpectStamped(a);
         ExpectUntouched(refused);
         ExpectUntouched(c);
@@ -111,7 +113,7 @@ TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
     ScriptedMessageBoxes boxes({IDYES}, true);
     RunFilesCommand(Moment(), Moment());
     ASSERT_EQ(boxes.requests.size(), 1u);
-    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?");
+    EXPECT_EQ(boxes.requests[0].text, "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n3 Dateien ausgewählt");
     ExpectStamped(a);
     ExpectStamped(b);
     ExpectUntouched(other);
@@ -154,7 +156,10 @@ TEST_F(Win32StampTest, FolderCommandStampsTheTreeWhenSubfoldersAreIncluded)
     ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
     RunFolderCommand(Moment(), Moment(), subfolderChoice);
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[0].text, ResText(IDS_FOLDER_QUESTION));
+    // The chosen folder on a line of its own, as Windows writes its path.
+    EXPECT_EQ(boxes.requests[0].text, ResText(IDS_FOLDER_QUESTION) + "\n" + ShownPath(dir.path()));
+    EXPECT_EQ(boxes.requests[0].text.find('/'), std::string::npos);
+    EXPECT_NE(boxes.requests[0].text.find('\\'), std::string::npos);
     EXPECT_EQ(boxes.requests[1].text, ResText(IDS_SUBFOLDER_QUESTION));
     ExpectStamped(top);
     ExpectStamped(inner);

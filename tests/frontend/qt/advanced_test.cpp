@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(browser.calls, 1);
         QCOMPARE(boxes.requests.size(), std::size_t{2});
         QCOMPARE(boxes.requests[0].text,
-                 std::string("Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Std. 00 Min. verschoben."));
+                 "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Std. 00 Min. verschoben.\n" + *m_dir / "tree");
         QCOMPARE(boxes.requests[1].text, std::string(ResText(IDS_SUBFOLDER_QUESTION)));
         for (const std::string& file : tree) {
             const struct stat st = test::LStat(file);

@@ -148,7 +148,8 @@ private slots:
         Click();
         QCOMPARE(m_files->title, std::string("Bitte Dateien auswählen ... "));
         QCOMPARE(boxes.requests.size(), size_t{1});
-        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
+        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n"
+                                                     "1 Datei ausgewählt"));
         QCOMPARE(boxes.requests[0].type, MB_YESNO | MB_ICONEXCLAMATION);
         QCOMPARE(boxes.requests[0].caption, AfxGetApp().GetTitle());
         QCOMPARE(WriteTime(one), std::int64_t{1055766615});
@@ -215,7 +216,8 @@ private slots:
         boxes.answers = {IDNO};
         Click();
         QCOMPARE(boxes.requests.size(), size_t{1});
-        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
+        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n"
+                                                     "401 Dateien ausgewählt"));
 
         m_files->paths = {file};
         boxes.answers = {IDNO};
@@ -249,7 +251,8 @@ private slots:
         Click();
         QVERIFY(chosen);
         QCOMPARE(boxes.requests.size(), size_t{1});
-        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?"));
+        QCOMPARE(boxes.requests[0].text, std::string("Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n"
+                                                     "4.000 Dateien ausgewählt"));
         int stamped = 0;
         for (const auto& path : paths) {
             const struct stat st = test::LStat(path);
@@ -267,7 +270,7 @@ private slots:
         boxes.answers = {IDYES, IDOK};
         Click();
         QCOMPARE(boxes.requests.size(), size_t{2});
-        QCOMPARE(boxes.requests[1].text, std::string("Zugriff auf eine unbenannte Datei wurde verwehrt."));
+        QCOMPARE(boxes.requests[1].text, std::string("Zugriff auf eine unbenannte Datei wurde verwehrt.\n") + b);
         QCOMPARE(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
         QCOMPARE(WriteTime(a), std::int64_t{1055766615});
         QCOMPARE(WriteTime(b), kOld);
@@ -342,7 +345,7 @@ private slots:
         Click(IDC_SELECT_FOLDER);
         QCOMPARE(boxes.requests.size(), size_t{2});
         QCOMPARE(boxes.requests[0].text,
-                 std::string("Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?"));
+                 std::string("Wirklich Datum und Uhrzeit aller Dateien in dem Verzeichnis setzen ?\n") + dir.path());
         QCOMPARE(boxes.requests[1].text, std::string("In dem Verzeichnis gibt es Unterverzeichnisse !\n"
                                                      "Sollen die Unterverzeichnisse mit einbezogen werdden ?"));
         QCOMPARE(boxes.requests[1].type, MB_YESNO | MB_ICONEXCLAMATION);
@@ -354,13 +357,13 @@ private slots:
     void folderCommandFailureIsOneBoxAndTheDialogGoesOn()
     {
         test::TempDir dir;
-        MakeFile(dir, "locked", 0444);
+        const std::string locked = MakeFile(dir, "locked", 0444);
         m_folders->folder = dir.path();
         test::ScriptedMessageBoxes boxes;
         boxes.answers = {IDYES, IDOK};
         Click(IDC_SELECT_FOLDER);
         QCOMPARE(boxes.requests.size(), size_t{2});
-        QCOMPARE(boxes.requests[1].text, std::string("Zugriff auf eine unbenannte Datei wurde verwehrt."));
+        QCOMPARE(boxes.requests[1].text, std::string("Zugriff auf eine unbenannte Datei wurde verwehrt.\n") + locked);
         QCOMPARE(boxes.requests[1].type, MB_OK | MB_ICONSTOP);
         QVERIFY(m_dlg->isVisible());
     }

@@ -6,13 +6,20 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontend/qt/hyperlink.h"
 #include "hyperlink/link_geometry.h"
 #include "hyperlink/link_launcher.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/test_support.h"
 
 using namespace chronak;
 using namespace chronak::qt;
@@ -44,6 +51,42 @@ bool HasPixelOf(const QImage& image, COLORREF color)
     }
     return false;
 }
+
+// An opener in a folder of its own, first on this process's PATH while the object lives, that
+// notes every start and then holds on until told to end, as xdg-open does when it runs a
+// browser itself.
+class HoldingOpener {
+public:
+    HoldingOpener() : m_path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")
+    {
+        test::WriteFile(m_dir / "xdg-open",
+                        "#!/bin/sh\n"
+                        "echo \"$1\" >>'" + m_dir / "starts" + "'\n"
+                        "while [ -d '" + m_dir.path() + "' ] && [ ! -e '" + m_dir / "end" + "' ]; do sleep 0.05; done\n",
+                        0755);
+        ::setenv("PATH", (m_dir.path() + ":" + m_path).c_str(), 1);
+    }
+    ~HoldingOpener()
+    {
+        ::setenv("PATH", m_path.c_str(), 1);
+        test::WriteFile(m_dir / "end", "");
+    }
+
+    // How many times it was started.
+    int Starts() const
+    {
+        struct stat st;
+        if (::stat((m_dir / "starts").c_str(), &st) != 0) {
+            return 0;
+        }
+        const std::string lines = test::ReadFile(m_dir / "starts");
+        return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+    }
+
+private:
+    test::TempDir m_dir;
+    std::string m_path;
+};
 
 }  // namespace
 
@@ -179,6 +222,37 @@ private slots:
         QTest::mouseRelease(m_parent->windowHandle(), Qt::LeftButton, {}, QPoint(200, 120));
         QVERIFY(Opened().empty());
         QVERIFY(m_link->m_bActive);
+    }
+
+    // A browser that the opener runs takes the keyboard while the opener still runs; back in the
+    // dialog, a click elsewhere opens nothing: the link kept no grab of the mouse.
+    void aLinkOpenedByAnOpenerThatHoldsOnKeepsNoGrab()
+    {
+        HoldingOpener opener;
+        m_opener.reset();  // the system's launcher, which starts xdg-open from PATH
+        Attach();
+        QTest::mouseMove(m_label, QPoint(5, 5));
+        QTest::mousePress(m_label, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(m_label, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(opener.Starts(), 1);
+        QVERIFY(m_boxes->requests.empty());
+
+        QWidget browser;
+        browser.resize(200, 100);
+        browser.show();
+        browser.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&browser));
+        browser.hide();
+        m_parent->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_parent.get()));
+
+        const QPoint elsewhere = m_other->geometry().center();
+        QTest::mouseMove(m_parent->windowHandle(), elsewhere);
+        QTest::mousePress(m_parent->windowHandle(), Qt::LeftButton, {}, elsewhere);
+        QTest::mouseRelease(m_parent->windowHandle(), Qt::LeftButton, {}, elsewhere);
+        QCOMPARE(opener.Starts(), 1);
+        QVERIFY(QWidget::mouseGrabber() != m_label);
+        QVERIFY(m_other->hasFocus());
     }
 
     void openOnPressAndNoFocusOnClick()
