@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 #include "frontend/qt/advanced_dlg.h"
@@ -29,20 +30,6 @@
 namespace chronak::qt {
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool SameLetters(std::string_view a, std::string_view b)
 {
@@ -89,12 +76,13 @@ UrlName FileUrlName(std::string_view url, std::string& name)
             name += c;
             continue;
         }
-        const int high = i + 2 < rest.size() ? HexDigit(rest[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigit(rest[i + 2]) : -1;
-        if (low < 0 || (high == 0 && low == 0)) {
+        // Two hexadecimal digits, and never a zero byte, which would end the name early.
+        unsigned byte = 0;
+        const char* digits = rest.data() + i + 1;
+        if (i + 2 >= rest.size() || std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2 || byte == 0) {
             return UrlName::Refused;
         }
-        name += static_cast<char>(high * 16 + low);
+        name += static_cast<char>(byte);
         i += 2;
     }
     return UrlName::Taken;
