@@ -62,8 +62,8 @@ void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional
                       int& subfolderChoice);
 
 // Paths the dialog was given (on the command line, dropped on it, or handed over), each once and
-// absolute as AbsoluteGivenPath makes it, in the order given; those that name nothing are left out, as a run passes over a file that is
-// gone.
+// absolute as AbsoluteGivenPath makes it, in the order given; those that name nothing are left
+// out, as a run passes over a file that is gone.
 struct GivenPath {
     std::string path;
     bool folder = false;
