@@ -122,6 +122,7 @@
 // A dialog started with paths, or with paths dropped on it.
 #define IDS_GIVEN 0x0180  // %1 the files or the folders
 #define IDS_GIVEN_FILES_AND_FOLDERS 0x0181  // %1 the files, %2 the folders
+#define IDS_DROP_REFUSED 0x0182  // %1 the dropped name as it came
 
 // Aufnahmedatum: each photo's recorded date.
 #define IDS_WITHOUT_PHOTO_DATE_ONE 0x01A0  // %1 the files

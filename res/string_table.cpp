@@ -108,6 +108,8 @@ constexpr Entry kStrings[] = {
     {IDS_SHELL_DLL_NOT_FOUND, "The specified dynamic-link library was not found."},
     {IDS_GIVEN, "%1 übergeben"},
     {IDS_GIVEN_FILES_AND_FOLDERS, "%1 und %2 übergeben"},
+    {IDS_DROP_REFUSED, "Der abgelegte Name „%1“ lässt sich nicht unverändert als Pfad übernehmen.\n"
+                       "Es wurde nichts übernommen."},
     {IDS_WITHOUT_PHOTO_DATE_ONE, "%1 ohne Aufnahmedatum wurde übergangen."},
     {IDS_WITHOUT_PHOTO_DATE_MANY, "%1 ohne Aufnahmedatum wurden übergangen."},
     {IDS_RUN_FROM_PHOTO, "Lauf vom %1\nAufnahmedatum\n%2"},

@@ -232,7 +232,7 @@ GivenPaths SortGivenPaths(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         std::string full;
         FindData entry;
-        if (path.empty() || path.find('\0') != std::string::npos || FileSystem().FullPathName(path, full) == 0 ||
+        if (path.empty() || path.find('\0') != std::string::npos || !AbsoluteGivenPath(path, full) ||
             !FileSystem().FindEntry(nullptr, full, entry)) {
             continue;
         }

@@ -66,9 +66,9 @@ void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice);
 void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
                       int& subfolderChoice);
 
-// Paths the dialog was given (on the command line, or dropped on it), each absolute and once,
-// in the order given; those that name nothing are left out, as a run passes over a file that is
-// gone.
+// Paths the dialog was given (on the command line, dropped on it, or handed over), each once and
+// absolute as AbsoluteGivenPath makes it, in the order given; those that name nothing are left
+// out, as a run passes over a file that is gone.
 struct GivenPath {
     std::string path;
     bool folder = false;

@@ -23,6 +23,7 @@
 #include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "stamp/commands.h"
 #include "ui/front_end.h"
 #include "ui/stamp_app.h"
 
@@ -87,8 +88,26 @@ int RunChronak(int argc, char** argv)
         SayNeedsGraphicalSession();
         return 2;
     }
-    // Every argument is a path to stamp: not even the toolkit's own options count, so that no
-    // file name can become one.
+    // Every argument is a path to stamp, made absolute in this start's working folder: the
+    // dialog that takes it may work in another.
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        std::string absolute;
+        if (AbsoluteGivenPath(argv[i], absolute)) {
+            paths.push_back(std::move(absolute));
+        }
+    }
+    // A start whose paths go to a running dialog needs no toolkit of its own. Only a dialog that
+    // will have given paths takes those of later starts.
+    std::optional<CGivenPathsHandover> handover;
+    if (!paths.empty()) {
+        handover.emplace(UserHandoverPlace());
+        if (handover->HandToRunningDialog(paths, !SortGivenPaths(paths).Empty())) {
+            return 0;
+        }
+    }
+
+    // Not even the toolkit's own options count, so that no file name can become one.
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("Chronak"), nullptr};
     qInstallMessageHandler(StartupMessageHandler);
@@ -109,28 +128,17 @@ int RunChronak(int argc, char** argv)
     CStampApp& app = AfxGetApp();
     app.SetModulePath(ModulePath(toolkitArgv[0]));
     // The main dialog runs modally; no message loop of the program's own follows it.
-    const std::vector<std::string> paths(argv + 1, argv + std::max(argc, 1));
-    std::optional<CGivenPathsHandover> handover;
-    if (!paths.empty()) {
-        handover.emplace();
-        if (handover->HandToRunningDialog(paths)) {
-            return 0;
-        }
-    }
     CStampDlg dlg;
     dlg.GivePaths(paths);
     if (handover && dlg.m_model.HasGivenPaths()) {
-        handover->Listen([&dlg](const std::vector<std::string>& later) {
-            dlg.GivePaths(later, CStampDialogModel::GivenHow::Adding);
-            dlg.raise();
-            dlg.activateWindow();
-        });
+        dlg.TakePathsOfLaterStarts(*handover);
     } else {
         handover.reset();  // a dialog without given paths takes none from later starts
     }
     app.m_ownerWindow = &dlg;
     dlg.DoModal();
     app.m_ownerWindow = nullptr;
+    handover.reset();  // before the dialog and the toolkit go
     return 0;
 }
 

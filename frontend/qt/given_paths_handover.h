@@ -1,45 +1,85 @@
 // One dialog per selection: a start of the program with paths hands them to a dialog of the same
-// user that already has given paths, which adds them and comes forward. The look for such a
-// dialog and the listening of a new one are one step among all starts of the user.
+// user that already has given paths, which adds them and comes forward. They meet at a socket in
+// a folder only the user may enter; whatever goes wrong there, the start opens its own dialog.
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <sys/types.h>
 
+#include <chrono>
+#include <ctime>
 #include <functional>
-#include <memory>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QSocketNotifier;
+
 namespace chronak::qt {
 
-// The user's own name of the place where a dialog with given paths listens.
-QString UserServerName();
+// Where the starts of one user find the dialog that takes their paths.
+struct HandoverPlace {
+    std::string socket;
+    std::string lock;  // held by a start between its look for a dialog and its listening
+};
+
+// The place in a folder, when the folder is the user's own and private: a folder (not a link)
+// that belongs to the user and that no group or other user may enter.
+std::optional<HandoverPlace> HandoverPlaceIn(const std::string& folder);
+// The user's place, checked on every start: $XDG_RUNTIME_DIR when it is set and private, else the
+// folder chronak-<uid> below $TMPDIR (or /tmp), made with mode 0700 when it is missing; none when
+// neither is private.
+std::optional<HandoverPlace> UserHandoverPlace();
+
+// What the file system holds at a path: a socket made anew at the same path is another one.
+struct EntryIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    bool operator==(const EntryIdentity& other) const;
+};
 
 class CGivenPathsHandover {
 public:
     using Receiver = std::function<void(const std::vector<std::string>&)>;
 
-    // Waits until no other start is between its look and its listening (at most 30 s). The
-    // name is the user's own unless a test gives one of its own.
-    explicit CGivenPathsHandover(QString name = UserServerName());
+    // Without a place nothing is handed over and nothing listened for. answerTime bounds each
+    // wait for a dialog: to connect, to take the message and to answer it.
+    explicit CGivenPathsHandover(std::optional<HandoverPlace> place,
+                                 std::chrono::milliseconds answerTime = std::chrono::seconds(30));
     ~CGivenPathsHandover();
     CGivenPathsHandover(const CGivenPathsHandover&) = delete;
     CGivenPathsHandover& operator=(const CGivenPathsHandover&) = delete;
 
-    // True when a running dialog took the paths.
-    bool HandToRunningDialog(const std::vector<std::string>& paths);
-    // From now on the paths of later starts go to receive, from the toolkit's event loop; ends
-    // the step, so that those starts can look.
+    // True when a running dialog of the user took the paths. False when this start is to open a
+    // dialog of its own; with listenOtherwise it then listens at the place for later starts,
+    // instead of a socket no dialog of the user answers on.
+    bool HandToRunningDialog(const std::vector<std::string>& paths, bool listenOtherwise);
+    // From now on the paths of later starts go to receive, from the toolkit's event loop; they
+    // waited at the socket since this start began to listen.
     void Listen(Receiver receive);
+    bool Listening() const { return m_listening >= 0; }
 
 private:
-    void Read(QLocalSocket* socket);
+    struct Connection {
+        QSocketNotifier* notifier = nullptr;
+        std::string received;
+        std::vector<std::string> paths;
+        bool answered = false;  // the paths are whole, and the start was asked whether to take them
+    };
 
-    QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    void BecomeListener();
+    void Accept();
+    void Read(int fd);
+    void Close(int fd);
+
+    std::optional<HandoverPlace> m_place;
+    std::chrono::milliseconds m_answerTime;
+    int m_listening = -1;
+    EntryIdentity m_bound;
+    QSocketNotifier* m_accepting = nullptr;
+    std::map<int, Connection> m_connections;
     Receiver m_receive;
 };
 

@@ -8,29 +8,113 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
 
 #include "frontend/qt/advanced_dlg.h"
 #include "frontend/qt/template_controls.h"
 #include "res/resource.h"
+#include "res/string_table.h"
+#include "ui/message_box.h"
 
 namespace chronak::qt {
 
-std::vector<std::string> LocalPaths(const QMimeData& data)
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b)
 {
-    std::vector<std::string> paths;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) {
-            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// A host that names this machine: none, "localhost", or its own name.
+bool ThisHost(std::string_view host)
+{
+    return host.empty() || SameLetters(host, "localhost") ||
+           SameLetters(host, QSysInfo::machineHostName().toStdString());
+}
+
+enum class UrlName { NotAFile, Taken, Refused };
+
+// A file URL's path, percent-decoded to the bytes it names.
+UrlName FileUrlName(std::string_view url, std::string& name)
+{
+    constexpr std::string_view kScheme = "file:";
+    if (url.size() < kScheme.size() || !SameLetters(url.substr(0, kScheme.size()), kScheme)) {
+        return UrlName::NotAFile;
+    }
+    std::string_view rest = url.substr(kScheme.size());
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const std::size_t slash = std::min(rest.find('/'), rest.size());
+        if (!ThisHost(rest.substr(0, slash))) {
+            return UrlName::Refused;
+        }
+        rest.remove_prefix(slash);
+    }
+    if (rest.empty() || rest[0] != '/') {
+        return UrlName::Refused;
+    }
+    name.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        // A query or a fragment is no part of a name; a name that holds the sign sends it escaped.
+        if (c == '?' || c == '#') {
+            return UrlName::Refused;
+        }
+        if (c != '%') {
+            name += c;
+            continue;
+        }
+        // Two hexadecimal digits, and never a zero byte, which would end the name early.
+        unsigned byte = 0;
+        const char* digits = rest.data() + i + 1;
+        if (i + 2 >= rest.size() || std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2 || byte == 0) {
+            return UrlName::Refused;
+        }
+        name += static_cast<char>(byte);
+        i += 2;
+    }
+    return UrlName::Taken;
+}
+
+}  // namespace
+
+// The list as it came, not the toolkit's reading of it: that goes through UTF-16 and makes other
+// bytes of a name that is not UTF-8.
+DroppedPaths LocalPaths(const QMimeData& data)
+{
+    DroppedPaths dropped;
+    const QByteArray list = data.data(QStringLiteral("text/uri-list"));
+    for (QByteArray line : list.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        std::string name;
+        switch (FileUrlName(std::string_view(line.constData(), static_cast<std::size_t>(line.size())), name)) {
+        case UrlName::NotAFile:
+            break;
+        case UrlName::Taken:
+            dropped.paths.push_back(std::move(name));
+            break;
+        case UrlName::Refused:
+            return {{}, line.toStdString()};
         }
     }
-    return paths;
+    return dropped;
 }
 
 CStampDlg::CStampDlg(QWidget* parent)
@@ -107,6 +191,15 @@ void CStampDlg::GivePaths(const std::vector<std::string>& paths, CStampDialogMod
     }
 }
 
+void CStampDlg::TakePathsOfLaterStarts(CGivenPathsHandover& handover)
+{
+    handover.Listen([this](const std::vector<std::string>& later) {
+        GivePaths(later, CStampDialogModel::GivenHow::Adding);
+        raise();
+        activateWindow();
+    });
+}
+
 void CStampDlg::ShowGivenPaths()
 {
     if (GetDlgItem(IDC_STAMP_GIVEN) == nullptr) {
@@ -130,20 +223,24 @@ void CStampDlg::ShowGivenPaths()
 
 void CStampDlg::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!LocalPaths(*event->mimeData()).empty()) {
+    if (!LocalPaths(*event->mimeData()).Empty()) {
         event->acceptProposedAction();
     }
 }
 
 void CStampDlg::dropEvent(QDropEvent* event)
 {
-    const std::vector<std::string> paths = LocalPaths(*event->mimeData());
-    if (paths.empty()) {
+    const DroppedPaths dropped = LocalPaths(*event->mimeData());
+    if (dropped.Empty()) {
         return;
     }
     event->acceptProposedAction();
-    GivePaths(paths);
     activateWindow();
+    if (dropped.refused) {
+        AppMessageBox(ResText(IDS_DROP_REFUSED, {*dropped.refused}), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    GivePaths(dropped.paths);
 }
 
 int CStampDlg::DoModal()

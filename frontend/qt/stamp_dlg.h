@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/qt/given_paths_handover.h"
 #include "frontend/qt/hyperlink.h"
 #include "frontend/qt/pickers.h"
 #include "ui/dialog_geometry.h"
@@ -36,6 +38,8 @@ public:
     // one button for them in place of the two.
     void GivePaths(const std::vector<std::string>& paths,
                    CStampDialogModel::GivenHow how = CStampDialogModel::GivenHow::Replacing);
+    // The paths later starts hand over are added, and the dialog comes forward.
+    void TakePathsOfLaterStarts(CGivenPathsHandover& handover);
 
     bool UpdateData(bool saveAndValidate = true);
     QWidget* GetDlgItem(unsigned id) const;
@@ -74,7 +78,14 @@ private:
     std::unique_ptr<CDateTimePicker> m_timePicker;
 };
 
-// The local files and folders among dragged or dropped data, in the system's encoding.
-std::vector<std::string> LocalPaths(const QMimeData& data);
+// The local files and folders among dragged or dropped data: each file URL's percent-decoded
+// bytes are the name. refused holds the first URL whose name cannot be taken byte for byte (a
+// zero byte, a broken escape, a query or fragment, another host), and then there are no paths.
+struct DroppedPaths {
+    std::vector<std::string> paths;
+    std::optional<std::string> refused;
+    bool Empty() const { return paths.empty() && !refused; }
+};
+DroppedPaths LocalPaths(const QMimeData& data);
 
 }  // namespace chronak::qt

@@ -12,6 +12,7 @@
 #include "frontend/win32/presenters.h"
 #include "frontend/win32/progress_window.h"
 #include "frontend/win32/stamp_dlg.h"
+#include "platform/api/file_system.h"
 #include "platform/win32/wide_text.h"
 #include "ui/front_end.h"
 #include "ui/stamp_app.h"
@@ -37,7 +38,8 @@ std::string ModulePath()
     return Utf8FromWide(path.data(), text) ? text : "Chronak.exe";
 }
 
-// Every argument is a path to stamp, as the shell's menu and "Senden an" pass them.
+// Every argument is a path to stamp, as the shell's menu and "Senden an" pass them, made
+// absolute in this start's working folder: the dialog that takes it may work in another.
 std::vector<std::string> CommandLinePaths()
 {
     std::vector<std::string> paths;
@@ -48,8 +50,9 @@ std::vector<std::string> CommandLinePaths()
     }
     for (int i = 1; i < count; ++i) {
         std::string path;
-        if (CorePath(arguments[i], path)) {
-            paths.push_back(std::move(path));
+        std::string absolute;
+        if (CorePath(arguments[i], path) && AbsoluteGivenPath(path, absolute)) {
+            paths.push_back(std::move(absolute));
         }
     }
     ::LocalFree(arguments);

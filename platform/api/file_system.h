@@ -134,6 +134,14 @@ bool RecordPathFits(std::string_view path);
 // users read a backslash. Every path a window or box shows passes through here.
 std::string ShownPath(const std::string& path);
 
+// A path given from outside (on the command line, dropped, handed over by another start) in
+// absolute form, meaning what the system itself makes of it: on Linux the working folder is put
+// in front of a relative path and nothing else changes, so a ".." after a link is left for the
+// kernel to resolve as it resolves it for every other program; on Windows it is the system's own
+// full path name, which is lexical there. False with the last error set when it cannot be formed
+// or would not fit in PathLimit() with the terminator.
+bool AbsoluteGivenPath(const std::string& path, std::string& absolute);
+
 // Lets the process open as many files as the system grants it at most: a walk holds the listing
 // of every folder above the one it is in. Called once at a program's start.
 void RaiseOpenFileLimit();

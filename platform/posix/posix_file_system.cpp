@@ -105,21 +105,53 @@ DWORD AttributesFromMode(unsigned mode, const std::string& name)
     return attributes;
 }
 
+namespace {
+
+// The working folder in front of a relative path, in joined; an absolute one needs nothing and
+// leaves it empty.
+bool InFrontOfWorkingFolder(const std::string& path, std::string& joined)
+{
+    joined.clear();
+    if (path[0] == '/') {
+        return true;
+    }
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    joined = cwd;
+    if (joined.back() != '/') {
+        joined += '/';
+    }
+    joined += path;
+    return true;
+}
+
+}  // namespace
+
+bool AbsoluteGivenPath(const std::string& path, std::string& absolute)
+{
+    std::string joined;
+    if (posix::RejectName(path) || !InFrontOfWorkingFolder(path, joined)) {
+        return false;
+    }
+    if (joined.empty()) {
+        joined = path;
+    }
+    if (joined.size() >= PathLimit()) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    absolute = std::move(joined);
+    return true;
+}
+
 DWORD PosixFileSystem::FullPathName(const std::string& path, std::string& fullPath)
 {
-    if (posix::RejectName(path)) {
-        return 0;
-    }
     std::string joined;
-    if (path[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == nullptr) {
-            SetLastErrorFromErrno();
-            return 0;
-        }
-        joined = cwd;
-        joined += '/';
-        joined += path;
+    if (posix::RejectName(path) || !InFrontOfWorkingFolder(path, joined)) {
+        return 0;
     }
     const std::string_view source = joined.empty() ? std::string_view(path) : std::string_view(joined);
 

@@ -262,6 +262,11 @@ HANDLE OpenAsTheStampOpens(const std::wstring& path)
 
 }  // namespace win32
 
+bool AbsoluteGivenPath(const std::string& path, std::string& absolute)
+{
+    return Win32FileSystem().FullPathName(path, absolute) != 0;
+}
+
 DWORD PathLimit()
 {
     return MAX_PATH;

@@ -26,24 +26,37 @@
 namespace chronak {
 namespace {
 
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string& path)
-    {
-        char buffer[PATH_MAX];
-        m_previous = getcwd(buffer, sizeof buffer);
-        EXPECT_EQ(chdir(path.c_str()), 0);
+// A given path keeps every component for the kernel to resolve: only the working folder comes in
+// front of a relative one.
+TEST(PosixAbsoluteGivenPath, PutsTheWorkingFolderInFrontAndNothingElse)
+{
+    test::TempDir dir;
+    test::ScopedWorkingFolder cwd(dir.path());
+    const std::string here = dir.path();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"name", here + "/name"},
+        {"link/../t.jpg", here + "/link/../t.jpg"},
+        {"./a//b/", here + "/./a//b/"},
+        {"/abs/link/../x", "/abs/link/../x"},
+        {"..", here + "/.."},
+    };
+    for (const auto& [given, absolute] : cases) {
+        std::string made;
+        ASSERT_TRUE(AbsoluteGivenPath(given, made)) << given;
+        EXPECT_EQ(made, absolute) << given;
     }
-    ~CurrentDirectory() { (void)chdir(m_previous.c_str()); }
-
-private:
-    std::string m_previous;
-};
+    std::string made = "unchanged";
+    EXPECT_FALSE(AbsoluteGivenPath("", made));
+    EXPECT_FALSE(AbsoluteGivenPath(std::string("a\0b", 3), made));
+    EXPECT_FALSE(AbsoluteGivenPath("/" + std::string(PATH_MAX, 'x'), made));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_FILENAME_EXCED_RANGE});
+    EXPECT_EQ(made, "unchanged");
+}
 
 TEST(PosixFullPath, IsLexicalAndKeepsBackslashes)
 {
     test::TempDir dir;
-    CurrentDirectory cwd(dir.path());
+    test::ScopedWorkingFolder cwd(dir.path());
     PosixFileSystem fs;
     const std::string here = dir.path();
     const std::vector<std::pair<std::string, std::string>> cases = {

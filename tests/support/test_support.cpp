@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,20 @@ TempDir::~TempDir()
     }
     ::chmod(m_path.c_str(), 0700);
     std::filesystem::remove_all(m_path, ignored);
+}
+
+ScopedWorkingFolder::ScopedWorkingFolder(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr || ::chdir(path.c_str()) != 0) {
+        throw std::runtime_error("cannot work in " + path + ": " + std::strerror(errno));
+    }
+    m_previous = buffer;
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder()
+{
+    (void)::chdir(m_previous.c_str());
 }
 
 ChildEnvironment::ChildEnvironment()

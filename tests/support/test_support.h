@@ -33,6 +33,18 @@ private:
     std::string m_path;
 };
 
+// The process's working folder is the one given for the lifetime of the object.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& path);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    std::string m_previous;
+};
+
 // The local time of a zone (a TZ value) in force for the lifetime of the object, by the platform's
 // own rules; this process's TZ stays as it is.
 class ScopedTimeZone {

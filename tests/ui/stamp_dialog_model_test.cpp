@@ -188,6 +188,24 @@ TEST_F(StampDialogModelTest, GivenPathsAreCountedOnceAndWhatNamesNothingIsLeftOu
     EXPECT_TRUE(relative.paths[0].folder);
 }
 
+// A given path means what the system makes of it, as it does for chronak-stamp and every other
+// program: after a link, ".." is the folder above the link's target, not the one the link lies in.
+TEST_F(StampDialogModelTest, AGivenPathMeansWhatTheSystemMakesOfIt)
+{
+    for (const char* folder : {"dd", "dd/real", "dd/real/sub"}) {
+        ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+    }
+    ASSERT_EQ(::symlink("real/sub", (dir / "dd/link").c_str()), 0);
+    const std::string meant = MakeFile("dd/real/t.jpg");
+    const std::string beside = MakeFile("dd/t.jpg");
+    const ScopedWorkingFolder here(dir.path());
+    ASSERT_TRUE(model.GivePaths({"dd/link/../t.jpg"}));
+    ScriptedMessageBoxes boxes({IDYES}, true);
+    model.OnGivenPathsButton();
+    EXPECT_EQ(WriteTime(meant), kJune);
+    EXPECT_EQ(WriteTime(beside), kOld);
+}
+
 // The one button stamps files and folders in one run after one question (the folder command's
 // when only folders were given) and the subfolder question; the undo takes the whole run back.
 TEST_F(StampDialogModelTest, GivenPathsAreStampedInOneRunThatOneUndoTakesBack)

@@ -431,12 +431,23 @@ gathered)
     done
     dialog=$(window '^Chronak Version 1\.2$') || true
     [ -n "$dialog" ] || fail "no window titled 'Chronak Version 1.2'"
-    for _ in $(seq 100); do
-        texts 'Chronak Version 1.2' | grep -qxF 'Static|1004|3 Dateien übergeben' && break
-        sleep 0.1
-    done
-    texts 'Chronak Version 1.2' | grep -qxF 'Static|1004|3 Dateien übergeben' ||
+    # Waits up to ten seconds until the line under the pickers reads $1; false when it never did.
+    given_line_becomes() {
+        for _ in $(seq 100); do
+            texts 'Chronak Version 1.2' | grep -qxF "Static|1004|$1" && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    given_line_becomes '3 Dateien übergeben' ||
         fail "the dialog did not gather the three paths: $(texts 'Chronak Version 1.2' | grep '^Static|1004')"
+    # A start in another folder hands over what its relative path means there, not in the
+    # dialog's folder: a fourth file, though the dialog's a.jpg has the same name.
+    make_file "$work/gathered/other/a.jpg" other
+    (cd "$work/gathered/other" && as_user "$wine" "$program" a.jpg </dev/null >>"$work/output" 2>&1) ||
+        fail "the start in another folder ended with $?"
+    given_line_becomes '4 Dateien übergeben' ||
+        fail "the relative path of a start in another folder was not its own: $(texts 'Chronak Version 1.2' | grep '^Static|1004')"
     # Two of the three starts have ended; the one left holds the dialog.
     for _ in $(seq 100); do
         alive=
@@ -453,12 +464,12 @@ gathered)
     for _ in 1 2 3 4 5 6; do [ "$(focused)" = 1003 ] && break; xdotool key Tab; done
     xdotool key Return
     answer_box 'Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?' Return
-    for name in a b c; do
+    for name in a b c other/a; do
         for _ in $(seq 100); do [ "$(stamps "$work/gathered/$name.jpg")" = "$moment $moment" ] && break; sleep 0.1; done
         [ "$(stamps "$work/gathered/$name.jpg")" = "$moment $moment" ] || fail "$name.jpg has '$(stamps "$work/gathered/$name.jpg")'"
     done
     close_with_esc
-    echo "three starts with one path each became one dialog; one question stamped all three to $moment"
+    echo "three starts with one path each and one with a relative path in another folder became one dialog; one question stamped all four to $moment"
     ;;
 folder)
     make_file "$work/tree/top.txt" top

@@ -22,6 +22,7 @@
 #include "frontend/qt/stamp_dlg.h"
 #include "frontend/qt/hyperlink.h"
 #include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/file_exception.h"
 #include "frontend/qt/presenters.h"
 #include "stamp/commands.h"
@@ -35,6 +36,23 @@ using namespace chronak;
 using namespace chronak::qt;
 
 namespace {
+
+// What a drop from another program holds: its list of URLs as the bytes that came, which the
+// toolkit's own list, read back, would give as it reads them.
+class DropFromAnotherProgram final : public QMimeData {
+public:
+    explicit DropFromAnotherProgram(QByteArray list) : m_list(std::move(list)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        return mimeType == QLatin1String("text/uri-list") ? QVariant(m_list) : QVariant();
+    }
+
+private:
+    QByteArray m_list;
+};
 
 void SendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -373,6 +391,62 @@ private slots:
         // A second drop takes the place of the first.
         QVERIFY(drop({QUrl::fromLocalFile(QString::fromStdString(dir / "folder"))}));
         QCOMPARE(line->text(), QStringLiteral("1 Verzeichnis übergeben"));
+    }
+
+    // A dropped name reaches the stamp byte for byte, as the URL's escapes spell it, also where it
+    // is no UTF-8; one that cannot be taken so is refused in a box, and the selection stays.
+    void aDroppedNameIsTakenByteForByteOrRefused()
+    {
+        test::TempDir dir;
+        const std::string meant = dir / "inv\xFF.jpg";
+        const std::string lookalike = dir / "inv\xEF\xBF\xBD.jpg";  // what a reading as UTF-8 makes of it
+        for (const std::string& path : {meant, lookalike}) {
+            test::WriteFile(path, "photo");
+            test::SetTimes(path, 1000000000, 0, 1000000000, 0);
+        }
+        const QByteArray folder = QByteArray::fromStdString(dir.path()).toPercentEncoding("/");
+        const auto drop = [this](const QByteArray& list) {
+            DropFromAnotherProgram data(list);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_dlg.get(), &enter);
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_dlg.get(), &dropped);
+            return enter.isAccepted() && dropped.isAccepted();
+        };
+        {
+            test::ScriptedMessageBoxes none;
+            QVERIFY(drop("# a comment line\r\nfile://" + folder + "/inv%FF.jpg\r\n"));
+            QVERIFY(none.requests.empty());
+        }
+        QCOMPARE(m_dlg->m_model.GivenPathsLine(), std::string("1 Datei übergeben"));
+        {
+            test::ScriptedMessageBoxes boxes({IDYES});
+            m_dlg->m_model.OnGivenPathsButton();
+        }
+        QVERIFY(test::LStat(meant).st_mtim.tv_sec != 1000000000);
+        QCOMPARE(test::LStat(lookalike).st_mtim.tv_sec, std::time_t{1000000000});
+
+        const QByteArray refused[] = {
+            "file://" + folder + "/a%00b.jpg",           // a zero byte ends a name early
+            "file://" + folder + "/inv%F.jpg",            // a broken escape
+            "file://" + folder + "/inv.jpg?x",            // a query
+            "file://" + folder + "/inv.jpg#x",            // a fragment
+            "file://elsewhere.example" + folder + "/x",   // another machine's file
+            "file:relative/x.jpg",
+        };
+        for (const QByteArray& url : refused) {
+            test::ScriptedMessageBoxes boxes({IDOK});
+            QVERIFY2(drop("file://" + folder + "/inv%FF.jpg\r\n" + url + "\r\n"), url.constData());
+            QCOMPARE(boxes.requests.size(), std::size_t{1});
+            QCOMPARE(boxes.requests[0].text, ResText(IDS_DROP_REFUSED, {url.toStdString()}));
+            QCOMPARE(m_dlg->m_model.GivenPathsLine(), std::string("1 Datei übergeben"));
+        }
+        // This machine by name is this machine.
+        test::ScriptedMessageBoxes none;
+        QVERIFY(drop("file://localhost" + folder + "/inv%FF.jpg\r\nfile://" + folder + "/inv%EF%BF%BD.jpg\r\n"));
+        QCOMPARE(m_dlg->m_model.GivenPathsLine(), std::string("2 Dateien übergeben"));
+        QVERIFY(none.requests.empty());
     }
 
     void theQuestionBoxSpeaksGermanAndDefaultsToYes()

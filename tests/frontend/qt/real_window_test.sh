@@ -12,19 +12,35 @@ done
 work=$(mktemp -d /tmp/chronak-window-XXXXXX)
 trap 'kill $chronak $server 2>/dev/null; rm -rf "$work"' EXIT
 chronak=
+# How long a step may take on a busy machine before it counts as failed; a bound, not a measure.
+patience=60
+# Waits until the command succeeds, at most $patience seconds; false when it never did.
+until_true() {
+    end=$(($(date +%s) + patience))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 server=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 77; }
+until_true test -s "$work/display" || { echo "Xvfb did not start"; exit 77; }
 export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The program's starts meet in a runtime folder of the test's own, so that a Chronak the user
+# runs meanwhile neither takes the test's paths nor gives it its own.
+mkdir -m 700 "$work/run" "$work/tmp"
+export XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
 
 # What xdotool and the program say goes to files, shown when a step fails.
 exec 2>>"$work/xdotool"
 fail() { echo "FAILED: $*"; cat "$work/xdotool" "$work/output"; exit 1; }
 mtime() { stat -c %Y "$1"; }
 atime() { stat -c %X "$1"; }
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+window() { timeout $patience xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+running() { kill -0 $chronak 2>/dev/null; }
+not_running() { ! running; }
+changed() { [ "$(mtime "$1")" != "$old" ]; }
 # Esc closes the dialog, and the program ends with exit code 0; $1 says which dialog it was. With
 # $2 = again, Esc is sent once a second until the program ends: right after modal windows over the
 # main dialog have closed, a first Esc is now and then lost.
@@ -37,8 +53,7 @@ close_with_esc() {
             xdotool key --window "$dialog" Escape
         done
     fi
-    for _ in $(seq 150); do kill -0 $chronak 2>/dev/null || break; sleep 0.1; done
-    kill -0 $chronak 2>/dev/null && fail "Esc did not close the dialog$1"
+    until_true not_running || fail "Esc did not close the dialog$1"
     wait $chronak
     status=$?
     chronak=
@@ -47,7 +62,7 @@ close_with_esc() {
 # Waits up to 10 seconds until the box with window id $1 is no longer shown, though the next box
 # may have its title; false when it still is.
 until_box_gone() {
-    end=$(($(date +%s) + 10))
+    end=$(($(date +%s) + patience))
     while xdotool search --onlyvisible --name '^Chronak$' | grep -qx "$1"; do
         [ "$(date +%s)" -lt "$end" ] || return 1
         sleep 0.1
@@ -77,7 +92,7 @@ choose_in() {
         xdotool windowfocus --sync "$chooser"
         xdotool key Return
     done
-    until_gone 10 "$1" || fail "$3 stays open after the path and Return"
+    until_gone $patience "$1" || fail "$3 stays open after the path and Return"
 }
 
 printf 'photo' >"$work/photo.jpg"
@@ -100,7 +115,7 @@ question=$(window '^Chronak$') || true
 xdotool windowfocus --sync "$question"
 # Ja is the default button.
 xdotool key Return
-for _ in $(seq 150); do [ "$(mtime "$work/photo.jpg")" != "$old" ] && break; sleep 0.1; done
+until_true changed "$work/photo.jpg"
 after=$(date +%s)
 stamped=$(mtime "$work/photo.jpg")
 [ "$stamped" -ge "$before" ] && [ "$stamped" -le "$after" ] || fail "photo.jpg has $stamped, not the moment the dialog opened at ($before..$after)"
@@ -130,7 +145,7 @@ fi
 # A second start with a path hands it to this dialog and ends; the dialog then has four.
 printf 'd' >"$work/d.jpg"
 touch -d '2001-02-03 04:05:06' "$work/d.jpg"
-timeout 30 "$program" "$work/d.jpg" >>"$work/output" 2>&1 || fail "the second start ended with $?"
+timeout $patience "$program" "$work/d.jpg" >>"$work/output" 2>&1 || fail "the second start ended with $?"
 [ "$(xdotool search --onlyvisible --name '^Chronak Version 1\.2$' | wc -l)" -eq 1 ] || fail "a second dialog came"
 xdotool windowfocus --sync "$dialog"
 xdotool key --window "$dialog" Return
@@ -139,7 +154,7 @@ question=$(window '^Chronak$') || true
 xdotool windowfocus --sync "$question"
 xdotool key Return
 for file in a.jpg b.jpg given/c.jpg d.jpg; do
-    for _ in $(seq 150); do [ "$(mtime "$work/$file")" != "$old" ] && break; sleep 0.1; done
+    until_true changed "$work/$file"
 done
 after=$(date +%s)
 for file in a.jpg b.jpg given/c.jpg d.jpg; do
@@ -147,7 +162,7 @@ for file in a.jpg b.jpg given/c.jpg d.jpg; do
     [ "$stamped" -ge "$before" ] && [ "$stamped" -le "$after" ] || fail "$file has $stamped, not the moment ($before..$after)"
 done
 # No second question: the dialog alone is left.
-until_gone 10 '^Chronak$' || fail "a second box came after the one question"
+until_gone $patience '^Chronak$' || fail "a second box came after the one question"
 close_with_esc " with paths given"
 echo "started with two files and a folder, a fourth path from a second start: one question, all stamped at $stamped"
 
@@ -186,13 +201,13 @@ for answer in question "subfolder question"; do
     until_box_gone "$box" || fail "the $answer stays open"
 done
 for file in e.jpg sub/f.jpg; do
-    for _ in $(seq 150); do [ "$(mtime "$work/tree/$file")" != "$old" ] && break; sleep 0.1; done
+    until_true changed "$work/tree/$file"
     [ "$(mtime "$work/tree/$file")" = $((old + 3600)) ] || fail "tree/$file has $(mtime "$work/tree/$file"), not $((old + 3600))"
     [ "$(atime "$work/tree/$file")" = $((accessed + 3600)) ] || fail "tree/$file was last accessed at $(atime "$work/tree/$file")"
 done
 xdotool windowfocus --sync "$advanced"
 xdotool key --window "$advanced" Escape
-until_gone 10 '^Chronak - Erweitert$' || fail "Esc did not close the extended dialog"
+until_gone $patience '^Chronak - Erweitert$' || fail "Esc did not close the extended dialog"
 xdotool windowfocus --sync "$dialog"
 xdotool key ctrl+z
 for answer in "undo question" "undo report"; do
