@@ -255,7 +255,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         }
         const auto reference = lookup.file ? ReferenceRule::Of(*lookup.file) : std::nullopt;
         if (!reference) {
-            err << kProgramName << ": die Zeiten der Referenzdatei „" << shown << "“ lassen sich nicht lesen\n";
+            WriteLines(err, ResText(IDS_REFERENCE_UNREADABLE, {shown}));
             return kExitUsage;
         }
         if (const auto refusal = UnstorableReferenceText(shown, *reference, options.times)) {

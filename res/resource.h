@@ -173,8 +173,8 @@
 #define IDS_ADV_FIELD_STRIDE 0x01EB
 #define IDS_ADV_NO_TIME_CHOSEN 0x01EC
 #define IDS_ADV_NO_REFERENCE_CHOSEN 0x01ED
-#define IDS_ADV_REFERENCE_UNREADABLE 0x01EE  // %1 the reference file
 // A reference file that cannot lend its times, said before any file is touched.
+#define IDS_REFERENCE_UNREADABLE 0x01EE  // %1 the reference
 #define IDS_REFERENCE_NOT_A_FILE 0x01EF  // %1 the reference
 #define IDS_REFERENCE_TIME_UNSTORABLE 0x01F0  // %1 the reference, %2 which time, %3 its day and time (UTC)
 

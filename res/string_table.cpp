@@ -152,7 +152,7 @@ constexpr Entry kStrings[] = {
     {IDS_ADV_NO_TIME_CHOSEN, "Bitte wählen Sie mindestens eine der Zeiten Erstellt, Geändert und Letzter Zugriff. "
                              "Es wurde nichts geändert."},
     {IDS_ADV_NO_REFERENCE_CHOSEN, "Bitte wählen Sie genau eine Referenzdatei. Es wurde nichts geändert."},
-    {IDS_ADV_REFERENCE_UNREADABLE, "Die Zeiten der Referenzdatei „%1“ lassen sich nicht lesen. Es wurde nichts geändert."},
+    {IDS_REFERENCE_UNREADABLE, "Die Zeiten der Referenzdatei „%1“ lassen sich nicht lesen. Es wurde nichts geändert."},
     {IDS_REFERENCE_NOT_A_FILE, "„%1“ ist keine reguläre Datei und kann nicht als Referenzdatei dienen. "
                                "Es wurde nichts geändert."},
     {IDS_REFERENCE_TIME_UNSTORABLE, "Die Zeit „%2“ der Referenzdatei „%1“ (%3 UTC) lässt sich nicht als Zeitstempel "
