@@ -71,7 +71,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     };
     auto takeMoment = [&](std::string value) {
         if (options.moment) {
-            fail("-m ist mehr als einmal angegeben");
+            fail(ResText(IDS_CLI_GIVEN_TWICE, {"-m"}));
         }
         options.moment = std::move(value);
     };
@@ -85,7 +85,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
         if (i + 1 < arguments.size()) {
             return arguments[++i];
         }
-        fail(std::string(name) + " verlangt einen Wert");
+        fail(ResText(IDS_CLI_NEEDS_VALUE, {name}));
         return std::nullopt;
     };
     const auto isOption = [](const std::string& argument, std::string_view name) {
@@ -118,26 +118,26 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 } else if (i + 1 < arguments.size()) {
                     takeMoment(arguments[++i]);
                 } else {
-                    fail("--moment verlangt einen Zeitpunkt");
+                    fail(ResText(IDS_CLI_NEEDS_MOMENT, {"--moment"}));
                 }
             } else if (isOption(argument, "--shift")) {
                 if (const auto value = valueOf("--shift", i)) {
                     options.shift = ParseShift(*value);
                     if (!options.shift) {
-                        fail("ungültige Verschiebung „" + *value + "“: erwartet [+-][Nd]HH:MM:SS");
+                        fail(ResText(IDS_CLI_BAD_SHIFT, {*value}));
                     }
                 }
             } else if (isOption(argument, "--step")) {
                 if (const auto value = valueOf("--step", i)) {
                     options.step = ParseStep(*value);
                     if (!options.step) {
-                        fail("ungültiger Abstand „" + *value + "“: erwartet ganze Sekunden von 1 bis 2147483647");
+                        fail(ResText(IDS_CLI_BAD_STEP, {*value}));
                     }
                 }
             } else if (isOption(argument, "--reference")) {
                 if (const auto value = valueOf("--reference", i)) {
                     if (value->empty()) {
-                        fail("--reference verlangt eine Datei");
+                        fail(ResText(IDS_CLI_NEEDS_FILE, {"--reference"}));
                     }
                     options.reference = *value;
                 }
@@ -145,12 +145,12 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 // A second choice would be read over the first unseen, the other way round in a
                 // script that appends one: neither wins.
                 if (timesGiven) {
-                    fail(ResText(IDS_CLI_TIMES_TWICE));
+                    fail(ResText(IDS_CLI_GIVEN_TWICE, {"--times"}));
                 }
                 if (const auto value = valueOf("--times", i)) {
                     const auto times = ParseTimes(*value);
                     if (!times) {
-                        fail("ungültige Zeiten „" + *value + "“: erwartet c, m und/oder a, durch Kommas getrennt");
+                        fail(ResText(IDS_CLI_BAD_TIMES, {*value}));
                     } else {
                         options.times = *times;
                     }
@@ -167,7 +167,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
             } else if (argument == "--null") {
                 options.nullSeparated = true;
             } else {
-                fail("unbekannte Option „" + argument + "“");
+                fail(ResText(IDS_CLI_UNKNOWN_OPTION, {argument}));
             }
             continue;
         }
@@ -192,11 +192,11 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 } else if (i + 1 < arguments.size()) {
                     takeMoment(arguments[++i]);
                 } else {
-                    fail("-m verlangt einen Zeitpunkt");
+                    fail(ResText(IDS_CLI_NEEDS_MOMENT, {"-m"}));
                 }
                 break;
             } else {
-                fail(std::string("unbekannte Option „-") + option + "“");
+                fail(ResText(IDS_CLI_UNKNOWN_OPTION, {std::string{'-', option}}));
                 break;
             }
         }
@@ -211,26 +211,26 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     const bool ruleGiven = options.shift || options.step || options.reference || options.fromPhoto;
     if (options.undo) {
         if (options.moment || !options.paths.empty()) {
-            fail("--undo nimmt weder Zeitpunkt noch Pfade");
+            fail(ResText(IDS_CLI_UNDO_ALONE));
         } else if (ruleGiven || timesGiven || options.dryRun) {
-            fail("--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n");
+            fail(ResText(IDS_CLI_UNDO_WITHOUT_RULE));
         }
         return result;
     }
     const int rules = (options.shift ? 1 : 0) + (options.step ? 1 : 0) + (options.reference ? 1 : 0) +
                       (options.fromPhoto ? 1 : 0);
     if (rules > 1) {
-        fail("--shift, --step, --reference und --from-photo schließen einander aus");
+        fail(ResText(IDS_CLI_ONE_RULE));
     }
     if (options.moment && (options.shift || options.reference || options.fromPhoto)) {
-        fail(std::string(options.shift ? "--shift" : options.reference ? "--reference" : "--from-photo") +
-             " nimmt keinen Zeitpunkt (-m)");
+        fail(ResText(IDS_CLI_RULE_WITHOUT_MOMENT,
+                     {options.shift ? "--shift" : options.reference ? "--reference" : "--from-photo"}));
     }
     if (result.error.empty() && !options.moment && !options.shift && !options.reference && !options.fromPhoto) {
-        fail(options.step ? "--step verlangt den Zeitpunkt der ersten Datei (-m)" : "der Zeitpunkt fehlt (-m)");
+        fail(ResText(options.step ? IDS_CLI_STEP_NEEDS_MOMENT : IDS_CLI_NO_MOMENT));
     }
     if (result.error.empty() && options.paths.empty()) {
-        fail("keine Datei und kein Verzeichnis angegeben");
+        fail(ResText(IDS_CLI_NO_PATH));
     }
     return result;
 }
@@ -365,70 +365,12 @@ std::string EscapedPath(std::string_view path)
 
 std::string UsageText()
 {
-    return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
-           "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
-           "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
-           "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
-           "       " + kProgramName + " [...] --from-photo PFAD...\n"
-           "       " + kProgramName + " --undo\n"
-           "Weitere Hinweise mit: " +
-           kProgramName + " --help\n";
+    return ResText(IDS_CLI_SYNOPSIS, {kProgramName}) + "\n" + ResText(IDS_CLI_SEE_HELP, {kProgramName}) + "\n";
 }
 
 std::string HelpText()
 {
-    return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
-           "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
-           "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
-           "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
-           "       " + kProgramName + " [...] --from-photo PFAD...\n"
-           "       " + kProgramName + " --undo\n"
-           "\n"
-           "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
-           "Zeitpunkt, nach denselben Regeln wie der Dialog von Chronak. Ein Verzeichnis steht für\n"
-           "alle Dateien darin; ohne -r bleiben seine Unterverzeichnisse außen vor.\n"
-           "\n"
-           "  -m \"JJJJ-MM-TT HH:MM:SS\"  Zeitpunkt als Tag und Uhrzeit in der lokalen Zeitzone (TZ)\n"
-           "  -m @SEKUNDEN             Zeitpunkt als Sekunden seit 01.01.1970 00:00:00 UTC\n"
-           "      --step SEKUNDEN      Fortlaufend: die erste Datei erhält den Zeitpunkt von -m, jede\n"
-           "                           weitere SEKUNDEN später, in natürlicher Namensfolge (IMG_2 vor\n"
-           "                           IMG_10, Groß- und Kleinschreibung gleich), Verzeichnis für\n"
-           "                           Verzeichnis\n"
-           "      --shift [+-][Nd]HH:MM:SS\n"
-           "                           Verschieben: jede Zeit um N Tage und HH:MM:SS von ihrem eigenen\n"
-           "                           Wert aus, vorwärts (+) oder zurück (-)\n"
-           "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI (einem\n"
-           "                           symbolischen Verweis wird gefolgt)\n"
-           "      --from-photo         Aufnahmedatum: jedes Foto erhält den Zeitpunkt, den seine\n"
-           "                           Kamera aufzeichnete (Exif DateTimeOriginal, sonst\n"
-           "                           DateTimeDigitized), in lokaler Zeit, außer das Foto nennt\n"
-           "                           seinen Abstand zu UTC; eine Datei ohne lesbares Aufnahmedatum\n"
-           "                           (auch eine symbolische Verknüpfung) wird übergangen und gezählt\n"
-           "      --times c,m,a        Welche Zeiten: c Erstellt, m Geändert, a Letzter Zugriff (jede\n"
-           "                           Auswahl; ohne die Option alle drei); die übrigen bleiben\n"
-           "  -n, --dry-run            je Datei die Zeiten ausgeben, die gesetzt würden; nichts ändern\n"
-           "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
-           "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
-           "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben; Steuerzeichen\n"
-           "                           und \\ im Namen als \\n, \\t, \\xHH, \\\\ geschrieben\n"
-           "  -0, --null               mit -v: jeden Pfad unverändert mit NUL statt Zeilenende\n"
-           "      --undo               den letzten Lauf (auch des Dialogs) rückgängig machen\n"
-           "  -h, --help               diese Hilfe anzeigen\n"
-           "      --version            die Version anzeigen\n"
-           "\n"
-           "Speicherbar sind Zeitpunkte vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC.\n"
-           "Die erste Datei, die sich nicht stempeln lässt, beendet den Lauf; spätere bleiben\n"
-           "unberührt. Eine Datei, die es nicht gibt, wird übergangen. Ein Verzeichnis oder eine\n"
-           "Datei, die nicht erreichbar ist (kein Zugriff, Pfad zu lang), wird genannt und gezählt.\n"
-           "\n"
-           "Rückgabewerte: 0 Erfolg, 1 eine Datei ließ sich nicht stempeln, etwas war nicht\n"
-           "erreichbar, die Ausgabe wurde nicht mehr gelesen oder --undo hatte nichts zurückzunehmen,\n"
-           "2 falscher Aufruf oder ein Zeitpunkt, der sich nicht speichern lässt.\n"
-           "\n"
-           "Mehr dazu: man " +
-           kProgramName + "\n";
+    return ResText(IDS_CLI_SYNOPSIS, {kProgramName}) + "\n\n" + ResText(IDS_CLI_HELP, {kProgramName}) + "\n";
 }
 
 std::string VersionText()
