@@ -1,6 +1,6 @@
 #include "cli/progress_line.h"
 
-#include "cli/arguments.h"
+#include "cli/program.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 

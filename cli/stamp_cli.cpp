@@ -11,6 +11,11 @@
 #include <tuple>
 #include <utility>
 
+#include "cli/arguments.h"
+#include "cli/escaped_path.h"
+#include "cli/help_text.h"
+#include "cli/option_values.h"
+#include "cli/progress_line.h"
 #include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
 #include "res/resource.h"

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
+#include "cli/escaped_path.h"
+#include "cli/help_text.h"
+#include "cli/option_values.h"
+#include "cli/progress_line.h"
 #include "cli/stamp_cli.h"
 #include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
