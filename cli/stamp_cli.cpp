@@ -150,9 +150,10 @@ std::string PlanLine(const std::string& path, const FileTimes& target, const Tim
         {chosen.lastWrite, IDS_TIME_MODIFIED, &target.lastWrite},
         {chosen.lastAccess, IDS_TIME_ACCESSED, &target.lastAccess}};
     bool first = true;
-    for (const auto& [set, name, time] : times) {
+    for (const auto& [set, nameId, time] : times) {
         if (set) {
-            line += std::string(std::exchange(first, false) ? " " : ", ") + ResText(name) + " " + PlannedTimeText(*time);
+            line += std::string(std::exchange(first, false) ? " " : ", ") + ResText(nameId) + " " +
+                    PlannedTimeText(*time);
         }
     }
     return line + "\n";

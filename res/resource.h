@@ -178,7 +178,7 @@
 #define IDS_REFERENCE_NOT_A_FILE 0x01EF  // %1 the reference
 #define IDS_REFERENCE_TIME_UNSTORABLE 0x01F0  // %1 the reference, %2 which time, %3 its day and time (UTC)
 
-// chronak-stamp: a dry run's count, and its usage errors (%1 an option as given).
+// chronak-stamp: a dry run's count, and its usage errors.
 #define IDS_PLANNED_NONE 0x01F8
 #define IDS_PLANNED_ONE 0x01F9  // %1 the files
 #define IDS_PLANNED_MANY 0x01FA
@@ -202,7 +202,7 @@
 // What a run of it says as it goes and at its end.
 #define IDS_CLI_UNREACHED 0x0210  // %1 the path
 #define IDS_CLI_NO_PHOTO_DATE 0x0211  // %1 the path
-#define IDS_CLI_OUTPUT_GONE 0x0212  // %1 the count of stamped files
+#define IDS_CLI_OUTPUT_GONE 0x0212  // %1 the sentence that counts the stamped files
 #define IDS_CLI_FAILED_FILE 0x0213  // %1 the path
 #define IDS_CLI_STAMPED_SO_FAR 0x0214  // %1 the files
 // Its usage and --help: %1 the program's name.

@@ -139,7 +139,8 @@ TEST(CliTexts, TheSourcesHoldNoLiteralThatReadsAsProse)
 // tokens a command line is made of.
 TEST(CliTexts, TheScanTellsProseFromTokens)
 {
-    for (const char* prose : {"keine Datei und kein Verzeichnis angegeben", "Datei: ", "\\nkeine Datei", "ungültig", "„", "Aufruf: "}) {
+    for (const char* prose :
+         {"keine Datei und kein Verzeichnis angegeben", "Datei: ", "\\nkeine Datei", "ungültig", "„", "Aufruf: "}) {
         EXPECT_TRUE(ReadsAsProse(prose)) << prose;
     }
     for (const char* token : {"--from-photo", "--dry-run", "chronak-stamp", " (Chronak) ", "0123456789abcdef",
