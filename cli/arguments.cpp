@@ -1,64 +1,10 @@
 #include "cli/arguments.h"
 
-#include <charconv>
-#include <cstdint>
-
-#include "platform/api/win_types.h"
+#include "cli/option_values.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/commands.h"
-
-#ifndef CHRONAK_VERSION
-#error "CHRONAK_VERSION is set by the build"
-#endif
 
 namespace chronak::cli {
-
-namespace {
-
-// Digits only, as an unsigned number; none when there is anything else or nothing.
-std::optional<std::uint64_t> Digits(std::string_view text)
-{
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    if (error == std::errc::result_out_of_range) {
-        return UINT64_MAX;
-    }
-    if (error != std::errc()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// A field of exactly width digits.
-std::optional<int> Field(std::string_view text, std::size_t at, std::size_t width)
-{
-    if (at + width > text.size()) {
-        return std::nullopt;
-    }
-    const std::string_view digits = text.substr(at, width);
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-    }
-    return static_cast<int>(*Digits(digits));
-}
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-}  // namespace
 
 ParsedArguments ParseArguments(std::span<const std::string> arguments)
 {
@@ -71,7 +17,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     };
     auto takeMoment = [&](std::string value) {
         if (options.moment) {
-            fail("-m ist mehr als einmal angegeben");
+            fail(ResText(IDS_CLI_GIVEN_TWICE, {"-m"}));
         }
         options.moment = std::move(value);
     };
@@ -85,7 +31,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
         if (i + 1 < arguments.size()) {
             return arguments[++i];
         }
-        fail(std::string(name) + " verlangt einen Wert");
+        fail(ResText(IDS_CLI_NEEDS_VALUE, {name}));
         return std::nullopt;
     };
     const auto isOption = [](const std::string& argument, std::string_view name) {
@@ -118,26 +64,26 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 } else if (i + 1 < arguments.size()) {
                     takeMoment(arguments[++i]);
                 } else {
-                    fail("--moment verlangt einen Zeitpunkt");
+                    fail(ResText(IDS_CLI_NEEDS_MOMENT, {"--moment"}));
                 }
             } else if (isOption(argument, "--shift")) {
                 if (const auto value = valueOf("--shift", i)) {
                     options.shift = ParseShift(*value);
                     if (!options.shift) {
-                        fail("ungültige Verschiebung „" + *value + "“: erwartet [+-][Nd]HH:MM:SS");
+                        fail(ResText(IDS_CLI_BAD_SHIFT, {*value}));
                     }
                 }
             } else if (isOption(argument, "--step")) {
                 if (const auto value = valueOf("--step", i)) {
                     options.step = ParseStep(*value);
                     if (!options.step) {
-                        fail("ungültiger Abstand „" + *value + "“: erwartet ganze Sekunden von 1 bis 2147483647");
+                        fail(ResText(IDS_CLI_BAD_STEP, {*value}));
                     }
                 }
             } else if (isOption(argument, "--reference")) {
                 if (const auto value = valueOf("--reference", i)) {
                     if (value->empty()) {
-                        fail("--reference verlangt eine Datei");
+                        fail(ResText(IDS_CLI_NEEDS_FILE, {"--reference"}));
                     }
                     options.reference = *value;
                 }
@@ -145,12 +91,12 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 // A second choice would be read over the first unseen, the other way round in a
                 // script that appends one: neither wins.
                 if (timesGiven) {
-                    fail(ResText(IDS_CLI_TIMES_TWICE));
+                    fail(ResText(IDS_CLI_GIVEN_TWICE, {"--times"}));
                 }
                 if (const auto value = valueOf("--times", i)) {
                     const auto times = ParseTimes(*value);
                     if (!times) {
-                        fail("ungültige Zeiten „" + *value + "“: erwartet c, m und/oder a, durch Kommas getrennt");
+                        fail(ResText(IDS_CLI_BAD_TIMES, {*value}));
                     } else {
                         options.times = *times;
                     }
@@ -167,7 +113,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
             } else if (argument == "--null") {
                 options.nullSeparated = true;
             } else {
-                fail("unbekannte Option „" + argument + "“");
+                fail(ResText(IDS_CLI_UNKNOWN_OPTION, {argument}));
             }
             continue;
         }
@@ -192,11 +138,11 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 } else if (i + 1 < arguments.size()) {
                     takeMoment(arguments[++i]);
                 } else {
-                    fail("-m verlangt einen Zeitpunkt");
+                    fail(ResText(IDS_CLI_NEEDS_MOMENT, {"-m"}));
                 }
                 break;
             } else {
-                fail(std::string("unbekannte Option „-") + option + "“");
+                fail(ResText(IDS_CLI_UNKNOWN_OPTION, {std::string{'-', option}}));
                 break;
             }
         }
@@ -211,229 +157,28 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     const bool ruleGiven = options.shift || options.step || options.reference || options.fromPhoto;
     if (options.undo) {
         if (options.moment || !options.paths.empty()) {
-            fail("--undo nimmt weder Zeitpunkt noch Pfade");
+            fail(ResText(IDS_CLI_UNDO_ALONE));
         } else if (ruleGiven || timesGiven || options.dryRun) {
-            fail("--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n");
+            fail(ResText(IDS_CLI_UNDO_WITHOUT_RULE));
         }
         return result;
     }
     const int rules = (options.shift ? 1 : 0) + (options.step ? 1 : 0) + (options.reference ? 1 : 0) +
                       (options.fromPhoto ? 1 : 0);
     if (rules > 1) {
-        fail("--shift, --step, --reference und --from-photo schließen einander aus");
+        fail(ResText(IDS_CLI_ONE_RULE));
     }
     if (options.moment && (options.shift || options.reference || options.fromPhoto)) {
-        fail(std::string(options.shift ? "--shift" : options.reference ? "--reference" : "--from-photo") +
-             " nimmt keinen Zeitpunkt (-m)");
+        fail(ResText(IDS_CLI_RULE_WITHOUT_MOMENT,
+                     {options.shift ? "--shift" : options.reference ? "--reference" : "--from-photo"}));
     }
     if (result.error.empty() && !options.moment && !options.shift && !options.reference && !options.fromPhoto) {
-        fail(options.step ? "--step verlangt den Zeitpunkt der ersten Datei (-m)" : "der Zeitpunkt fehlt (-m)");
+        fail(ResText(options.step ? IDS_CLI_STEP_NEEDS_MOMENT : IDS_CLI_NO_MOMENT));
     }
     if (result.error.empty() && options.paths.empty()) {
-        fail("keine Datei und kein Verzeichnis angegeben");
+        fail(ResText(IDS_CLI_NO_PATH));
     }
     return result;
-}
-
-std::optional<CTimeValue> ParseMoment(std::string_view text)
-{
-    if (text.starts_with('@')) {
-        const auto seconds = Digits(text.substr(1));
-        if (!seconds) {
-            return std::nullopt;
-        }
-        // A count beyond the range is refused like a picked moment beyond it.
-        return *seconds > static_cast<std::uint64_t>(INT32_MAX) ? CTimeValue(CTimeValue::kInvalid)
-                                                                 : CTimeValue(static_cast<std::int32_t>(*seconds));
-    }
-    // YYYY-MM-DD HH:MM:SS
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != ' ' && text[10] != 'T') ||
-        text[13] != ':' || text[16] != ':') {
-        return std::nullopt;
-    }
-    const auto year = Field(text, 0, 4);
-    const auto month = Field(text, 5, 2);
-    const auto day = Field(text, 8, 2);
-    const auto hour = Field(text, 11, 2);
-    const auto minute = Field(text, 14, 2);
-    const auto second = Field(text, 17, 2);
-    if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1 ||
-        *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
-        return std::nullopt;
-    }
-    // The dialog's pickers offer no day before 1970; the rule that turns a picked year before
-    // 1900 into 1970 must not reach a typed one.
-    if (*year < 1970) {
-        return CTimeValue(CTimeValue::kInvalid);
-    }
-    // Both pickers hold the typed day and time of day; the moment is composed from them as the
-    // dialog composes it.
-    SYSTEMTIME picked;
-    picked.wYear = static_cast<WORD>(*year);
-    picked.wMonth = static_cast<WORD>(*month);
-    picked.wDay = static_cast<WORD>(*day);
-    picked.wHour = static_cast<WORD>(*hour);
-    picked.wMinute = static_cast<WORD>(*minute);
-    picked.wSecond = static_cast<WORD>(*second);
-    const CTimeValue date = CTimeValue::FromSystemTime(picked);
-    const CTimeValue time = CTimeValue::FromSystemTime(picked);
-    return MakeStampMoment(date, time);
-}
-
-std::optional<std::int64_t> ParseShift(std::string_view text)
-{
-    std::int64_t sign = 1;
-    if (text.starts_with('+') || text.starts_with('-')) {
-        sign = text[0] == '-' ? -1 : 1;
-        text.remove_prefix(1);
-    }
-    std::int64_t days = 0;
-    if (const auto d = text.find('d'); d != std::string_view::npos) {
-        // At most 99999 days: more than any two moments that can be stored lie apart.
-        const auto count = d == 0 || d > 5 ? std::nullopt : Digits(text.substr(0, d));
-        if (!count) {
-            return std::nullopt;
-        }
-        days = static_cast<std::int64_t>(*count);
-        text.remove_prefix(d + 1);
-    }
-    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
-        return std::nullopt;
-    }
-    const auto hours = Field(text, 0, 2);
-    const auto minutes = Field(text, 3, 2);
-    const auto seconds = Field(text, 6, 2);
-    if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 59) {
-        return std::nullopt;
-    }
-    return sign * (((days * 24 + *hours) * 60 + *minutes) * 60 + *seconds);
-}
-
-std::optional<std::int64_t> ParseStep(std::string_view text)
-{
-    const auto seconds = Digits(text);
-    if (!seconds || *seconds < 1 || *seconds > static_cast<std::uint64_t>(INT32_MAX)) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(*seconds);
-}
-
-std::optional<TimeChoice> ParseTimes(std::string_view text)
-{
-    TimeChoice chosen{false, false, false};
-    while (true) {
-        const auto comma = text.find(',');
-        const std::string_view name = text.substr(0, comma);
-        bool* const flag = name == "c" ? &chosen.creation
-                           : name == "m" ? &chosen.lastWrite
-                           : name == "a" ? &chosen.lastAccess
-                                         : nullptr;
-        if (flag == nullptr || *flag) {
-            return std::nullopt;
-        }
-        *flag = true;
-        if (comma == std::string_view::npos) {
-            return chosen;
-        }
-        text.remove_prefix(comma + 1);
-    }
-}
-
-std::string EscapedPath(std::string_view path)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string escaped;
-    escaped.reserve(path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            escaped += "\\\\";
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else if (c == '\t') {
-            escaped += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            escaped += "\\x";
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 0xf];
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::string UsageText()
-{
-    return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
-           "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
-           "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
-           "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
-           "       " + kProgramName + " [...] --from-photo PFAD...\n"
-           "       " + kProgramName + " --undo\n"
-           "Weitere Hinweise mit: " +
-           kProgramName + " --help\n";
-}
-
-std::string HelpText()
-{
-    return std::string("Aufruf: ") + kProgramName +
-           " [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
-           "       " + kProgramName + " [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
-           "       " + kProgramName + " [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
-           "       " + kProgramName + " [...] --reference DATEI PFAD...\n"
-           "       " + kProgramName + " [...] --from-photo PFAD...\n"
-           "       " + kProgramName + " --undo\n"
-           "\n"
-           "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
-           "Zeitpunkt, nach denselben Regeln wie der Dialog von Chronak. Ein Verzeichnis steht für\n"
-           "alle Dateien darin; ohne -r bleiben seine Unterverzeichnisse außen vor.\n"
-           "\n"
-           "  -m \"JJJJ-MM-TT HH:MM:SS\"  Zeitpunkt als Tag und Uhrzeit in der lokalen Zeitzone (TZ)\n"
-           "  -m @SEKUNDEN             Zeitpunkt als Sekunden seit 01.01.1970 00:00:00 UTC\n"
-           "      --step SEKUNDEN      Fortlaufend: die erste Datei erhält den Zeitpunkt von -m, jede\n"
-           "                           weitere SEKUNDEN später, in natürlicher Namensfolge (IMG_2 vor\n"
-           "                           IMG_10, Groß- und Kleinschreibung gleich), Verzeichnis für\n"
-           "                           Verzeichnis\n"
-           "      --shift [+-][Nd]HH:MM:SS\n"
-           "                           Verschieben: jede Zeit um N Tage und HH:MM:SS von ihrem eigenen\n"
-           "                           Wert aus, vorwärts (+) oder zurück (-)\n"
-           "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI (einem\n"
-           "                           symbolischen Verweis wird gefolgt)\n"
-           "      --from-photo         Aufnahmedatum: jedes Foto erhält den Zeitpunkt, den seine\n"
-           "                           Kamera aufzeichnete (Exif DateTimeOriginal, sonst\n"
-           "                           DateTimeDigitized), in lokaler Zeit, außer das Foto nennt\n"
-           "                           seinen Abstand zu UTC; eine Datei ohne lesbares Aufnahmedatum\n"
-           "                           (auch eine symbolische Verknüpfung) wird übergangen und gezählt\n"
-           "      --times c,m,a        Welche Zeiten: c Erstellt, m Geändert, a Letzter Zugriff (jede\n"
-           "                           Auswahl; ohne die Option alle drei); die übrigen bleiben\n"
-           "  -n, --dry-run            je Datei die Zeiten ausgeben, die gesetzt würden; nichts ändern\n"
-           "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
-           "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
-           "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben; Steuerzeichen\n"
-           "                           und \\ im Namen als \\n, \\t, \\xHH, \\\\ geschrieben\n"
-           "  -0, --null               mit -v: jeden Pfad unverändert mit NUL statt Zeilenende\n"
-           "      --undo               den letzten Lauf (auch des Dialogs) rückgängig machen\n"
-           "  -h, --help               diese Hilfe anzeigen\n"
-           "      --version            die Version anzeigen\n"
-           "\n"
-           "Speicherbar sind Zeitpunkte vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC.\n"
-           "Die erste Datei, die sich nicht stempeln lässt, beendet den Lauf; spätere bleiben\n"
-           "unberührt. Eine Datei, die es nicht gibt, wird übergangen. Ein Verzeichnis oder eine\n"
-           "Datei, die nicht erreichbar ist (kein Zugriff, Pfad zu lang), wird genannt und gezählt.\n"
-           "\n"
-           "Rückgabewerte: 0 Erfolg, 1 eine Datei ließ sich nicht stempeln, etwas war nicht\n"
-           "erreichbar, die Ausgabe wurde nicht mehr gelesen oder --undo hatte nichts zurückzunehmen,\n"
-           "2 falscher Aufruf oder ein Zeitpunkt, der sich nicht speichern lässt.\n"
-           "\n"
-           "Mehr dazu: man " +
-           kProgramName + "\n";
-}
-
-std::string VersionText()
-{
-    return std::string(kProgramName) + " (Chronak) " + CHRONAK_VERSION + "\n";
 }
 
 }  // namespace chronak::cli

@@ -1,6 +1,8 @@
 #include "cli/progress_line.h"
 
-#include "cli/arguments.h"
+#include "cli/program.h"
+#include "res/resource.h"
+#include "res/string_table.h"
 
 namespace chronak::cli {
 
@@ -29,8 +31,7 @@ void ProgressLine::Count()
         return;
     }
     m_lastDraw = now;
-    m_shown = true;
-    m_err << '\r' << kProgramName << ": " << FilesText(m_files) << " gestempelt ...\x1b[K" << std::flush;
+    Draw(ResText(IDS_CLI_STAMPED_SO_FAR, {FilesText(m_files)}));
 }
 
 void ProgressLine::Draw(const std::string& text)

@@ -11,6 +11,11 @@
 #include <tuple>
 #include <utility>
 
+#include "cli/arguments.h"
+#include "cli/escaped_path.h"
+#include "cli/help_text.h"
+#include "cli/option_values.h"
+#include "cli/progress_line.h"
 #include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
 #include "res/resource.h"
@@ -80,7 +85,7 @@ public:
     void Unreached(const std::string& path) override
     {
         m_line.Erase();
-        m_streams.err << kProgramName << ": nicht erreichbar: " << EscapedPath(path) << '\n';
+        WriteLines(m_streams.err, ResText(IDS_CLI_UNREACHED, {EscapedPath(path)}));
     }
     bool Stamped(const std::string& path) override
     {
@@ -104,7 +109,7 @@ public:
     {
         if (m_options.dryRun) {
             m_line.Erase();
-            m_streams.out << EscapedPath(path) << ": kein Aufnahmedatum\n";
+            m_streams.out << ResText(IDS_CLI_NO_PHOTO_DATE, {EscapedPath(path)}) << '\n';
         }
     }
     bool CancelRequested() override { return false; }
@@ -140,14 +145,15 @@ std::string PlannedTimeText(const PreciseTime& time)
 std::string PlanLine(const std::string& path, const FileTimes& target, const TimeChoice& chosen)
 {
     std::string line = EscapedPath(path) + ":";
-    const std::tuple<bool, const char*, const PreciseTime*> times[] = {
-        {chosen.creation, "Erstellt", &target.creation},
-        {chosen.lastWrite, "Geändert", &target.lastWrite},
-        {chosen.lastAccess, "Letzter Zugriff", &target.lastAccess}};
+    const std::tuple<bool, unsigned, const PreciseTime*> times[] = {
+        {chosen.creation, IDS_TIME_CREATED, &target.creation},
+        {chosen.lastWrite, IDS_TIME_MODIFIED, &target.lastWrite},
+        {chosen.lastAccess, IDS_TIME_ACCESSED, &target.lastAccess}};
     bool first = true;
-    for (const auto& [set, name, time] : times) {
+    for (const auto& [set, nameId, time] : times) {
         if (set) {
-            line += std::string(std::exchange(first, false) ? " " : ", ") + name + " " + PlannedTimeText(*time);
+            line += std::string(std::exchange(first, false) ? " " : ", ") + ResText(nameId) + " " +
+                    PlannedTimeText(*time);
         }
     }
     return line + "\n";
@@ -229,9 +235,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     if (options.moment) {
         moment = ParseMoment(*options.moment);
         if (!moment) {
-            err << kProgramName << ": ungültiger Zeitpunkt „" << *options.moment
-                << "“: erwartet \"JJJJ-MM-TT HH:MM:SS\" oder @SEKUNDEN\n"
-                << UsageText();
+            err << kProgramName << ": " << ResText(IDS_CLI_BAD_MOMENT, {*options.moment}) << '\n' << UsageText();
             return kExitUsage;
         }
     }
@@ -255,7 +259,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         }
         const auto reference = lookup.file ? ReferenceRule::Of(*lookup.file) : std::nullopt;
         if (!reference) {
-            err << kProgramName << ": die Zeiten der Referenzdatei „" << shown << "“ lassen sich nicht lesen\n";
+            WriteLines(err, ResText(IDS_REFERENCE_UNREADABLE, {shown}));
             return kExitUsage;
         }
         if (const auto refusal = UnstorableReferenceText(shown, *reference, options.times)) {
@@ -317,8 +321,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         }
     } catch (const RunCancelled& stopped) {
         progress.Erase();
-        WriteLines(err, "Die Ausgabe wird nicht mehr gelesen: " + StampedCountText(stopped.filesStamped) +
-                            " Die übrigen blieben unverändert.");
+        WriteLines(err, ResText(IDS_CLI_OUTPUT_GONE, {StampedCountText(stopped.filesStamped)}));
         tellWithoutPhotoDate();
         tellIfUnrecorded();
         return kExitFileError;
@@ -327,7 +330,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         progress.Erase();
         ReportCommandFailure(std::current_exception(), false);
         if (!run.FailedFile().empty()) {
-            err << kProgramName << ": Datei: " << EscapedPath(run.FailedFile()) << '\n';
+            WriteLines(err, ResText(IDS_CLI_FAILED_FILE, {EscapedPath(run.FailedFile())}));
         }
         tellWithoutPhotoDate();
         tellIfUnrecorded();

@@ -7,8 +7,7 @@
 #include <span>
 #include <string>
 
-#include "cli/arguments.h"
-#include "cli/progress_line.h"
+#include "cli/program.h"
 
 namespace chronak::cli {
 

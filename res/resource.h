@@ -178,8 +178,8 @@
 #define IDS_ADV_FIELD_STRIDE 0x01EB
 #define IDS_ADV_NO_TIME_CHOSEN 0x01EC
 #define IDS_ADV_NO_REFERENCE_CHOSEN 0x01ED
-#define IDS_ADV_REFERENCE_UNREADABLE 0x01EE  // %1 the reference file
 // A reference file that cannot lend its times, said before any file is touched.
+#define IDS_REFERENCE_UNREADABLE 0x01EE  // %1 the reference
 #define IDS_REFERENCE_NOT_A_FILE 0x01EF  // %1 the reference
 #define IDS_REFERENCE_TIME_UNSTORABLE 0x01F0  // %1 the reference, %2 which time, %3 its day and time (UTC)
 
@@ -187,8 +187,33 @@
 #define IDS_PLANNED_NONE 0x01F8
 #define IDS_PLANNED_ONE 0x01F9  // %1 the files
 #define IDS_PLANNED_MANY 0x01FA
-#define IDS_CLI_TIMES_TWICE 0x01FB
+#define IDS_CLI_GIVEN_TWICE 0x01FB  // %1 the option
 #define IDS_CLI_NULL_WITHOUT_VERBOSE 0x01FC
+#define IDS_CLI_NEEDS_VALUE 0x0200  // %1 the option
+#define IDS_CLI_NEEDS_MOMENT 0x0201  // %1 the option
+#define IDS_CLI_NEEDS_FILE 0x0202  // %1 the option
+#define IDS_CLI_BAD_SHIFT 0x0203  // %1 the value given
+#define IDS_CLI_BAD_STEP 0x0204  // %1 the value given
+#define IDS_CLI_BAD_TIMES 0x0205  // %1 the value given
+#define IDS_CLI_BAD_MOMENT 0x0206  // %1 the value given
+#define IDS_CLI_UNKNOWN_OPTION 0x0207  // %1 the option
+#define IDS_CLI_UNDO_ALONE 0x0208
+#define IDS_CLI_UNDO_WITHOUT_RULE 0x0209
+#define IDS_CLI_ONE_RULE 0x020A
+#define IDS_CLI_RULE_WITHOUT_MOMENT 0x020B  // %1 the option
+#define IDS_CLI_STEP_NEEDS_MOMENT 0x020C
+#define IDS_CLI_NO_MOMENT 0x020D
+#define IDS_CLI_NO_PATH 0x020E
+// What a run of it says as it goes and at its end.
+#define IDS_CLI_UNREACHED 0x0210  // %1 the path
+#define IDS_CLI_NO_PHOTO_DATE 0x0211  // %1 the path
+#define IDS_CLI_OUTPUT_GONE 0x0212  // %1 the sentence that counts the stamped files
+#define IDS_CLI_FAILED_FILE 0x0213  // %1 the path
+#define IDS_CLI_STAMPED_SO_FAR 0x0214  // %1 the files
+// Its usage and --help: %1 the program's name.
+#define IDS_CLI_SYNOPSIS 0x0220
+#define IDS_CLI_SEE_HELP 0x0221
+#define IDS_CLI_HELP 0x0222
 
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why

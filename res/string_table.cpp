@@ -162,7 +162,7 @@ constexpr Entry kStrings[] = {
     {IDS_ADV_NO_TIME_CHOSEN, "Bitte wählen Sie mindestens eine der Zeiten Erstellt, Geändert und Letzter Zugriff. "
                              "Es wurde nichts geändert."},
     {IDS_ADV_NO_REFERENCE_CHOSEN, "Bitte wählen Sie genau eine Referenzdatei. Es wurde nichts geändert."},
-    {IDS_ADV_REFERENCE_UNREADABLE, "Die Zeiten der Referenzdatei „%1“ lassen sich nicht lesen. Es wurde nichts geändert."},
+    {IDS_REFERENCE_UNREADABLE, "Die Zeiten der Referenzdatei „%1“ lassen sich nicht lesen. Es wurde nichts geändert."},
     {IDS_REFERENCE_NOT_A_FILE, "„%1“ ist keine reguläre Datei und kann nicht als Referenzdatei dienen. "
                                "Es wurde nichts geändert."},
     {IDS_REFERENCE_TIME_UNSTORABLE, "Die Zeit „%2“ der Referenzdatei „%1“ (%3 UTC) lässt sich nicht als Zeitstempel "
@@ -171,8 +171,79 @@ constexpr Entry kStrings[] = {
     {IDS_PLANNED_NONE, "Keine Datei würde gestempelt."},
     {IDS_PLANNED_ONE, "%1 würde gestempelt."},
     {IDS_PLANNED_MANY, "%1 würden gestempelt."},
-    {IDS_CLI_TIMES_TWICE, "--times ist mehr als einmal angegeben"},
+    {IDS_CLI_GIVEN_TWICE, "%1 ist mehr als einmal angegeben"},
     {IDS_CLI_NULL_WITHOUT_VERBOSE, "-0 gilt nur zusammen mit -v"},
+    {IDS_CLI_NEEDS_VALUE, "%1 verlangt einen Wert"},
+    {IDS_CLI_NEEDS_MOMENT, "%1 verlangt einen Zeitpunkt"},
+    {IDS_CLI_NEEDS_FILE, "%1 verlangt eine Datei"},
+    {IDS_CLI_BAD_SHIFT, "ungültige Verschiebung „%1“: erwartet [+-][Nd]HH:MM:SS"},
+    {IDS_CLI_BAD_STEP, "ungültiger Abstand „%1“: erwartet ganze Sekunden von 1 bis 2147483647"},
+    {IDS_CLI_BAD_TIMES, "ungültige Zeiten „%1“: erwartet c, m und/oder a, durch Kommas getrennt"},
+    {IDS_CLI_BAD_MOMENT, "ungültiger Zeitpunkt „%1“: erwartet \"JJJJ-MM-TT HH:MM:SS\" oder @SEKUNDEN"},
+    {IDS_CLI_UNKNOWN_OPTION, "unbekannte Option „%1“"},
+    {IDS_CLI_UNDO_ALONE, "--undo nimmt weder Zeitpunkt noch Pfade"},
+    {IDS_CLI_UNDO_WITHOUT_RULE, "--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n"},
+    {IDS_CLI_ONE_RULE, "--shift, --step, --reference und --from-photo schließen einander aus"},
+    {IDS_CLI_RULE_WITHOUT_MOMENT, "%1 nimmt keinen Zeitpunkt (-m)"},
+    {IDS_CLI_STEP_NEEDS_MOMENT, "--step verlangt den Zeitpunkt der ersten Datei (-m)"},
+    {IDS_CLI_NO_MOMENT, "der Zeitpunkt fehlt (-m)"},
+    {IDS_CLI_NO_PATH, "keine Datei und kein Verzeichnis angegeben"},
+    {IDS_CLI_UNREACHED, "nicht erreichbar: %1"},
+    {IDS_CLI_NO_PHOTO_DATE, "%1: kein Aufnahmedatum"},
+    {IDS_CLI_OUTPUT_GONE, "Die Ausgabe wird nicht mehr gelesen: %1 Die übrigen blieben unverändert."},
+    {IDS_CLI_FAILED_FILE, "Datei: %1"},
+    {IDS_CLI_STAMPED_SO_FAR, "%1 gestempelt"},
+    {IDS_CLI_SYNOPSIS,
+     "Aufruf: %1 [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
+     "       %1 [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
+     "       %1 [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
+     "       %1 [...] --reference DATEI PFAD...\n"
+     "       %1 [...] --from-photo PFAD...\n"
+     "       %1 --undo"},
+    {IDS_CLI_SEE_HELP, "Weitere Hinweise mit: %1 --help"},
+    {IDS_CLI_HELP,
+     "Setzt Erstellungs-, Änderungs- und Zugriffszeit jeder angegebenen Datei auf den\n"
+     "Zeitpunkt, nach denselben Regeln wie der Dialog von Chronak. Ein Verzeichnis steht für\n"
+     "alle Dateien darin; ohne -r bleiben seine Unterverzeichnisse außen vor.\n"
+     "\n"
+     "  -m \"JJJJ-MM-TT HH:MM:SS\"  Zeitpunkt als Tag und Uhrzeit in der lokalen Zeitzone (TZ)\n"
+     "  -m @SEKUNDEN             Zeitpunkt als Sekunden seit 01.01.1970 00:00:00 UTC\n"
+     "      --step SEKUNDEN      Fortlaufend: die erste Datei erhält den Zeitpunkt von -m, jede\n"
+     "                           weitere SEKUNDEN später, in natürlicher Namensfolge (IMG_2 vor\n"
+     "                           IMG_10, Groß- und Kleinschreibung gleich), Verzeichnis für\n"
+     "                           Verzeichnis\n"
+     "      --shift [+-][Nd]HH:MM:SS\n"
+     "                           Verschieben: jede Zeit um N Tage und HH:MM:SS von ihrem eigenen\n"
+     "                           Wert aus, vorwärts (+) oder zurück (-)\n"
+     "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI (einem\n"
+     "                           symbolischen Verweis wird gefolgt)\n"
+     "      --from-photo         Aufnahmedatum: jedes Foto erhält den Zeitpunkt, den seine\n"
+     "                           Kamera aufzeichnete (Exif DateTimeOriginal, sonst\n"
+     "                           DateTimeDigitized), in lokaler Zeit, außer das Foto nennt\n"
+     "                           seinen Abstand zu UTC; eine Datei ohne lesbares Aufnahmedatum\n"
+     "                           (auch eine symbolische Verknüpfung) wird übergangen und gezählt\n"
+     "      --times c,m,a        Welche Zeiten: c Erstellt, m Geändert, a Letzter Zugriff (jede\n"
+     "                           Auswahl; ohne die Option alle drei); die übrigen bleiben\n"
+     "  -n, --dry-run            je Datei die Zeiten ausgeben, die gesetzt würden; nichts ändern\n"
+     "  -r, --recursive          Unterverzeichnisse mit einbeziehen\n"
+     "  -y, --yes                wird angenommen und bewirkt nichts: es wird nie gefragt\n"
+     "  -v, --verbose            jede gestempelte Datei in einer Zeile ausgeben; Steuerzeichen\n"
+     "                           und \\ im Namen als \\n, \\t, \\xHH, \\\\ geschrieben\n"
+     "  -0, --null               mit -v: jeden Pfad unverändert mit NUL statt Zeilenende\n"
+     "      --undo               den letzten Lauf (auch des Dialogs) rückgängig machen\n"
+     "  -h, --help               diese Hilfe anzeigen\n"
+     "      --version            die Version anzeigen\n"
+     "\n"
+     "Speicherbar sind Zeitpunkte vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC.\n"
+     "Die erste Datei, die sich nicht stempeln lässt, beendet den Lauf; spätere bleiben\n"
+     "unberührt. Eine Datei, die es nicht gibt, wird übergangen. Ein Verzeichnis oder eine\n"
+     "Datei, die nicht erreichbar ist (kein Zugriff, Pfad zu lang), wird genannt und gezählt.\n"
+     "\n"
+     "Rückgabewerte: 0 Erfolg, 1 eine Datei ließ sich nicht stempeln, etwas war nicht\n"
+     "erreichbar, die Ausgabe wurde nicht mehr gelesen oder --undo hatte nichts zurückzunehmen,\n"
+     "2 falscher Aufruf oder ein Zeitpunkt, der sich nicht speichern lässt.\n"
+     "\n"
+     "Mehr dazu: man %1"},
     {AFX_IDP_FILE_NONE, "eine unbenannte Datei"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Die Hilfe konnte nicht aufgerufen werden."},
     {AFX_IDP_INTERNAL_FAILURE, "Interner Anwendungsfehler."},

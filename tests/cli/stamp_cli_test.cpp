@@ -11,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
+#include "cli/escaped_path.h"
+#include "cli/help_text.h"
+#include "cli/option_values.h"
+#include "cli/progress_line.h"
 #include "cli/stamp_cli.h"
 #include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
 #include "platform/testing/faulty_file_system.h"
+#include "stamp/advanced_commands.h"
 #include "stamp/run_history.h"
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
@@ -510,6 +516,36 @@ TEST(CliRun, RefusesAMomentOutOfRangeWithTheDialogsText)
                    "chronak-stamp: Bitte wählen Sie einen Zeitpunkt zwischen dem 01.01.1970, 01:00:01 Uhr und dem "
                    "19.01.2038, 04:14:07 Uhr.\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, before);
+}
+
+// A reference whose times cannot be read is refused in the words of the extended dialog's box, one
+// line of standard error, before any file is touched; so is a link that leads nowhere, which
+// chronak-stamp follows.
+TEST(CliRun, RefusesAReferenceThatCannotBeReadWithTheDialogsText)
+{
+    const test::TempDir dir;
+    test::WriteFile(dir / "a", "a");
+    test::SetTimes(dir / "a", 1000000000, 5, 1000000000, 7);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    const auto refusal = [](const std::string& reference) {
+        return "Die Zeiten der Referenzdatei „" + reference + "“ lassen sich nicht lesen. Es wurde nichts geändert.";
+    };
+    AdvancedRequest request;
+    request.mode = AdvancedMode::Reference;
+    request.referencePath = dir / "missing";
+    const test::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(MakeTargetRule(request), nullptr);
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests.front().text, refusal(dir / "missing"));
+    for (const std::string& reference : {dir / "missing", dir / "dangling"}) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunWith({"--reference", reference, dir / "a"}, out, err), kExitUsage) << reference;
+        EXPECT_EQ(err, "chronak-stamp: " + refusal(reference) + "\n");
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(test::LStat(dir / "a").st_mtim.tv_nsec, 7);
+        EXPECT_EQ(test::LStat(dir / "a").st_atim.tv_nsec, 5);
+    }
 }
 
 TEST(CliRun, HelpAndVersionGoToStandardOutput)
