@@ -6,8 +6,8 @@
 
 #include <map>
 
+#include "dialog_model/advanced_dialog_model.h"
 #include "res/dialog_template.h"
-#include "ui/advanced_dialog_model.h"
 #include "ui/dialog_geometry.h"
 
 namespace chronak::qt {

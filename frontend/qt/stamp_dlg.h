@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "dialog_model/advanced_dialog_model.h"
+#include "dialog_model/stamp_dialog_model.h"
 #include "frontend/qt/given_paths_handover.h"
 #include "frontend/qt/hyperlink.h"
 #include "frontend/qt/pickers.h"
-#include "ui/dialog_geometry.h"
 #include "res/dialog_template.h"
-#include "ui/advanced_dialog_model.h"
-#include "ui/stamp_dialog_model.h"
+#include "ui/dialog_geometry.h"
 
 class QLabel;
 class QMimeData;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/advanced_dialog_model.h"
+#include "dialog_model/advanced_dialog_model.h"
 #include "ui/stamp_app.h"
 
 namespace chronak::win32 {

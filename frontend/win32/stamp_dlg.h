@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dialog_model/advanced_dialog_model.h"
+#include "dialog_model/stamp_dialog_model.h"
 #include "frontend/win32/hyperlink.h"
 #include "frontend/win32/pickers.h"
-#include "ui/advanced_dialog_model.h"
-#include "ui/stamp_dialog_model.h"
 
 namespace chronak::win32 {
 

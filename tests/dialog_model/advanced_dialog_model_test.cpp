@@ -1,6 +1,6 @@
 // The extended dialog without widgets: controls that hold what they are told, pickers of the
 // main dialog that answer as told, scripted choosers and answers, real files.
-#include "ui/advanced_dialog_model.h"
+#include "dialog_model/advanced_dialog_model.h"
 
 #include <gtest/gtest.h>
 

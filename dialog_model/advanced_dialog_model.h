@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "dialog_model/stamp_dialog_model.h"
 #include "stamp/advanced_commands.h"
-#include "ui/stamp_dialog_model.h"
 
 namespace chronak {
 

@@ -1,4 +1,4 @@
-#include "ui/advanced_dialog_model.h"
+#include "dialog_model/advanced_dialog_model.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 // The main dialog without widgets: pickers that answer as told, scripted dialogs and answers,
 // real files.
-#include "ui/stamp_dialog_model.h"
+#include "dialog_model/stamp_dialog_model.h"
 
 #include <gtest/gtest.h>
 

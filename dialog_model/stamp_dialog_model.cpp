@@ -1,4 +1,4 @@
-#include "ui/stamp_dialog_model.h"
+#include "dialog_model/stamp_dialog_model.h"
 
 #include <utility>
 
