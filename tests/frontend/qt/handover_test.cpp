@@ -375,7 +375,8 @@ private slots:
         QVERIFY(later.Started());
         QTRY_VERIFY_WITH_TIMEOUT(later.Ended(), kLongWait);
         QVERIFY(later.EndedWell());
-        QCOMPARE(dialog.dlg.m_model.GivenPathsLine(), std::string("3 Dateien übergeben"));
+        // The start ends once it has said to take the paths; the dialog reads that word after.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.dlg.m_model.GivenPathsLine(), std::string("3 Dateien übergeben"), kLongWait);
     }
 
     // A file manager that starts the program once per file, two hundred at once: every path
