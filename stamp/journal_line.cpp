@@ -391,13 +391,6 @@ bool PlainAbsolutePath(std::string_view path)
 
 }  // namespace
 
-std::string EscapeJournalPath(std::string_view path)
-{
-    std::string text(3 * path.size(), '\0');
-    text.resize(static_cast<std::size_t>(WriteEscaped(text.data(), path) - text.data()));
-    return text;
-}
-
 std::optional<std::string> UnescapeJournalPath(std::string_view text)
 {
     std::string path;
@@ -561,7 +554,7 @@ std::optional<FileRecord> ParseJournalEntry(std::string_view line, bool extended
     if (line.size() > kLongestJournalLine) {
         return std::nullopt;
     }
-    std::string_view identity, access, write, record;
+    std::string_view identity, record;
     FileRecord entry;
     if (!NextField(line, identity) || !ParseIdentity(identity, entry.identity)) {
         return std::nullopt;

@@ -94,7 +94,6 @@ struct JournaledRun {
 // the 64 KiB an extended attribute holds at most, in hex, with the rest of the fields.
 inline constexpr std::size_t kLongestJournalLine = 3 * 4096 + 2 * 65536 + 512;
 
-std::string EscapeJournalPath(std::string_view path);
 std::optional<std::string> UnescapeJournalPath(std::string_view text);
 
 std::string JournalHeaderLine(const JournalHeader& header);

@@ -100,8 +100,6 @@ public:
     std::optional<Journal> LastRun();
     // True once after a run of this process whose journal could not be kept anywhere.
     bool TakeUnrecordedRun();
-    // True while the last run of this process could not be kept: told to the user at its end.
-    bool LastRunUnrecorded() const { return m_lastRunUnrecorded; }
     // Marks a journal's run as taken back, or one that cannot be as told so; a later LastRun
     // offers the run before it.
     void SetAside(const Journal& journal);

@@ -110,10 +110,12 @@ TEST_F(RunHistoryTest, AJournalTheUndoCannotReadIsNamedAndTheRunBeforeIsOfferedO
         {"an empty journal", [&](const std::string& path) { WriteFile(path, "", 0600); }},
         {"the stamped file's line under another moment", [&](const std::string& path) {
              const struct stat status = LStat(file);
-             WriteFile(path, "chronak-journal 2 started 1768380000 moment 1055766675\n" +
-                                 std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + " " +
-                                 fields.substr(4) + EscapeJournalPath(std::filesystem::canonical(file).string()) + "\n",
-                       0600);
+             FileRecord record;
+             record.path = std::filesystem::canonical(file).string();
+             record.identity = {status.st_dev, status.st_ino};
+             record.written = {{1055766615, 0}, {1055766615, 0}};
+             record.previous.lastAccess = record.previous.lastWrite = {1000000000, 0};
+             WriteFile(path, "chronak-journal 2 started 1768380000 moment 1055766675\n" + JournalEntryLine(record), 0600);
          }},
         {"a path of 70,000 bytes", [&](const std::string& path) {
              WriteFile(path, header + fields + "/" + std::string(70000, 'p') + "\n", 0600);
