@@ -221,6 +221,9 @@ std::optional<JournalHeader> ParseJournalHeader(std::string_view line)
 {
     JournalHeader header;
     std::int32_t seconds = 0;
+    if (line.size() > kLongestJournalHeader) {
+        return std::nullopt;
+    }
     if (line.starts_with(kExtendedJournalMagic)) {
         line.remove_prefix(kExtendedJournalMagic.size());
         if (!line.starts_with(" started ")) {

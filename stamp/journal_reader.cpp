@@ -9,9 +9,6 @@ namespace chronak {
 
 namespace {
 
-// How much of a journal is read at a time.
-constexpr std::size_t kChunk = 64 * 1024;
-
 // A header its run was killed before it had written: the zeros of the run's window, or the
 // beginning of a header before them. No change was made after it.
 bool TornHeader(std::string_view text)
@@ -41,13 +38,13 @@ bool TornHeader(std::string_view text)
 
 }  // namespace
 
-std::unique_ptr<JournalReader> JournalReader::Open(const std::string& path, StateFileState& state)
+std::unique_ptr<JournalReader> JournalReader::Open(const std::string& path, StateFileState& state, std::size_t chunk)
 {
     auto file = StateStorage().Open(path, state);
     if (!file) {
         return nullptr;
     }
-    return std::unique_ptr<JournalReader>(new JournalReader(std::move(file)));
+    return std::unique_ptr<JournalReader>(new JournalReader(std::move(file), std::max<std::size_t>(chunk, 1)));
 }
 
 bool JournalReader::ReadHeader()
@@ -56,7 +53,7 @@ bool JournalReader::ReadHeader()
         return m_header.has_value();
     }
     m_headerRead = true;
-    std::string text(512, '\0');
+    std::string text(kLongestJournalHeader + 1, '\0');
     const std::int64_t read = m_file->ReadAt(0, text);
     if (read < 0) {
         return false;
@@ -73,7 +70,7 @@ bool JournalReader::ReadHeader()
     std::uint64_t end = m_file->Size();
     std::string chunk;
     while (end > m_linesStart) {
-        const std::uint64_t start = end > m_linesStart + kChunk ? end - kChunk : m_linesStart;
+        const std::uint64_t start = end > m_linesStart + m_chunk ? end - m_chunk : m_linesStart;
         chunk.assign(static_cast<std::size_t>(end - start), '\0');
         if (m_file->ReadAt(start, chunk) != static_cast<std::int64_t>(chunk.size())) {
             m_header.reset();
@@ -106,11 +103,11 @@ bool JournalReader::ForEachLine(const std::function<bool(const FileRecord&, std:
     std::optional<FileRecord> held;
     std::uint64_t heldAt = 0;
     std::string buffer;
-    std::string chunk(kChunk, '\0');
+    std::string chunk(m_chunk, '\0');
     std::uint64_t at = m_linesStart;      // where buffer starts in the file
     std::uint64_t readTo = m_linesStart;  // what has been read
     while (readTo < m_linesEnd) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_linesEnd - readTo));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunk, m_linesEnd - readTo));
         const std::int64_t read = m_file->ReadAt(readTo, std::span<char>(chunk.data(), want));
         if (read <= 0) {
             return false;
@@ -161,7 +158,7 @@ bool JournalReader::ForEachLineBackwards(const std::function<bool(const FileReco
     std::string chunk;
     std::uint64_t cursor = m_linesEnd;
     while (cursor > m_linesStart) {
-        const std::uint64_t start = cursor - std::min<std::uint64_t>(kChunk, cursor - m_linesStart);
+        const std::uint64_t start = cursor - std::min<std::uint64_t>(m_chunk, cursor - m_linesStart);
         chunk.assign(static_cast<std::size_t>(cursor - start), '\0');
         if (m_file->ReadAt(start, chunk) != static_cast<std::int64_t>(chunk.size())) {
             return false;
@@ -232,9 +229,9 @@ bool JournalReader::CopyTo(IAppendOnlyFile& out, std::uint64_t upTo, const std::
         return false;
     }
     upTo = std::min(upTo, m_linesEnd);
-    std::string chunk(kChunk, '\0');
+    std::string chunk(m_chunk, '\0');
     for (std::uint64_t at = m_linesStart; at < upTo;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, upTo - at));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunk, upTo - at));
         const std::int64_t read = m_file->ReadAt(at, std::span<char>(chunk.data(), want));
         if (read <= 0 || !out.Append(std::string_view(chunk.data(), static_cast<std::size_t>(read)))) {
             return false;

@@ -2,6 +2,7 @@
 // check and count it, backwards to take its run back, in memory that does not grow with it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,11 +15,16 @@
 
 namespace chronak {
 
+// How much of a journal a reader takes at a time.
+inline constexpr std::size_t kJournalChunk = 64 * 1024;
+
 // One journal opened for reading.
 class JournalReader {
 public:
-    // nullopt with the state of the open when it is no file to read.
-    static std::unique_ptr<JournalReader> Open(const std::string& path, StateFileState& state);
+    // nullptr with the state of the open when it is no file to read. chunk: how many bytes it
+    // reads at a time (at least one); what it reads does not depend on it.
+    static std::unique_ptr<JournalReader> Open(const std::string& path, StateFileState& state,
+                                               std::size_t chunk = kJournalChunk);
 
     // The header; nullopt when it is torn (the run changed nothing) or not a run's.
     std::optional<JournalHeader> Header();
@@ -35,11 +41,13 @@ public:
     bool CopyTo(IAppendOnlyFile& out, std::uint64_t upTo, const std::vector<std::uint64_t>& lines);
 
 private:
-    explicit JournalReader(std::unique_ptr<IStateFileReader> file) : m_file(std::move(file)) {}
+    JournalReader(std::unique_ptr<IStateFileReader> file, std::size_t chunk)
+        : m_file(std::move(file)), m_chunk(chunk) {}
     bool ReadHeader();
     bool LineAt(std::uint64_t offset, std::string& line);
 
     std::unique_ptr<IStateFileReader> m_file;
+    std::size_t m_chunk;
     bool m_headerRead = false;
     bool m_headerTorn = false;
     std::optional<JournalHeader> m_header;

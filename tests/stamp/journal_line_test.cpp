@@ -191,6 +191,9 @@ TEST(JournalText, AnythingARunCannotHaveWrittenMakesTheJournalUnreadable)
         {"a moment beyond 32 bits", "chronak-journal 2 started 1768380000 moment 4294967296\n" + good},
         {"a moment of 0", "chronak-journal 2 started 1768380000 moment 0\n" + good},
         {"a negative start", "chronak-journal 2 started -5 moment 1055766615\n" + good},
+        // Longer than the undo's reader takes a header: what it refuses is no journal here either.
+        {"a header of 600 more digits", "chronak-journal 2 started " + std::string(600, '0') +
+                                            "1768380000 moment 1055766615\n" + good},
         {"a line with CRLF", header + good.substr(0, good.size() - 1) + "\r\n"},
         {"a path with ..", header + fields + "- /a/%2E%2E/etc/passwd\n"},
         {"a path with %2F..", header + fields + "- /a%2F..%2Fb\n"},

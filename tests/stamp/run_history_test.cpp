@@ -385,5 +385,45 @@ TEST_F(RunHistoryTest, ATornJournalOfAShiftBackIsTakenBackAsFarAsItsWholeLines)
     }
 }
 
+// However few bytes the undo's reader takes at a time, it reads a run's journal as it reads it in
+// one piece: the same lines at the same places, first to last and last to first, a torn last
+// line left out.
+TEST_F(RunHistoryTest, AJournalReadInChunksOfAnySizeGivesTheSameLinesBothWays)
+{
+    MakeFiles(6);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    const auto names = JournalNames();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string journal = JournalFolder() + "/" + names[0];
+    WriteFile(journal, ReadFile(journal) + "1:2 1055766615.0000", 0600);
+
+    using Lines = std::vector<std::pair<std::string, std::uint64_t>>;
+    const auto read = [&](std::size_t chunk, Lines& forwards, Lines& backwards) {
+        StateFileState state = StateFileState::Failed;
+        const auto reader = JournalReader::Open(journal, state, chunk);
+        ASSERT_TRUE(reader) << static_cast<int>(state);
+        ASSERT_TRUE(reader->Header());
+        EXPECT_TRUE(reader->ForEachLine([&](const FileRecord& record, std::uint64_t at) {
+            forwards.emplace_back(record.path, at);
+            return true;
+        }));
+        EXPECT_TRUE(reader->ForEachLineBackwards([&](const FileRecord& record, std::uint64_t at) {
+            backwards.emplace_back(record.path, at);
+            return true;
+        }));
+    };
+    Lines whole, wholeBackwards;
+    read(kJournalChunk, whole, wholeBackwards);
+    ASSERT_EQ(whole.size(), 6u);
+    EXPECT_EQ(Lines(whole.rbegin(), whole.rend()), wholeBackwards);
+    for (const std::size_t chunk : {1, 2, 7, 100}) {
+        SCOPED_TRACE(chunk);
+        Lines forwards, backwards;
+        read(chunk, forwards, backwards);
+        EXPECT_EQ(forwards, whole);
+        EXPECT_EQ(backwards, wholeBackwards);
+    }
+}
+
 }  // namespace
 }  // namespace chronak::test
