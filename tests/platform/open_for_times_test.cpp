@@ -14,12 +14,13 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/api/win_errors.h"
 #include "tests/support/folder_listing.h"
+#include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 
 // The journal keeps what the look at an entry read: the stamp may write only to the file looked
 // at. A look through a listing opens the file first and so keeps it whatever comes under its name;

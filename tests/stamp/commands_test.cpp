@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/system_time.h"
 #include "tests/support/test_support.h"
@@ -21,8 +22,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION;
 constexpr char kFilesQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
 constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verwehrt.";

@@ -19,6 +19,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 #include "tests/support/unreachable_tree.h"
 #include "ui/progress.h"
 
@@ -186,7 +187,7 @@ TEST_F(WalkTest, AtTheDescriptorLimitADeepFileIsStampedOrTheRunSaysWhy)
             ScriptedMessageBoxes answers({IDYES});
             int choice = 0;
             try {
-                StampFolder(dir.path(), CTimeValue(kMoment), choice);
+                StampFolder(dir.path(), CTimeValue(kJune), choice);
             } catch (const CFileException& e) {
                 std::string message;
                 e.GetErrorMessage(message);
@@ -486,7 +487,7 @@ TEST_F(WalkTest, AFolderWhosePatternDoesNotFitThePathLimitIsPassedOver)
         Walk(dir.path(), answers, choice);  // no error
         for (std::size_t level = 0; level < lengths.size(); ++level) {
             const bool fits = lengths[level] + 4 < PathLimit();
-            EXPECT_EQ(chain.FileTime(level), fits ? kMoment : kOld) << "length " << lengths[level];
+            EXPECT_EQ(chain.FileTime(level), fits ? kJune : kOld) << "length " << lengths[level];
         }
     }
 }

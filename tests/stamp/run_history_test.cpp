@@ -17,6 +17,7 @@
 #include "stamp/run_journal.h"
 #include "stamp/undo.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 
 namespace chronak::test {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(RunHistoryTest, ARunThatEndedAtARefusedFileCountsAndTakesBackOnlyTheFileI
         const ScopedFileSystem scope(fs);
         std::optional<CFileException> failure;
         try {
-            RunFilesCommand(CTimeValue(kMoment));
+            RunFilesCommand(CTimeValue(kJune));
         } catch (const CFileException& error) {
             failure = error;
         }
@@ -315,7 +316,7 @@ TEST_F(RunHistoryTest, ARunThatEndedAtARefusedFileCountsAndTakesBackOnlyTheFileI
     ASSERT_TRUE(IsUntouched(b));
     ASSERT_TRUE(IsUntouched(c));
     // Another program gives b the very moment afterwards.
-    SetTimes(b, kMoment, 0, kMoment, 0);
+    SetTimes(b, kJune, 0, kJune, 0);
 
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);

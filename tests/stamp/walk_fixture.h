@@ -32,14 +32,13 @@
 #include "stamp/run_history.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
 
-inline constexpr std::int64_t kOld = 1000000000;      // the times before stamping
-inline constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16
 
 // The subfolder question as the program shows it: a Yes/No box with the icon rule applied.
 inline constexpr UINT kQuestionBox = MB_YESNO | MB_ICONEXCLAMATION;
@@ -81,7 +80,7 @@ protected:
         answers.whileShown = [this](const MessageBoxRequest&) { log.push_back("ask"); };
         {
             ScopedFileSystem scope(fs);
-            StampFolder(path, CTimeValue(kMoment), choice);
+            StampFolder(path, CTimeValue(kJune), choice);
         }
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
@@ -98,7 +97,7 @@ protected:
     };
 
     // The folder command on a chosen folder through the seam, answering Yes to both questions.
-    CommandOutcome RunCommandSayingYes(const std::string& folder, CTimeValue moment = CTimeValue(kMoment))
+    CommandOutcome RunCommandSayingYes(const std::string& folder, CTimeValue moment = CTimeValue(kJune))
     {
         ScriptedMessageBoxes answers({IDYES, IDYES}, true);
         ScriptedFolderBrowser browser;
@@ -139,7 +138,7 @@ protected:
     static bool IsStamped(const std::string& path)
     {
         const struct stat st = LStat(path);
-        return st.st_mtim.tv_sec == kMoment && st.st_atim.tv_sec == kMoment &&
+        return st.st_mtim.tv_sec == kJune && st.st_atim.tv_sec == kJune &&
                st.st_mtim.tv_nsec == 0;
     }
     static bool IsUntouched(const std::string& path)

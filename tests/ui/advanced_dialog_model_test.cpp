@@ -14,6 +14,7 @@
 #include "res/dialog_template.h"
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/system_time.h"
@@ -22,9 +23,7 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;   // 2001-09-09 03:46:40 in Berlin
 constexpr std::int64_t kOldAccess = 1000000500;
-constexpr std::int64_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
 // Controls that keep what the model and the test put in them.
 class FakeControls final : public IDialogControls {

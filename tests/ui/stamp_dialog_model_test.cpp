@@ -14,6 +14,7 @@
 
 #include "stamp/commands.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/system_time.h"
@@ -22,8 +23,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int64_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
 class StampDialogModelTest : public ::testing::Test {
 protected:

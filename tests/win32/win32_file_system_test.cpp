@@ -8,13 +8,14 @@
 #include <string>
 
 #include "platform/api/file_time.h"
+#include "tests/support/moments.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int64_t kJune = 1055766615;
+using chronak::test::kOld;
+using chronak::test::kJune;
 
 class Win32FileSystemTest : public ::testing::Test {
 protected:

@@ -16,14 +16,13 @@
 #include "stamp/run_journal.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kJune = 1055766615;
 constexpr char kSharingViolation[] =
     "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.";
 constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verwehrt.";

@@ -21,6 +21,7 @@
 #include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/journaled_dialog_test.h"
 #include "tests/frontend/qt/screenshots.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
@@ -31,7 +32,7 @@ using namespace chronak::qt;
 
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 constexpr std::int64_t kOldAccess = 1000000500;
 
 // Runs body once on the extended dialog as soon as it is up, modal over the main dialog; the body

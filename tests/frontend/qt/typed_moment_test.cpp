@@ -9,6 +9,7 @@
 
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 #include "ui/stamp_app.h"
@@ -19,7 +20,7 @@ using namespace chronak::qt;
 namespace {
 
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 constexpr qint64 kRefused = -1;
 const char kRangeText[] =
     "Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
