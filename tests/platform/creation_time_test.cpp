@@ -85,12 +85,7 @@ protected:
     test::TempDir dir;
     test::ScopedTimeZone tz{"UTC0"};
 
-    std::string MakeFile(const std::string& name)
-    {
-        test::WriteFile(dir / name, "x");
-        test::SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name); }
 };
 
 TEST_F(CreationTimeTest, StampRecordsTheMomentWhereSambaReadsItAndStatusReadsItBack)

@@ -46,10 +46,8 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItWasLookedAtIsLeftToWhoeverReplaced
             const bool unchanged = std::string(c.name) == "unchanged";
             test::TempDir dir;
             const std::string path = dir / "entry";
-            test::WriteFile(dir / "target", "x");
-            test::SetTimes(dir / "target", kOld, 0, kOld, 0);
-            test::WriteFile(path, "x");
-            test::SetTimes(path, kOld, 0, kOld, 0);
+            test::MakeFile(dir / "target");
+            test::MakeFile(path);
             // A second name keeps the file looked at within reach after its first name is taken.
             ASSERT_EQ(link(path.c_str(), (dir / "looked-at").c_str()), 0);
             std::unique_ptr<test::FolderListing> listing;

@@ -38,9 +38,7 @@ protected:
 
     std::string MakeFile(const std::string& name, mode_t mode = 0644)
     {
-        WriteFile(dir / name, "content of " + name, mode);
-        SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
+        return test::MakeFile(dir / name, "content of " + name, mode);
     }
 
     static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }

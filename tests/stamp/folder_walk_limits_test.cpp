@@ -52,8 +52,7 @@ TEST_F(WalkTest, AFolderThatCannotBeListedIsNamedAtTheEndUnlessItIsGone)
             ASSERT_EQ(::mkdir((tree / folder).c_str(), 0755), 0);
         }
         for (const char* name : {"a", "bad/x", "good/y", "z"}) {
-            WriteFile(tree / name, "x");
-            SetTimes(tree / name, kOld, 0, kOld, 0);
+            test::MakeFile(tree / name);
         }
         fs.beforeCall = [&](FsOp op, const std::string& path) {
             if (op == FsOp::FindFirst && path == tree / "bad/*.*") {
@@ -250,11 +249,9 @@ TEST_F(WalkTest, AWriteFailureThreeLevelsDownEndsTheWholeRunAndClosesEveryListin
 TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
 {
     TempDir outside;
-    WriteFile(outside / "precious", "x");
-    SetTimes(outside / "precious", kOld, 0, kOld, 0);
+    test::MakeFile(outside / "precious");
     ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0755), 0);
-    WriteFile(outside / "folder/inner", "x");
-    SetTimes(outside / "folder/inner", kOld, 0, kOld, 0);
+    test::MakeFile(outside / "folder/inner");
 
     MakeTree({"a/", "a/f"});
     ASSERT_EQ(::symlink("..", (dir / "a/link").c_str()), 0);
@@ -280,8 +277,7 @@ TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
 TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
 {
     TempDir outside;
-    WriteFile(outside / "x", "x");
-    SetTimes(outside / "x", kOld, 0, kOld, 0);
+    test::MakeFile(outside / "x");
     MakeTree({"a", "sub/", "sub/x"});
     bool swapped = false;
     fs.beforeCall = [&](FsOp op, const std::string& path) {
@@ -305,8 +301,7 @@ TEST_F(WalkTest, AFolderSwappedForALinkWhileItsFilesAreStampedKeepsTheWalkInside
     TempDir outside;
     MakeTree({"sub/", "sub/f", "sub/g"});
     for (const char* name : {"f", "g"}) {
-        WriteFile(outside / name, "x");
-        SetTimes(outside / name, kOld, 0, kOld, 0);
+        test::MakeFile(outside / name);
     }
     bool swapped = false;
     fs.beforeCall = [&](FsOp op, const std::string& path) {
@@ -332,8 +327,7 @@ TEST_F(WalkTest, ASwappedSubfolderIsNotFollowedWhateverTheSpellingOfTheChosenFol
     for (const char* spelling : {"", "/", "//", "/.", "/./"}) {
         SCOPED_TRACE(std::string("chosen folder spelled x") + spelling);
         TempDir outside;
-        WriteFile(outside / "f", "x");
-        SetTimes(outside / "f", kOld, 0, kOld, 0);
+        test::MakeFile(outside / "f");
         TempDir tree;
         const std::string chosen = tree / "x";
         ASSERT_EQ(::mkdir(chosen.c_str(), 0755), 0);
@@ -367,8 +361,7 @@ TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
             ASSERT_EQ(::mkdir((*root / "x").c_str(), 0755), 0);
             ASSERT_EQ(::mkdir((*root / "x/sub").c_str(), 0755), 0);
             for (const char* name : {"x/f", "x/sub/g"}) {
-                WriteFile(*root / name, "x");
-                SetTimes(*root / name, kOld, 0, kOld, 0);
+                test::MakeFile(*root / name);
             }
         }
         bool swapped = false;
@@ -395,8 +388,7 @@ TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
 TEST_F(WalkTest, TheChosenFolderItselfMayBeALink)
 {
     TempDir elsewhere;
-    WriteFile(elsewhere / "f", "x");
-    SetTimes(elsewhere / "f", kOld, 0, kOld, 0);
+    test::MakeFile(elsewhere / "f");
     ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir / "chosen").c_str()), 0);
     ScriptedMessageBoxes answers({}, true);
     int choice = 0;

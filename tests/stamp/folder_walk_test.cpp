@@ -57,8 +57,7 @@ TEST_F(WalkTest, TableOfTreesAndAnswers)
             if (name.back() == '/') {
                 ASSERT_EQ(::mkdir((top + "/" + name).c_str(), 0755), 0);
             } else {
-                WriteFile(top + "/" + name, "x");
-                SetTimes(top + "/" + name, kOld, 0, kOld, 0);
+                test::MakeFile(top + "/" + name);
                 files.push_back(name);
             }
         }

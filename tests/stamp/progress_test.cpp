@@ -42,8 +42,7 @@ protected:
             }
             for (int i = 0; i < count; ++i) {
                 const std::string path = (folder.empty() ? dir.path() : dir / folder) + "/f" + std::to_string(i);
-                WriteFile(path, "");
-                SetTimes(path, kOld, 0, kOld, 0);
+                test::MakeFile(path, "");
                 paths.push_back(path);
             }
         }

@@ -38,8 +38,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const std::string file = root + "/f" + std::to_string(i);
-            WriteFile(file, "x");
-            SetTimes(file, kOld, 0, kOld, 0);
+            test::MakeFile(file);
         }
     }
 };

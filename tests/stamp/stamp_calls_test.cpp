@@ -84,12 +84,6 @@ protected:
         }
     }
 
-    std::string MakeFile(const std::string& path)
-    {
-        WriteFile(path, "x");
-        SetTimes(path, kOld, 0, kOld, 0);
-        return path;
-    }
 };
 
 TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChangeWhatIsWritten)

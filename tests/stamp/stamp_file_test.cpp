@@ -34,9 +34,7 @@ protected:
 
     std::string MakeFile(const std::string& name, mode_t mode = 0644, const std::string& content = "x")
     {
-        test::WriteFile(dir / name, content, mode);
-        test::SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
+        return test::MakeFile(dir / name, content, mode);
     }
 
     static void ExpectUntouched(const std::string& path)

@@ -292,8 +292,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
 TEST_F(UndoTest, NoAnswerLeavesTheRunForLater)
 {
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
-    WriteFile(root + "/a", "x");
-    SetTimes(root + "/a", kOld, 0, kOld, 0);
+    test::MakeFile(root + "/a");
     ASSERT_FALSE(RunCommandSayingYes(root).failure);
     EXPECT_EQ(Undo({IDNO}).size(), 1u);
     EXPECT_TRUE(IsStamped(root + "/a"));
@@ -337,8 +336,7 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
 {
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
     for (const char* name : {"a", "b", "c"}) {
-        WriteFile(root + "/" + name, "x");
-        SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+        test::MakeFile(root + "/" + name);
     }
     const struct {
         const char* why;
@@ -400,8 +398,7 @@ TEST_F(UndoTest, ARecordedRunAfterAnUnrecordedOneCanBeTakenBack)
     for (const auto& how : kUnrecordedRuns) {
         SCOPED_TRACE(how.why);
         for (const auto& file : files) {
-            WriteFile(file, "x");
-            SetTimes(file, kOld, 0, kOld, 0);
+            test::MakeFile(file);
         }
         RunUnrecorded(how, root);
         // Times of their own between the two runs: what the undo of the recorded run gives back.
@@ -445,8 +442,7 @@ TEST_F(UndoTest, ARunThatChangedNothingLeavesTheUnrecordedRunBeforeItTheLast)
     for (const auto& how : kUnrecordedRuns) {
         SCOPED_TRACE(how.why);
         for (const char* name : {"a", "b"}) {
-            WriteFile(root + "/" + name, "x");
-            SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+            test::MakeFile(root + "/" + name);
         }
         RunUnrecorded(how, root);
         ASSERT_FALSE(RunCommandSayingYes(empty).failure);

@@ -67,8 +67,7 @@ protected:
             if (!name.empty() && name.back() == '/') {
                 ASSERT_EQ(::mkdir((dir / name).c_str(), 0755), 0) << name;
             } else {
-                WriteFile(dir / name, "x");
-                SetTimes(dir / name, kOld, 0, kOld, 0);
+                test::MakeFile(dir / name);
             }
         }
     }

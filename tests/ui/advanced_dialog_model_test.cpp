@@ -76,9 +76,7 @@ protected:
 
     std::string MakeFile(const std::string& name)
     {
-        WriteFile(dir / name, "content of " + name);
-        SetTimes(dir / name, kOldAccess, 250, kOld, 125);
-        return dir / name;
+        return test::MakeFile(dir / name, "content of " + name, 0644, {kOldAccess, 250, kOld, 125});
     }
     static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }
     static std::int64_t AccessTime(const std::string& path) { return LStat(path).st_atim.tv_sec; }

@@ -45,12 +45,7 @@ protected:
         timePicker.fields = SystemTimeAt(1999, 12, 24, 14, 30, 15);
     }
 
-    std::string MakeFile(const std::string& name)
-    {
-        WriteFile(dir / name, "content of " + name);
-        SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
     static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }
 };
 

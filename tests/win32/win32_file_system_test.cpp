@@ -22,12 +22,7 @@ protected:
     test::TempDir dir;
     IFileSystem& fs = FileSystem();
 
-    std::string MakeFile(const std::string& name)
-    {
-        test::WriteFile(dir / name, "content of " + name);
-        test::SetFileTimes(dir / name, kOld);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
 
     // Opens as the stamp does, sets the times, closes; answers the error of the first failure.
     DWORD Stamp(const std::string& path, std::int64_t creation, std::int64_t access, std::int64_t write)

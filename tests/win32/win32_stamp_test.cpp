@@ -35,12 +35,7 @@ protected:
     int dialogWindow = 0;
     ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
-    std::string MakeFile(const std::string& name)
-    {
-        WriteFile(dir / name, "content of " + name);
-        SetFileTimes(dir / name, kOld);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
 
     // The pickers' values of the moment kJune, whatever the zone: the moment itself in both.
     static CTimeValue Moment() { return CTimeValue(kJune); }

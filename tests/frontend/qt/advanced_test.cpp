@@ -83,10 +83,7 @@ class AdvancedDialogTest : public JournaledDialogTest {
 
     std::string MakeFile(const std::string& name)
     {
-        const std::string path = *m_dir / name;
-        test::WriteFile(path, "x");
-        test::SetTimes(path, kOldAccess, 11, kOld, 22);
-        return path;
+        return test::MakeFile(*m_dir / name, "x", 0644, {kOldAccess, 11, kOld, 22});
     }
 
     // Ctrl+E on the main dialog, with body run in the extended dialog.

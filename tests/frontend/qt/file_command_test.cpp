@@ -32,9 +32,7 @@ constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 std::string MakeFile(const test::TempDir& dir, const std::string& name, mode_t mode = 0644)
 {
-    test::WriteFile(dir / name, "content of " + name, mode);
-    test::SetTimes(dir / name, kOld, 0, kOld, 0);
-    return dir / name;
+    return test::MakeFile(dir / name, "content of " + name, mode);
 }
 
 std::int64_t WriteTime(const std::string& path)
@@ -187,8 +185,7 @@ private slots:
             }
         } cleanup{stem};
         for (const char* suffix : {"-a", "-b"}) {
-            test::WriteFile(stem + suffix, "x");
-            test::SetTimes(stem + suffix, kOld, 0, kOld, 0);
+            test::MakeFile(stem + suffix);
         }
         m_files->paths = {stem + "-a", stem + "-b"};
         test::ScriptedMessageBoxes boxes;

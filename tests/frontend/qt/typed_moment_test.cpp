@@ -75,8 +75,7 @@ class TypedMomentTest : public QObject {
     {
         test::TempDir dir;
         const std::string file = dir / "Foto.jpg";
-        test::WriteFile(file, "x");
-        test::SetTimes(file, kOld, 0, kOld, 0);
+        test::MakeFile(file);
         test::ScriptedOpenFileDialog files;
         files.paths = {file};
         test::ScriptedMessageBoxes boxes({IDYES});

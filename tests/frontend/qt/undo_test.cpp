@@ -190,8 +190,7 @@ private slots:
         std::vector<std::string> files;
         for (int i = 0; i < 2000; ++i) {
             files.push_back(dir / ("f" + std::to_string(i)));
-            test::WriteFile(files.back(), "x");
-            test::SetTimes(files.back(), kOld, 0, kOld, 0);
+            test::MakeFile(files.back());
         }
         {
             test::ScriptedFolderBrowser browser;
