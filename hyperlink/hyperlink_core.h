@@ -37,7 +37,6 @@ public:
     // The label's text (UTF-8), fitted to it; nothing before the label is attached.
     void SetLinkText(const char* text);
     DWORD GetLinkStyle() const { return m_dwLinkStyle; }
-    void MarkVisited(BOOL visited = TRUE) { m_bVisited = visited; }
     BOOL WasVisited() const { return m_bVisited; }
 
     // FALSE when a bit is both removed and added. With apply, a changed underline is applied,

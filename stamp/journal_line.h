@@ -90,11 +90,19 @@ struct JournaledRun {
     std::vector<FileRecord> entries;
 };
 
+// The words of the format that its writer and its reader both spell.
+inline constexpr std::string_view kJournalMagic = "chronak-journal 2";
+inline constexpr std::string_view kExtendedJournalMagic = "chronak-journal 3";
+inline constexpr std::string_view kJournalUnchanged = "unchanged ";
+inline constexpr std::string_view kJournalBorn = " born ";  // before the birth time that ends a line
+
+// The longest header line a reader takes, its newline left out; a run's own is below 100 bytes.
+inline constexpr std::size_t kLongestJournalHeader = 511;
+
 // The longest line a reader takes: a path of 4096 bytes, each escaped, and a creation record of
 // the 64 KiB an extended attribute holds at most, in hex, with the rest of the fields.
 inline constexpr std::size_t kLongestJournalLine = 3 * 4096 + 2 * 65536 + 512;
 
-std::string EscapeJournalPath(std::string_view path);
 std::optional<std::string> UnescapeJournalPath(std::string_view text);
 
 std::string JournalHeaderLine(const JournalHeader& header);

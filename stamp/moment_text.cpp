@@ -6,7 +6,6 @@
 #include "platform/api/file_time.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "ui/progress.h"
 
 namespace chronak {
 

@@ -1,12 +1,8 @@
-// The journals the state folder keeps: which run is the last, which are set aside, how many stay,
-// and a journal read as what it is, a file anybody could have written: line by line, forwards to
-// check and count it, backwards to take its run back, in memory that does not grow with it.
+// The journals the state folder keeps: which run is the last, which are set aside, how many stay.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,49 +11,12 @@
 #include "platform/api/seam.h"
 #include "platform/api/state_storage.h"
 #include "stamp/journal_line.h"
+#include "stamp/journal_names.h"
+#include "stamp/journal_reader.h"
 
 namespace chronak {
 
 class RunJournal;
-
-// A new journal's path: named after the moment its run began, so that names sort by it; attempt
-// tells apart runs that began in the same nanosecond.
-std::string NewJournalPath(const std::string& folder, std::chrono::system_clock::time_point began, int attempt);
-// Sets a journal that missed a change aside: its run cannot be taken back.
-void SetJournalAsideAsIncomplete(const std::string& path);
-
-// One journal opened for reading.
-class JournalReader {
-public:
-    // nullopt with the state of the open when it is no file to read.
-    static std::unique_ptr<JournalReader> Open(const std::string& path, StateFileState& state);
-
-    // The header; nullopt when it is torn (the run changed nothing) or not a run's.
-    std::optional<JournalHeader> Header();
-    // True when the header was torn: killed before it reached the system, the run changed nothing.
-    bool HeaderTorn() const { return m_headerTorn; }
-    // Every whole line of a file after the header, first to last, each with where it starts, but
-    // for those marked unchanged; false when a line is not one a run writes, or the file cannot
-    // be read. visit answers false to stop.
-    bool ForEachLine(const std::function<bool(const FileRecord&, std::uint64_t)>& visit);
-    // The same from the last line to the first.
-    bool ForEachLineBackwards(const std::function<bool(const FileRecord&, std::uint64_t)>& visit);
-    // The bytes from the first line after the header up to offset, and the whole lines that
-    // start at the offsets given (ascending): what a remainder journal keeps.
-    bool CopyTo(IAppendOnlyFile& out, std::uint64_t upTo, const std::vector<std::uint64_t>& lines);
-
-private:
-    explicit JournalReader(std::unique_ptr<IStateFileReader> file) : m_file(std::move(file)) {}
-    bool ReadHeader();
-    bool LineAt(std::uint64_t offset, std::string& line);
-
-    std::unique_ptr<IStateFileReader> m_file;
-    bool m_headerRead = false;
-    bool m_headerTorn = false;
-    std::optional<JournalHeader> m_header;
-    std::uint64_t m_linesStart = 0;  // just after the header's newline
-    std::uint64_t m_linesEnd = 0;    // just after the last whole line's newline
-};
 
 // The journals the state folder keeps, newest last, and what became of the runs of this process.
 class RunHistory {
@@ -100,8 +59,6 @@ public:
     std::optional<Journal> LastRun();
     // True once after a run of this process whose journal could not be kept anywhere.
     bool TakeUnrecordedRun();
-    // True while the last run of this process could not be kept: told to the user at its end.
-    bool LastRunUnrecorded() const { return m_lastRunUnrecorded; }
     // Marks a journal's run as taken back, or one that cannot be as told so; a later LastRun
     // offers the run before it.
     void SetAside(const Journal& journal);

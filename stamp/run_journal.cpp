@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "stamp/journal_names.h"
 #include "stamp/run_history.h"
 
 namespace chronak {

@@ -104,10 +104,6 @@ public:
     // Time spent on a question is the user's, not the run's.
     void QuestionAnswered();
 
-    // Ends the run as "Abbrechen" does, at the next report and whatever the clock says: the file
-    // in hand is finished first. For a caller that can no longer tell what the run does.
-    void StopAtNextReport() { m_stopRequested = true; }
-
     std::uint64_t FilesStamped() const { return m_filesStamped; }
     const UnreachedTally& Unreached() const { return m_unreached; }
     std::uint64_t FilesWithoutPhotoDate() const { return m_withoutPhotoDate; }

@@ -37,7 +37,6 @@ public:
     // Forms the title and help path from the executable's own path.
     void SetModulePath(const std::string& modulePath);
     const std::string& GetTitle() const { return m_appName; }
-    const std::string& GetHelpFilePath() const { return m_helpFilePath; }
 
     // The program's message box: caption = title, owner = main window, and the icon rule.
     int DoMessageBox(const std::string& text, UINT type);

@@ -65,9 +65,6 @@ public:
         return m_inner.RestoreSavedTimes(record);
     }
 
-protected:
-    IFileSystem& Inner() { return m_inner; }
-
 private:
     IFileSystem& m_inner;
 };

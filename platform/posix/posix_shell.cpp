@@ -2,9 +2,9 @@
 //
 // Execute "open" runs `xdg-open LINK` (argument vector, no shell) and waits for it, but
 // not for long: where no desktop opener is known, xdg-open runs the browser itself and would
-// hold the dialog until the browser is closed. Still running after kOpenerPatience, it has
-// found something to run: that counts as opened, and it is reaped in the background. Its
-// outcome becomes a result code:
+// hold the dialog until the browser is closed. Still running after the shell's patience (3 s
+// unless it was made with another), it has found something to run: that counts as opened, and
+// it is reaped in the background. Its outcome becomes a result code:
 //   exit 0                                     -> 42 (success, above 32)
 //   not installed (ENOENT, ENOTDIR at start)   -> SE_ERR_FNF (2)
 //   exit 1, error in the command line syntax   -> SE_ERR_ASSOCINCOMPLETE (27)
@@ -36,8 +36,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/posix_shell.h"
 #include "platform/posix/xdg_association.h"
-#include "platform/api/shell.h"
 #include "platform/api/win_errors.h"
 
 extern char** environ;
@@ -53,7 +53,6 @@ struct HKEY__ {
 namespace {
 
 constexpr int kShellSuccess = 42;
-constexpr std::chrono::milliseconds kOpenerPatience{3000};
 constexpr UINT kExecSuccess = 33;
 
 // Starts argv[0] (searched on PATH) with the signals this process ignores or blocks (SIGIO for
@@ -174,112 +173,108 @@ bool EqualsIgnoringCase(const std::string& a, const char* b)
     return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
 }
 
-class PosixShell final : public IShell {
-public:
-    int Execute(HWND, const char* operation, const char* file, const char*, const char*,
-                     int) override
-    {
-        if (operation != nullptr && std::strcmp(operation, "open") != 0) {
-            return SE_ERR_NOASSOC;
-        }
-        if (file == nullptr) {
-            return SE_ERR_FNF;
-        }
-        pid_t pid = -1;
-        if (const int error = Spawn({"xdg-open", file}, pid); error != 0) {
-            return ShellResultFromStartError(error);
-        }
-        int status = 0;
-        if (!WaitAtMost(pid, kOpenerPatience, status)) {
-            ReapInBackground(pid);
-            return kShellSuccess;
-        }
-        return ShellResultFromStatus(status);
-    }
-
-    LONG OpenKey(HKEY key, const char* subKey, DWORD, DWORD, HKEY* result) override
-    {
-        if (key != HKEY_CLASSES_ROOT) {
-            return RegistryStatus(ERROR_INVALID_HANDLE);
-        }
-        if (result == nullptr) {
-            return RegistryStatus(ERROR_INVALID_PARAMETER);
-        }
-        const std::string path = subKey != nullptr ? subKey : "";
-        const std::string::size_type suffixLength = sizeof kOpenCommandKeySuffix - 1;
-        HKEY__ opened;
-        if (EqualsIgnoringCase(path, ".htm")) {
-            opened.value = xdg::DefaultApplication("text/html");
-            opened.hasValue = !opened.value.empty();
-            if (!opened.hasValue) {
-                return RegistryStatus(ERROR_FILE_NOT_FOUND);
-            }
-        } else if (path.size() > suffixLength &&
-                   EqualsIgnoringCase(path.substr(path.size() - suffixLength), kOpenCommandKeySuffix)) {
-            const std::string entry = xdg::FindDesktopEntry(path.substr(0, path.size() - suffixLength));
-            if (entry.empty()) {
-                return RegistryStatus(ERROR_FILE_NOT_FOUND);
-            }
-            opened.hasValue = xdg::ReadExecKey(entry, opened.value);
-        } else {
-            return RegistryStatus(ERROR_FILE_NOT_FOUND);
-        }
-        *result = new HKEY__(std::move(opened));
-        return RegistryStatus(ERROR_SUCCESS);
-    }
-
-    LONG QueryValue(HKEY key, const char* subKey, char* value, LONG* size) override
-    {
-        if (key == nullptr || key == HKEY_CLASSES_ROOT) {
-            return RegistryStatus(ERROR_INVALID_HANDLE);
-        }
-        if ((subKey != nullptr && subKey[0] != '\0') || !key->hasValue) {
-            return RegistryStatus(ERROR_FILE_NOT_FOUND);
-        }
-        if (size == nullptr) {
-            return RegistryStatus(ERROR_INVALID_PARAMETER);
-        }
-        const std::string::size_type length = std::strlen(key->value.c_str());
-        const LONG needed = static_cast<LONG>(length + 1);
-        if (value != nullptr && *size < needed) {
-            *size = needed;
-            return RegistryStatus(ERROR_MORE_DATA);
-        }
-        if (value != nullptr) {
-            std::memcpy(value, key->value.c_str(), length + 1);
-        }
-        *size = needed;
-        return RegistryStatus(ERROR_SUCCESS);
-    }
-
-    LONG CloseKey(HKEY key) override
-    {
-        if (key == nullptr || key == HKEY_CLASSES_ROOT) {
-            return RegistryStatus(ERROR_INVALID_HANDLE);
-        }
-        delete key;
-        return RegistryStatus(ERROR_SUCCESS);
-    }
-
-    UINT WinExec(const char* commandLine, int) override
-    {
-        std::vector<std::string> arguments;
-        if (commandLine == nullptr || !xdg::SplitCommandLine(commandLine, arguments)) {
-            return ERROR_BAD_FORMAT;
-        }
-        if (arguments.empty() || arguments[0].empty()) {
-            return ERROR_FILE_NOT_FOUND;
-        }
-        pid_t pid = -1;
-        if (const int error = Spawn(arguments, pid); error != 0) {
-            return ExecResultFromStartError(error);
-        }
-        ReapInBackground(pid);
-        return kExecSuccess;
-    }
-};
-
 }  // namespace
+
+int PosixShell::Execute(HWND, const char* operation, const char* file, const char*, const char*, int)
+{
+    if (operation != nullptr && std::strcmp(operation, "open") != 0) {
+        return SE_ERR_NOASSOC;
+    }
+    if (file == nullptr) {
+        return SE_ERR_FNF;
+    }
+    pid_t pid = -1;
+    if (const int error = Spawn({"xdg-open", file}, pid); error != 0) {
+        return ShellResultFromStartError(error);
+    }
+    int status = 0;
+    if (!WaitAtMost(pid, m_openerPatience, status)) {
+        ReapInBackground(pid);
+        return kShellSuccess;
+    }
+    return ShellResultFromStatus(status);
+}
+
+LONG PosixShell::OpenKey(HKEY key, const char* subKey, DWORD, DWORD, HKEY* result)
+{
+    if (key != HKEY_CLASSES_ROOT) {
+        return RegistryStatus(ERROR_INVALID_HANDLE);
+    }
+    if (result == nullptr) {
+        return RegistryStatus(ERROR_INVALID_PARAMETER);
+    }
+    const std::string path = subKey != nullptr ? subKey : "";
+    const std::string::size_type suffixLength = sizeof kOpenCommandKeySuffix - 1;
+    HKEY__ opened;
+    if (EqualsIgnoringCase(path, ".htm")) {
+        opened.value = xdg::DefaultApplication("text/html");
+        opened.hasValue = !opened.value.empty();
+        if (!opened.hasValue) {
+            return RegistryStatus(ERROR_FILE_NOT_FOUND);
+        }
+    } else if (path.size() > suffixLength &&
+               EqualsIgnoringCase(path.substr(path.size() - suffixLength), kOpenCommandKeySuffix)) {
+        const std::string entry = xdg::FindDesktopEntry(path.substr(0, path.size() - suffixLength));
+        if (entry.empty()) {
+            return RegistryStatus(ERROR_FILE_NOT_FOUND);
+        }
+        opened.hasValue = xdg::ReadExecKey(entry, opened.value);
+    } else {
+        return RegistryStatus(ERROR_FILE_NOT_FOUND);
+    }
+    *result = new HKEY__(std::move(opened));
+    return RegistryStatus(ERROR_SUCCESS);
+}
+
+LONG PosixShell::QueryValue(HKEY key, const char* subKey, char* value, LONG* size)
+{
+    if (key == nullptr || key == HKEY_CLASSES_ROOT) {
+        return RegistryStatus(ERROR_INVALID_HANDLE);
+    }
+    if ((subKey != nullptr && subKey[0] != '\0') || !key->hasValue) {
+        return RegistryStatus(ERROR_FILE_NOT_FOUND);
+    }
+    if (size == nullptr) {
+        return RegistryStatus(ERROR_INVALID_PARAMETER);
+    }
+    const std::string::size_type length = std::strlen(key->value.c_str());
+    const LONG needed = static_cast<LONG>(length + 1);
+    if (value != nullptr && *size < needed) {
+        *size = needed;
+        return RegistryStatus(ERROR_MORE_DATA);
+    }
+    if (value != nullptr) {
+        std::memcpy(value, key->value.c_str(), length + 1);
+    }
+    *size = needed;
+    return RegistryStatus(ERROR_SUCCESS);
+}
+
+LONG PosixShell::CloseKey(HKEY key)
+{
+    if (key == nullptr || key == HKEY_CLASSES_ROOT) {
+        return RegistryStatus(ERROR_INVALID_HANDLE);
+    }
+    delete key;
+    return RegistryStatus(ERROR_SUCCESS);
+}
+
+UINT PosixShell::WinExec(const char* commandLine, int)
+{
+    std::vector<std::string> arguments;
+    if (commandLine == nullptr || !xdg::SplitCommandLine(commandLine, arguments)) {
+        return ERROR_BAD_FORMAT;
+    }
+    if (arguments.empty() || arguments[0].empty()) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    pid_t pid = -1;
+    if (const int error = Spawn(arguments, pid); error != 0) {
+        return ExecResultFromStartError(error);
+    }
+    ReapInBackground(pid);
+    return kExecSuccess;
+}
 
 IShell& DefaultShell()
 {

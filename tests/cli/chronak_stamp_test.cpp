@@ -21,6 +21,7 @@
 
 #include "platform/api/file_time.h"
 #include "platform/posix/dos_attrib.h"
+#include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unreachable_tree.h"
 #include "ui/progress.h"
@@ -30,8 +31,8 @@ extern char** environ;
 namespace chronak {
 namespace {
 
-constexpr std::int64_t kMoment = 1055766615;  // 2003-06-16 12:30:15 UTC, 14:30:15 in Berlin
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
+using chronak::test::kJune;
 
 struct Outcome {
     int code = -1;
@@ -134,7 +135,7 @@ void OldFile(const std::string& path, mode_t mode = 0644)
     test::SetTimes(path, kOld, 0, kOld, 0);
 }
 
-void ExpectStamped(const std::string& path, std::int64_t moment = kMoment)
+void ExpectStamped(const std::string& path, std::int64_t moment = kJune)
 {
     const struct stat status = test::LStat(path);
     EXPECT_EQ(status.st_mtim.tv_sec, moment) << path;
@@ -167,7 +168,7 @@ TEST(ChronakStamp, ALocalDayAndTimeInBerlinSetsAllThreeTimes)
     ASSERT_GT(length, 0);
     const auto value = posix::DecodeDosAttrib(std::string_view(buffer, static_cast<std::size_t>(length)));
     ASSERT_TRUE(value);
-    EXPECT_EQ(value->createTime, NtTime(kMoment));
+    EXPECT_EQ(value->createTime, NtTime(kJune));
     EXPECT_EQ(test::ReadFile(dir / "photo.jpg"), "content of " + dir / "photo.jpg" + "\n");
 }
 
@@ -315,7 +316,7 @@ TEST(ChronakStamp, ATreeWithUnreachablePlacesIsNamedPlaceByPlaceAndExitsOne)
         std::int64_t written;
     };
     for (const Pass& pass : {Pass{true, " Dateien würden gestempelt.\n", kOld},
-                             Pass{false, " Dateien wurden gestempelt.\n", kMoment}}) {
+                             Pass{false, " Dateien wurden gestempelt.\n", kJune}}) {
         SCOPED_TRACE(pass.dryRun ? "-n" : "run");
         std::vector<std::string> arguments{"-r", "-m", "@1055766615", dir.path()};
         if (pass.dryRun) {
@@ -360,7 +361,7 @@ TEST(ChronakStamp, ATreeDeeperThanTheSoftOpenFileLimitIsStampedWhole)
                                   {"/usr/bin/prlimit", "--nofile=64:4096"});
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     for (const auto& file : files) {
-        EXPECT_EQ(test::LStat(file).st_mtim.tv_sec, kMoment) << file;
+        EXPECT_EQ(test::LStat(file).st_mtim.tv_sec, kJune) << file;
     }
 }
 
@@ -415,7 +416,7 @@ TEST(ChronakStamp, AReaderOfVerboseThatGoesAwayStopsTheRunAfterTheFileInHand)
     std::size_t stamped = 0;
     for (const auto& file : files) {
         const struct stat st = test::LStat(file);
-        const bool all = st.st_mtim.tv_sec == kMoment && st.st_atim.tv_sec == kMoment;
+        const bool all = st.st_mtim.tv_sec == kJune && st.st_atim.tv_sec == kJune;
         EXPECT_TRUE(all || (st.st_mtim.tv_sec == kOld && st.st_atim.tv_sec == kOld)) << file;
         stamped += all ? 1 : 0;
     }
@@ -528,7 +529,7 @@ TEST(ChronakStamp, AReferenceGivenAsALinkLendsTheTimesOfTheFileItLeadsTo)
     OldFile(dir / "original");
     test::SetTimes(dir / "original", kOld + 5, 123456789, kOld + 9, 987654321);
     ASSERT_EQ(::symlink("original", (dir / "link").c_str()), 0);
-    test::SetTimes(dir / "link", kMoment, 1, kMoment, 2);
+    test::SetTimes(dir / "link", kJune, 1, kJune, 2);
     OldFile(dir / "copy");
     const Outcome outcome =
         Stamp({"--reference", dir / "link", "--times", "m,a", dir / "copy"}, {{"XDG_STATE_HOME", state.path()}});

@@ -24,6 +24,7 @@
 #include "stamp/run_history.h"
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
@@ -31,7 +32,7 @@
 namespace chronak::cli {
 namespace {
 
-constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16 12:30:15 UTC, 14:30:15 in Berlin
+using chronak::test::kJune;
 
 ParsedArguments Parse(const std::vector<std::string>& arguments)
 {
@@ -101,8 +102,8 @@ TEST(CliArguments, HelpAndVersionNeedNothingElse)
 TEST(CliMoment, IsTheDialogsCompositionOfDayAndTime)
 {
     const test::ScopedTimeZone tz("Europe/Berlin");
-    EXPECT_EQ(ParseMoment("2003-06-16 14:30:15"), CTimeValue(kMoment));
-    EXPECT_EQ(ParseMoment("2003-06-16T14:30:15"), CTimeValue(kMoment));
+    EXPECT_EQ(ParseMoment("2003-06-16 14:30:15"), CTimeValue(kJune));
+    EXPECT_EQ(ParseMoment("2003-06-16T14:30:15"), CTimeValue(kJune));
     // Winter: one hour east of UTC.
     EXPECT_EQ(ParseMoment("2003-01-16 14:30:15"), CTimeValue(1042723815));
     // Inside the hour skipped in spring the platform's conversion moves the time on, as it does
@@ -122,7 +123,7 @@ TEST(CliMoment, IsTheDialogsCompositionOfDayAndTime)
 TEST(CliMoment, TakesASecondCountAsItIs)
 {
     const test::ScopedTimeZone tz("America/New_York");
-    EXPECT_EQ(ParseMoment("@1055766615"), CTimeValue(kMoment));
+    EXPECT_EQ(ParseMoment("@1055766615"), CTimeValue(kJune));
     EXPECT_EQ(ParseMoment("@1"), CTimeValue(1));
     EXPECT_EQ(ParseMoment("@2147483647"), CTimeValue(2147483647));
     // Beyond the range: a value that the check refuses.
@@ -304,10 +305,10 @@ TEST(CliRun, StampsSilentlyAndNamesEachFileWhenVerbose)
     test::WriteFile(dir / "b", "b");
     std::string out;
     std::string err;
-    EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kMoment), dir / "a"}, out, err), kExitSuccess);
+    EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kJune), dir / "a"}, out, err), kExitSuccess);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
 
     EXPECT_EQ(RunWith({"-v", "-m", "@1000000000", dir / "a", dir / "missing", dir / "b"}, out, err),
               kExitSuccess);
@@ -324,7 +325,7 @@ TEST(CliRun, VerboseWritesEachNameOnOneLineOrNulSeparatedWithMinusZero)
         paths.push_back(dir / name);
         test::WriteFile(paths.back(), "x");
     }
-    std::vector<std::string> arguments = {"-v", "-m", "@" + std::to_string(kMoment)};
+    std::vector<std::string> arguments = {"-v", "-m", "@" + std::to_string(kJune)};
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     std::string out;
     std::string err;
@@ -372,7 +373,7 @@ private:
 TEST(CliRun, AReaderThatIsGoneStopsTheRunAfterTheFileInHand)
 {
     const test::TempDir dir;
-    std::vector<std::string> arguments = {"-v", "-m", "@" + std::to_string(kMoment)};
+    std::vector<std::string> arguments = {"-v", "-m", "@" + std::to_string(kJune)};
     for (const char* name : {"a", "b", "c", "d"}) {
         test::WriteFile(dir / name, "x");
         test::SetTimes(dir / name, 1000000000, 0, 1000000000, 0);
@@ -387,7 +388,7 @@ TEST(CliRun, AReaderThatIsGoneStopsTheRunAfterTheFileInHand)
                          "übrigen blieben unverändert.\n");
     // b was in hand when the write failed: it is finished, the rest untouched.
     for (const char* name : {"a", "b"}) {
-        EXPECT_EQ(test::LStat(dir / name).st_mtime, kMoment) << name;
+        EXPECT_EQ(test::LStat(dir / name).st_mtime, kJune) << name;
     }
     for (const char* name : {"c", "d"}) {
         EXPECT_EQ(test::LStat(dir / name).st_mtime, 1000000000) << name;
@@ -404,11 +405,11 @@ TEST(CliRun, ReportsTheFileErrorInTheDialogsWords)
     const auto cBefore = test::LStat(dir / "c").st_mtime;
     std::string out;
     std::string err;
-    EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kMoment), dir / "a", dir / "locked", dir / "c"}, out, err),
+    EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kJune), dir / "a", dir / "locked", dir / "c"}, out, err),
               kExitFileError);
     EXPECT_EQ(err, "chronak-stamp: Zugriff auf eine unbenannte Datei wurde verwehrt.\n"
                    "chronak-stamp: Datei: " + dir / "locked" + "\n");
-    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "locked").st_mtime, lockedBefore);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
 }
@@ -427,14 +428,14 @@ TEST(CliRun, VerboseNamesOnlyTheFilesWhoseTimesWereSet)
     const ScopedFileSystem scope(faulty);
     std::string out;
     std::string err;
-    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kMoment), dir / "a", dir / "b", dir / "c"}, out, err),
+    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kJune), dir / "a", dir / "b", dir / "c"}, out, err),
               kExitFileError);
     EXPECT_EQ(out, dir / "a" + "\n");
     EXPECT_EQ(err, "chronak-stamp: Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei "
                    "aufgetreten.\n"
                    "chronak-stamp: Datei: " + dir / "b" + "\n");
     EXPECT_EQ(faulty.Calls(faults::FsOp::SetTimes), 2u);
-    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "b").st_mtime, bBefore);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
 }
@@ -450,8 +451,8 @@ TEST(CliRun, UndoWithAMomentIsAUsageErrorAndTakesNothingBack)
     test::SetTimes(dir / "a", 1000000000, 0, 1000000000, 0);
     std::string out;
     std::string err;
-    ASSERT_EQ(RunWith({"-m", "@" + std::to_string(kMoment), dir / "a"}, out, err), kExitSuccess) << err;
-    ASSERT_EQ(test::LStat(dir / "a").st_mtime, kMoment);
+    ASSERT_EQ(RunWith({"-m", "@" + std::to_string(kJune), dir / "a"}, out, err), kExitSuccess) << err;
+    ASSERT_EQ(test::LStat(dir / "a").st_mtime, kJune);
 
     const std::vector<std::vector<std::string>> cases{
         {"--undo", "-m", "@1000000000"},
@@ -463,7 +464,7 @@ TEST(CliRun, UndoWithAMomentIsAUsageErrorAndTakesNothingBack)
         EXPECT_EQ(out, "") << arguments[0];
         EXPECT_EQ(err, "chronak-stamp: --undo nimmt weder Zeitpunkt noch Pfade\n" + UsageText())
             << arguments[0];
-        EXPECT_EQ(test::LStat(dir / "a").st_mtime, kMoment) << arguments[0];
+        EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune) << arguments[0];
     }
     // The run is still there to be taken back.
     EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
@@ -479,7 +480,7 @@ TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
     const test::ScopedStateHome stateHome(state.path());
     RunHistory history;
     const ScopedRunHistory historyScope(history);
-    std::vector<std::string> arguments{"-m", "@" + std::to_string(kMoment)};
+    std::vector<std::string> arguments{"-m", "@" + std::to_string(kJune)};
     for (int i = 0; i < 200; ++i) {
         arguments.push_back(dir / std::to_string(i));
         test::WriteFile(arguments.back(), "x");
@@ -789,8 +790,8 @@ TEST(CliRun, FromPhotoSetsEachPhotosDateAndCountsTheFilesWithout)
     EXPECT_EQ(RunWith({"-v", "--from-photo", dir / "a.jpg", dir / "b.jpg"}, out, err), kExitSuccess);
     EXPECT_EQ(out, dir / "a.jpg" + "\n");
     EXPECT_EQ(err, "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
-    EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, kMoment);
-    EXPECT_EQ(test::LStat(dir / "a.jpg").st_atime, kMoment);
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, kJune);
+    EXPECT_EQ(test::LStat(dir / "a.jpg").st_atime, kJune);
     EXPECT_EQ(test::LStat(dir / "b.jpg").st_mtim.tv_nsec, 7);
     EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
     EXPECT_NE(out.find("chronak-stamp: Aufnahmedatum\nchronak-stamp: 1 Datei\n"), std::string::npos) << out;

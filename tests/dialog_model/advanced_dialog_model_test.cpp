@@ -14,6 +14,7 @@
 #include "res/dialog_template.h"
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/system_time.h"
@@ -22,9 +23,7 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;   // 2001-09-09 03:46:40 in Berlin
 constexpr std::int64_t kOldAccess = 1000000500;
-constexpr std::int64_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
 // Controls that keep what the model and the test put in them.
 class FakeControls final : public IDialogControls {
@@ -77,9 +76,7 @@ protected:
 
     std::string MakeFile(const std::string& name)
     {
-        WriteFile(dir / name, "content of " + name);
-        SetTimes(dir / name, kOldAccess, 250, kOld, 125);
-        return dir / name;
+        return test::MakeFile(dir / name, "content of " + name, 0644, {kOldAccess, 250, kOld, 125});
     }
     static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }
     static std::int64_t AccessTime(const std::string& path) { return LStat(path).st_atim.tv_sec; }

@@ -14,6 +14,7 @@
 
 #include "stamp/commands.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/system_time.h"
@@ -22,8 +23,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int64_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
 class StampDialogModelTest : public ::testing::Test {
 protected:
@@ -46,12 +45,7 @@ protected:
         timePicker.fields = SystemTimeAt(1999, 12, 24, 14, 30, 15);
     }
 
-    std::string MakeFile(const std::string& name)
-    {
-        WriteFile(dir / name, "content of " + name);
-        SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
     static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }
 };
 

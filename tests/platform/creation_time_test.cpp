@@ -19,13 +19,14 @@
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "tests/support/folder_listing.h"
+#include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
 namespace {
 
 constexpr std::int32_t kMoment = 1049522828;  // 2003-04-05 06:07:08 UTC
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 
 // 100-ns units since 1601, as user.DOSATTRIB keeps a creation time.
 std::uint64_t NtTime(std::int64_t unixSeconds)
@@ -84,12 +85,7 @@ protected:
     test::TempDir dir;
     test::ScopedTimeZone tz{"UTC0"};
 
-    std::string MakeFile(const std::string& name)
-    {
-        test::WriteFile(dir / name, "x");
-        test::SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name); }
 };
 
 TEST_F(CreationTimeTest, StampRecordsTheMomentWhereSambaReadsItAndStatusReadsItBack)

@@ -14,12 +14,13 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/api/win_errors.h"
 #include "tests/support/folder_listing.h"
+#include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 
 // The journal keeps what the look at an entry read: the stamp may write only to the file looked
 // at. A look through a listing opens the file first and so keeps it whatever comes under its name;
@@ -45,10 +46,8 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItWasLookedAtIsLeftToWhoeverReplaced
             const bool unchanged = std::string(c.name) == "unchanged";
             test::TempDir dir;
             const std::string path = dir / "entry";
-            test::WriteFile(dir / "target", "x");
-            test::SetTimes(dir / "target", kOld, 0, kOld, 0);
-            test::WriteFile(path, "x");
-            test::SetTimes(path, kOld, 0, kOld, 0);
+            test::MakeFile(dir / "target");
+            test::MakeFile(path);
             // A second name keeps the file looked at within reach after its first name is taken.
             ASSERT_EQ(link(path.c_str(), (dir / "looked-at").c_str()), 0);
             std::unique_ptr<test::FolderListing> listing;

@@ -21,10 +21,13 @@
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
 #include "tests/support/folder_listing.h"
+#include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
 namespace {
+
+using test::kOld;
 
 // A given path keeps every component for the kernel to resolve: only the working folder comes in
 // front of a relative one.
@@ -250,8 +253,6 @@ TEST(PosixListing, ListsEveryEntryWithDotsAndTypes)
 // but what the operations read and change is still the entry in the listed folder.
 class PosixFolderHandle : public ::testing::Test {
 protected:
-    static constexpr std::int64_t kOld = 1000000000;
-
     test::TempDir dir;
     test::TempDir outside;
     PosixFileSystem fs;

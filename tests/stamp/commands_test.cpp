@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/system_time.h"
 #include "tests/support/test_support.h"
@@ -21,8 +22,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION;
 constexpr char kFilesQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?";
 constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verwehrt.";
@@ -39,9 +38,7 @@ protected:
 
     std::string MakeFile(const std::string& name, mode_t mode = 0644)
     {
-        WriteFile(dir / name, "content of " + name, mode);
-        SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
+        return test::MakeFile(dir / name, "content of " + name, mode);
     }
 
     static std::int64_t WriteTime(const std::string& path) { return LStat(path).st_mtim.tv_sec; }

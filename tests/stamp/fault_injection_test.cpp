@@ -75,8 +75,7 @@ protected:
             ASSERT_EQ(::mkdir((root + "/" + folder).c_str(), 0755), 0);
         }
         for (const char* name : kFiles) {
-            WriteFile(root + "/" + name, "x");
-            SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+            test::MakeFile(root + "/" + name);
         }
     }
 

@@ -19,6 +19,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 #include "tests/support/unreachable_tree.h"
 #include "ui/progress.h"
 
@@ -51,8 +52,7 @@ TEST_F(WalkTest, AFolderThatCannotBeListedIsNamedAtTheEndUnlessItIsGone)
             ASSERT_EQ(::mkdir((tree / folder).c_str(), 0755), 0);
         }
         for (const char* name : {"a", "bad/x", "good/y", "z"}) {
-            WriteFile(tree / name, "x");
-            SetTimes(tree / name, kOld, 0, kOld, 0);
+            test::MakeFile(tree / name);
         }
         fs.beforeCall = [&](FsOp op, const std::string& path) {
             if (op == FsOp::FindFirst && path == tree / "bad/*.*") {
@@ -186,7 +186,7 @@ TEST_F(WalkTest, AtTheDescriptorLimitADeepFileIsStampedOrTheRunSaysWhy)
             ScriptedMessageBoxes answers({IDYES});
             int choice = 0;
             try {
-                StampFolder(dir.path(), CTimeValue(kMoment), choice);
+                StampFolder(dir.path(), CTimeValue(kJune), choice);
             } catch (const CFileException& e) {
                 std::string message;
                 e.GetErrorMessage(message);
@@ -249,11 +249,9 @@ TEST_F(WalkTest, AWriteFailureThreeLevelsDownEndsTheWholeRunAndClosesEveryListin
 TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
 {
     TempDir outside;
-    WriteFile(outside / "precious", "x");
-    SetTimes(outside / "precious", kOld, 0, kOld, 0);
+    test::MakeFile(outside / "precious");
     ASSERT_EQ(::mkdir((outside / "folder").c_str(), 0755), 0);
-    WriteFile(outside / "folder/inner", "x");
-    SetTimes(outside / "folder/inner", kOld, 0, kOld, 0);
+    test::MakeFile(outside / "folder/inner");
 
     MakeTree({"a/", "a/f"});
     ASSERT_EQ(::symlink("..", (dir / "a/link").c_str()), 0);
@@ -279,8 +277,7 @@ TEST_F(WalkTest, LinksAreStampedAsThemselvesAndNeverWalked)
 TEST_F(WalkTest, ASubfolderSwappedForALinkWhileItsParentIsReadIsNotFollowed)
 {
     TempDir outside;
-    WriteFile(outside / "x", "x");
-    SetTimes(outside / "x", kOld, 0, kOld, 0);
+    test::MakeFile(outside / "x");
     MakeTree({"a", "sub/", "sub/x"});
     bool swapped = false;
     fs.beforeCall = [&](FsOp op, const std::string& path) {
@@ -304,8 +301,7 @@ TEST_F(WalkTest, AFolderSwappedForALinkWhileItsFilesAreStampedKeepsTheWalkInside
     TempDir outside;
     MakeTree({"sub/", "sub/f", "sub/g"});
     for (const char* name : {"f", "g"}) {
-        WriteFile(outside / name, "x");
-        SetTimes(outside / name, kOld, 0, kOld, 0);
+        test::MakeFile(outside / name);
     }
     bool swapped = false;
     fs.beforeCall = [&](FsOp op, const std::string& path) {
@@ -331,8 +327,7 @@ TEST_F(WalkTest, ASwappedSubfolderIsNotFollowedWhateverTheSpellingOfTheChosenFol
     for (const char* spelling : {"", "/", "//", "/.", "/./"}) {
         SCOPED_TRACE(std::string("chosen folder spelled x") + spelling);
         TempDir outside;
-        WriteFile(outside / "f", "x");
-        SetTimes(outside / "f", kOld, 0, kOld, 0);
+        test::MakeFile(outside / "f");
         TempDir tree;
         const std::string chosen = tree / "x";
         ASSERT_EQ(::mkdir(chosen.c_str(), 0755), 0);
@@ -366,8 +361,7 @@ TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
             ASSERT_EQ(::mkdir((*root / "x").c_str(), 0755), 0);
             ASSERT_EQ(::mkdir((*root / "x/sub").c_str(), 0755), 0);
             for (const char* name : {"x/f", "x/sub/g"}) {
-                WriteFile(*root / name, "x");
-                SetTimes(*root / name, kOld, 0, kOld, 0);
+                test::MakeFile(*root / name);
             }
         }
         bool swapped = false;
@@ -394,8 +388,7 @@ TEST_F(WalkTest, TheChosenFolderIsResolvedOnceHoweverItIsSpelled)
 TEST_F(WalkTest, TheChosenFolderItselfMayBeALink)
 {
     TempDir elsewhere;
-    WriteFile(elsewhere / "f", "x");
-    SetTimes(elsewhere / "f", kOld, 0, kOld, 0);
+    test::MakeFile(elsewhere / "f");
     ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir / "chosen").c_str()), 0);
     ScriptedMessageBoxes answers({}, true);
     int choice = 0;
@@ -486,7 +479,7 @@ TEST_F(WalkTest, AFolderWhosePatternDoesNotFitThePathLimitIsPassedOver)
         Walk(dir.path(), answers, choice);  // no error
         for (std::size_t level = 0; level < lengths.size(); ++level) {
             const bool fits = lengths[level] + 4 < PathLimit();
-            EXPECT_EQ(chain.FileTime(level), fits ? kMoment : kOld) << "length " << lengths[level];
+            EXPECT_EQ(chain.FileTime(level), fits ? kJune : kOld) << "length " << lengths[level];
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/api/win_errors.h"
 #include "res/string_table.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 
 namespace chronak::test {
 namespace {
@@ -56,8 +57,7 @@ TEST_F(WalkTest, TableOfTreesAndAnswers)
             if (name.back() == '/') {
                 ASSERT_EQ(::mkdir((top + "/" + name).c_str(), 0755), 0);
             } else {
-                WriteFile(top + "/" + name, "x");
-                SetTimes(top + "/" + name, kOld, 0, kOld, 0);
+                test::MakeFile(top + "/" + name);
                 files.push_back(name);
             }
         }
@@ -187,7 +187,7 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
         int choice = 1;
         {
             ScopedFileSystem scope(fs);
-            RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
+            RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
         }
         EXPECT_EQ(browser.calls, 1);
         EXPECT_EQ(browser.title, ResText(IDS_FOLDER_BROWSER_TITLE));
@@ -217,10 +217,10 @@ TEST_F(WalkTest, ASecondCommandAfterNoAsksAgain)
     int choice = 0;
     {
         ScopedFileSystem scope(fs);
-        RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
+        RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
         EXPECT_EQ(choice, -1);
         EXPECT_TRUE(IsUntouched(dir / "sub/b"));
-        RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
+        RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
     }
     EXPECT_EQ(answers.requests.size(), 4u);
     EXPECT_EQ(choice, 1);
@@ -243,7 +243,7 @@ TEST_F(WalkTest, AFileThatVanishesBeforeItIsStampedIsPassedOverAndNotCounted)
     {
         const ScopedFileSystem scope(fs);
         RunProgress progress(window, clock);
-        StampFolder(dir.path(), CTimeValue(kMoment), choice, progress);
+        StampFolder(dir.path(), CTimeValue(kJune), choice, progress);
         EXPECT_EQ(progress.FilesStamped(), 2u);
     }
     EXPECT_TRUE(IsStamped(dir / "a"));

@@ -21,6 +21,7 @@
 #include "stamp/file_exception.h"
 #include "stamp/folder_walk.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 
 extern char** environ;
 
@@ -314,7 +315,7 @@ TEST_F(HostileTreeTest, TheWalkEndsInsideTheChosenFolderAndStampsWhatStayedPut)
         }
     }
     if (outcome.messages == 0) {
-        EXPECT_EQ(deep.WriteTime(DeepCorner::fits()), kMoment);
+        EXPECT_EQ(deep.WriteTime(DeepCorner::fits()), kJune);
     }
     EXPECT_EQ(deep.WriteTime(DeepCorner::tooLong()), kOld);
     // Neither the closed folder nor the file beyond the path limit was passed over in silence.

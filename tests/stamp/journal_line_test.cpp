@@ -8,17 +8,18 @@
 
 #include "platform/posix/dos_attrib.h"
 #include "stamp/journal_line.h"
+#include "tests/support/moments.h"
 
 namespace chronak {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kMoment = 1055766615;
-constexpr WrittenTimes kWritten{{kMoment, 0}, {kMoment, 0}};
+using chronak::test::kOld;
+using chronak::test::kJune;
+constexpr WrittenTimes kWritten{{kJune, 0}, {kJune, 0}};
 const JournalHeader kHeader = [] {
     JournalHeader header;
     header.started = 1768380000;
-    header.moment = CTimeValue(kMoment);
+    header.moment = CTimeValue(kJune);
     return header;
 }();
 
@@ -63,7 +64,7 @@ TEST(JournalText, EveryByteOfANameAndEveryFieldSurviveTheLine)
     const auto run = ParseJournal(text + torn.substr(0, torn.size() - 1));
     ASSERT_TRUE(run);
     EXPECT_EQ(run->header.started, 1768380000);
-    EXPECT_EQ(run->header.moment, CTimeValue(kMoment));
+    EXPECT_EQ(run->header.moment, CTimeValue(kJune));
     ASSERT_EQ(run->entries.size(), std::size(cases));  // the torn last line does not count
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(run->entries[i], cases[i]);
@@ -82,9 +83,9 @@ TEST(JournalText, ARunsWriterGivesEachRecordItsOwnLineWhateverCameBefore)
         allBytes += static_cast<char>(c);
     }
     FileRecord later = Record("/b", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt});
-    later.written = {{kMoment + 60, 0}, {kMoment + 60, 5}};
+    later.written = {{kJune + 60, 0}, {kJune + 60, 5}};
     FileRecord ownCreation = Record("/c", {{kOld, 0}, {kOld, 0}, std::nullopt, PreciseTime{kOld - 1, 100}});
-    ownCreation.writtenCreation = PreciseTime{kMoment - 9, 300};
+    ownCreation.writtenCreation = PreciseTime{kJune - 9, 300};
     const FileRecord records[] = {
         Record("/a", {{kOld, 0}, {kOld, 0}, std::nullopt, std::nullopt}),
         // a path far longer than the one before, with every byte and a long creation record
@@ -191,6 +192,9 @@ TEST(JournalText, AnythingARunCannotHaveWrittenMakesTheJournalUnreadable)
         {"a moment beyond 32 bits", "chronak-journal 2 started 1768380000 moment 4294967296\n" + good},
         {"a moment of 0", "chronak-journal 2 started 1768380000 moment 0\n" + good},
         {"a negative start", "chronak-journal 2 started -5 moment 1055766615\n" + good},
+        // Longer than the undo's reader takes a header: what it refuses is no journal here either.
+        {"a header of 600 more digits", "chronak-journal 2 started " + std::string(600, '0') +
+                                            "1768380000 moment 1055766615\n" + good},
         {"a line with CRLF", header + good.substr(0, good.size() - 1) + "\r\n"},
         {"a path with ..", header + fields + "- /a/%2E%2E/etc/passwd\n"},
         {"a path with %2F..", header + fields + "- /a%2F..%2Fb\n"},
@@ -227,14 +231,14 @@ TEST(JournalText, TheExtendedFormKeepsTheRuleTheChoiceAndTheWrittenCreationTime)
         JournalHeader header;
         PreciseTime access, write, creation;
     } runs[] = {
-        {{1768380000, CTimeValue(kMoment), TargetKind::Moment, 0, {false, true, false}}, {}, {kMoment, 0}, {}},
-        {{1768380000, CTimeValue(kMoment), TargetKind::Step, 60, {true, true, true}},
-         {kMoment + 120, 0}, {kMoment + 120, 0}, {kMoment + 120, 0}},
+        {{1768380000, CTimeValue(kJune), TargetKind::Moment, 0, {false, true, false}}, {}, {kJune, 0}, {}},
+        {{1768380000, CTimeValue(kJune), TargetKind::Step, 60, {true, true, true}},
+         {kJune + 120, 0}, {kJune + 120, 0}, {kJune + 120, 0}},
         {{1768380000, CTimeValue(0), TargetKind::Shift, -90061, {true, false, true}},
          {kOld - 90061, 7}, {}, {kOld - 99, 300}},
         {{1768380000, CTimeValue(0), TargetKind::Reference, 0, {true, true, true}},
-         {kMoment, 100}, {kMoment, 200}, {kMoment - 9, 300}},
-        {{1768380000, CTimeValue(0), TargetKind::PhotoDate, 0, {false, true, true}}, {kMoment, 0}, {kMoment, 0}, {}},
+         {kJune, 100}, {kJune, 200}, {kJune - 9, 300}},
+        {{1768380000, CTimeValue(0), TargetKind::PhotoDate, 0, {false, true, true}}, {kJune, 0}, {kJune, 0}, {}},
     };
     EXPECT_EQ(JournalHeaderLine(runs[0].header), "chronak-journal 3 started 1768380000 times m moment 1055766615\n");
     EXPECT_EQ(JournalHeaderLine(runs[1].header), "chronak-journal 3 started 1768380000 times cma step 1055766615 60\n");

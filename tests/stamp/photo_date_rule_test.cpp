@@ -280,8 +280,7 @@ TEST(PhotoDateSeam, TheRuleAsksTheReaderInForceForEachFileThroughItsFolder)
     const TempDir dir;
     const ScopedTimeZone tz(kBerlin);
     for (const char* name : {"good", "hostile", "unknown"}) {
-        WriteFile(dir / name, "x");
-        SetTimes(dir / name, kOld, 0, kOld, 0);
+        test::MakeFile(dir / name);
     }
     const PhotoDateRule rule;
     StampPlan plan(rule, TimeChoice{false, true, false}, [](const std::string&, const FileTimes&) {});

@@ -12,6 +12,7 @@
 
 #include "stamp/commands.h"
 #include "stamp/folder_walk.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kJune = 1055766615;  // 2003-06-16 14:30:15 in Berlin
 
 class ProgressTest : public ::testing::Test {
 protected:
@@ -43,8 +42,7 @@ protected:
             }
             for (int i = 0; i < count; ++i) {
                 const std::string path = (folder.empty() ? dir.path() : dir / folder) + "/f" + std::to_string(i);
-                WriteFile(path, "");
-                SetTimes(path, kOld, 0, kOld, 0);
+                test::MakeFile(path, "");
                 paths.push_back(path);
             }
         }

@@ -21,6 +21,7 @@
 #include "stamp/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
+#include "tests/support/moments.h"
 #include "tests/support/mounted_image.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
@@ -28,8 +29,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;            // 2001-09-09, even: FAT keeps it whole
-constexpr std::int32_t kMoment = 1055766615;         // 2003-06-16, an odd second
 constexpr std::int32_t kBefore1980 = 157766400;      // 1975-01-01
 
 struct Times {
@@ -96,7 +95,7 @@ void MomentsOnAMediumOf1980To2107(const MountedImage::Recipe& recipe)
     };
     const Case cases[] = {
         {"a moment before 1980", kBefore1980, false},
-        {"an odd second, kept in two-second steps at worst", kMoment, true},
+        {"an odd second, kept in two-second steps at worst", kJune, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,10 +202,10 @@ void StampOnAFullDisk(const MountedImage::Recipe& recipe)
         GTEST_SKIP() << "the full " << recipe.type << " still took a user attribute";
     }
 
-    const auto failure = RunFolderCommandOn(disk.root(), CTimeValue(kMoment));
+    const auto failure = RunFolderCommandOn(disk.root(), CTimeValue(kJune));
     EXPECT_FALSE(failure) << failure->text;
-    EXPECT_EQ(TimesOf(file).write.tv_sec, kMoment);
-    EXPECT_EQ(TimesOf(file).access.tv_sec, kMoment);
+    EXPECT_EQ(TimesOf(file).write.tv_sec, kJune);
+    EXPECT_EQ(TimesOf(file).access.tv_sec, kJune);
     EXPECT_EQ(DosAttribOf(file), std::nullopt);
     const auto birthAfter = BirthTime(file);
     ASSERT_EQ(birth.has_value(), birthAfter.has_value());
@@ -246,7 +245,7 @@ TEST(RealMediaTest, AnAttributeItsOwnerMayNotWriteLeavesTheFileAsItWas)
     const Times before = TimesOf(file);
 
     try {
-        StampFile(file, CTimeValue(kMoment));
+        StampFile(file, CTimeValue(kJune));
         ADD_FAILURE() << "stamped";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_lOsError, static_cast<LONG>(ERROR_ACCESS_DENIED));
@@ -284,11 +283,11 @@ TEST(RealMediaTest, AListingWithoutEntryTypesStillStampsALinkToAFolderAsItself)
     ScriptedFolderBrowser browser;
     browser.folder = disk / "top";
     int choice = 0;
-    RunFolderCommand(CTimeValue(kMoment), CTimeValue(kMoment), choice);
+    RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
     EXPECT_EQ(answers.requests.size(), 1u);
-    EXPECT_EQ(TimesOf(disk / "top/a").write.tv_sec, kMoment);
-    EXPECT_EQ(TimesOf(disk / "top/link").write.tv_sec, kMoment);
-    EXPECT_EQ(TimesOf(disk / "top/link").access.tv_sec, kMoment);
+    EXPECT_EQ(TimesOf(disk / "top/a").write.tv_sec, kJune);
+    EXPECT_EQ(TimesOf(disk / "top/link").write.tv_sec, kJune);
+    EXPECT_EQ(TimesOf(disk / "top/link").access.tv_sec, kJune);
     for (const char* name : {"sub", "sub/f"}) {
         EXPECT_EQ(TimesOf(disk / name).write.tv_sec, kOld) << name;
     }

@@ -17,6 +17,7 @@
 #include "stamp/run_journal.h"
 #include "stamp/undo.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 
 namespace chronak::test {
 namespace {
@@ -37,8 +38,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const std::string file = root + "/f" + std::to_string(i);
-            WriteFile(file, "x");
-            SetTimes(file, kOld, 0, kOld, 0);
+            test::MakeFile(file);
         }
     }
 };
@@ -110,10 +110,12 @@ TEST_F(RunHistoryTest, AJournalTheUndoCannotReadIsNamedAndTheRunBeforeIsOfferedO
         {"an empty journal", [&](const std::string& path) { WriteFile(path, "", 0600); }},
         {"the stamped file's line under another moment", [&](const std::string& path) {
              const struct stat status = LStat(file);
-             WriteFile(path, "chronak-journal 2 started 1768380000 moment 1055766675\n" +
-                                 std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + " " +
-                                 fields.substr(4) + EscapeJournalPath(std::filesystem::canonical(file).string()) + "\n",
-                       0600);
+             FileRecord record;
+             record.path = std::filesystem::canonical(file).string();
+             record.identity = {status.st_dev, status.st_ino};
+             record.written = {{1055766615, 0}, {1055766615, 0}};
+             record.previous.lastAccess = record.previous.lastWrite = {1000000000, 0};
+             WriteFile(path, "chronak-journal 2 started 1768380000 moment 1055766675\n" + JournalEntryLine(record), 0600);
          }},
         {"a path of 70,000 bytes", [&](const std::string& path) {
              WriteFile(path, header + fields + "/" + std::string(70000, 'p') + "\n", 0600);
@@ -303,7 +305,7 @@ TEST_F(RunHistoryTest, ARunThatEndedAtARefusedFileCountsAndTakesBackOnlyTheFileI
         const ScopedFileSystem scope(fs);
         std::optional<CFileException> failure;
         try {
-            RunFilesCommand(CTimeValue(kMoment));
+            RunFilesCommand(CTimeValue(kJune));
         } catch (const CFileException& error) {
             failure = error;
         }
@@ -313,7 +315,7 @@ TEST_F(RunHistoryTest, ARunThatEndedAtARefusedFileCountsAndTakesBackOnlyTheFileI
     ASSERT_TRUE(IsUntouched(b));
     ASSERT_TRUE(IsUntouched(c));
     // Another program gives b the very moment afterwards.
-    SetTimes(b, kMoment, 0, kMoment, 0);
+    SetTimes(b, kJune, 0, kJune, 0);
 
     const auto boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
@@ -380,6 +382,46 @@ TEST_F(RunHistoryTest, ATornJournalOfAShiftBackIsTakenBackAsFarAsItsWholeLines)
             EXPECT_EQ(st.st_mtim.tv_nsec, 7) << path;
             EXPECT_EQ(st.st_atim.tv_nsec, 5) << path;
         }
+    }
+}
+
+// However few bytes the undo's reader takes at a time, it reads a run's journal as it reads it in
+// one piece: the same lines at the same places, first to last and last to first, a torn last
+// line left out.
+TEST_F(RunHistoryTest, AJournalReadInChunksOfAnySizeGivesTheSameLinesBothWays)
+{
+    MakeFiles(6);
+    ASSERT_FALSE(RunCommandSayingYes(root).failure);
+    const auto names = JournalNames();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string journal = JournalFolder() + "/" + names[0];
+    WriteFile(journal, ReadFile(journal) + "1:2 1055766615.0000", 0600);
+
+    using Lines = std::vector<std::pair<std::string, std::uint64_t>>;
+    const auto read = [&](std::size_t chunk, Lines& forwards, Lines& backwards) {
+        StateFileState state = StateFileState::Failed;
+        const auto reader = JournalReader::Open(journal, state, chunk);
+        ASSERT_TRUE(reader) << static_cast<int>(state);
+        ASSERT_TRUE(reader->Header());
+        EXPECT_TRUE(reader->ForEachLine([&](const FileRecord& record, std::uint64_t at) {
+            forwards.emplace_back(record.path, at);
+            return true;
+        }));
+        EXPECT_TRUE(reader->ForEachLineBackwards([&](const FileRecord& record, std::uint64_t at) {
+            backwards.emplace_back(record.path, at);
+            return true;
+        }));
+    };
+    Lines whole, wholeBackwards;
+    read(kJournalChunk, whole, wholeBackwards);
+    ASSERT_EQ(whole.size(), 6u);
+    EXPECT_EQ(Lines(whole.rbegin(), whole.rend()), wholeBackwards);
+    for (const std::size_t chunk : {1, 2, 7, 100}) {
+        SCOPED_TRACE(chunk);
+        Lines forwards, backwards;
+        read(chunk, forwards, backwards);
+        EXPECT_EQ(forwards, whole);
+        EXPECT_EQ(backwards, wholeBackwards);
     }
 }
 

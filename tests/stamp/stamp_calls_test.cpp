@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/moments.h"
 #include "tests/support/mounted_image.h"
 #include "tests/support/test_support.h"
 #include "tests/support/traced_child.h"
@@ -24,8 +25,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kMoment = 1055766615;        // 2003-06-16
 constexpr std::int32_t kBefore1980 = 157766400;    // 1975-01-01: no FAT medium holds it
 
 // Every call that reads an entry's status, by name or by descriptor.
@@ -85,12 +84,6 @@ protected:
         }
     }
 
-    std::string MakeFile(const std::string& path)
-    {
-        WriteFile(path, "x");
-        SetTimes(path, kOld, 0, kOld, 0);
-        return path;
-    }
 };
 
 TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChangeWhatIsWritten)
@@ -103,7 +96,7 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
     };
     const std::string folder = dir / "T";
     const std::string target = folder + "/b";
-    const std::string moment = "@" + std::to_string(kMoment);
+    const std::string moment = "@" + std::to_string(kJune);
     const Case cases[] = {
         // A file its listing named is opened first and looked at through its descriptor.
         {"in a walk", {"-r", "-m", moment, folder}, true, 1},
@@ -138,7 +131,7 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
         EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
         for (const char* name : {"a", "b", "c"}) {
             const bool stamped = c.wholeFolder || folder + "/" + name == target;
-            EXPECT_EQ(LStat(folder + "/" + name).st_mtim.tv_sec, stamped ? kMoment : kOld) << name;
+            EXPECT_EQ(LStat(folder + "/" + name).st_mtim.tv_sec, stamped ? kJune : kOld) << name;
         }
         ASSERT_EQ(RunProcess({StampProgram(), "--undo"}, output, environment), 0) << ReadFile(output);
         EXPECT_EQ(LStat(target).st_mtim.tv_sec, kOld) << "the journal kept what the one look saw";
@@ -167,7 +160,7 @@ TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEver
     } else {
         std::printf("/dev/shm is no tmpfs this user may write: the walk is counted in the test folder only\n");
     }
-    const std::string moment = "@" + std::to_string(kMoment);
+    const std::string moment = "@" + std::to_string(kJune);
     for (const Medium& medium : media) {
         SCOPED_TRACE(medium.what);
         const TempDir below(medium.below);
@@ -194,7 +187,7 @@ TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEver
             }
             calls[perFolder == kMore] = child.CountEveryCallToEnd();
             ASSERT_EQ(child.Finish(), 0) << ReadFile(output);
-            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kMoment);
+            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kJune);
         }
         int added = 0;
         std::string perCall;
@@ -222,7 +215,7 @@ TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
     for (const char* name : {"a", "b"}) {
         files.push_back(MakeFile(folder + "/" + name));
     }
-    const std::string moment = "@" + std::to_string(kMoment);
+    const std::string moment = "@" + std::to_string(kJune);
     std::vector<std::string> asArguments = {"-m", moment};
     asArguments.insert(asArguments.end(), files.begin(), files.end());
     for (const auto& args : {std::vector<std::string>{"-r", "-m", moment, folder}, asArguments}) {
@@ -238,7 +231,7 @@ TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
         EXPECT_EQ(child.CountCallsToEnd({SYS_fstatfs, SYS_statfs}), 1);
         EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
         for (const std::string& file : files) {
-            EXPECT_EQ(LStat(file).st_mtim.tv_sec, kMoment) << file;
+            EXPECT_EQ(LStat(file).st_mtim.tv_sec, kJune) << file;
         }
     }
 }
@@ -261,7 +254,7 @@ TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowIn
         {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, false},
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, true},
     };
-    const std::string moment = "@" + std::to_string(kMoment);
+    const std::string moment = "@" + std::to_string(kJune);
     for (const bool inWalk : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (inWalk ? " in a walk" : " as a file argument"));
@@ -283,7 +276,7 @@ TEST_F(StampCallsTest, AnEntryReplacedRightBeforeItsOpenIsStampedAsWhatItIsNowIn
             const bool stamped = inWalk && c.stampedInWalk;
             const int exitCode = child.Finish();
             EXPECT_EQ(exitCode, stamped ? 0 : 1) << ReadFile(output);
-            EXPECT_EQ(LStat(entry).st_mtim.tv_sec, stamped ? kMoment : kOld);
+            EXPECT_EQ(LStat(entry).st_mtim.tv_sec, stamped ? kJune : kOld);
             if (!stamped) {
                 EXPECT_NE(ReadFile(output).find(inWalk ? "wurde verwehrt" : "Zugriffsverletzung"), std::string::npos)
                     << ReadFile(output);

@@ -16,6 +16,7 @@
 #include "platform/testing/faulty_file_system.h"
 #include "platform/api/win_errors.h"
 #include "stamp/file_exception.h"
+#include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 
 namespace chronak {
@@ -24,7 +25,7 @@ namespace {
 using faults::FaultyFileSystem;
 using faults::FsOp;
 
-constexpr std::int64_t kOld = 1000000000;  // 2001-09-09, the times before stamping
+using chronak::test::kOld;
 
 class StampFileTest : public ::testing::Test {
 protected:
@@ -33,9 +34,7 @@ protected:
 
     std::string MakeFile(const std::string& name, mode_t mode = 0644, const std::string& content = "x")
     {
-        test::WriteFile(dir / name, content, mode);
-        test::SetTimes(dir / name, kOld, 0, kOld, 0);
-        return dir / name;
+        return test::MakeFile(dir / name, content, mode);
     }
 
     static void ExpectUntouched(const std::string& path)

@@ -14,6 +14,7 @@
 #include "stamp/advanced_commands.h"
 #include "stamp/moment_text.h"
 #include "stamp/target_rule.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/stamp/walk_fixture.h"
 
@@ -63,13 +64,13 @@ TEST_F(TargetRuleTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
         WriteFile(path, "x");
         GiveOwnTimes(path, kBefore);
         const HeldTimes before = HeldBy(path);
-        const MomentRule rule{CTimeValue(kMoment)};
+        const MomentRule rule{CTimeValue(kJune)};
         StampPlan plan(rule, c.chosen);
         ASSERT_FALSE(RunOverFiles(plan, {path}));
 
         const HeldTimes after = HeldBy(path);
         const FileTimes read = ReadTimes(path);
-        const PreciseTime moment{kMoment, 0};
+        const PreciseTime moment{kJune, 0};
         EXPECT_EQ(c.chosen.lastAccess ? moment : before.access, after.access);
         EXPECT_EQ(c.chosen.lastWrite ? moment : before.write, after.write);
         if (c.chosen.creation) {
@@ -102,7 +103,7 @@ TEST_F(TargetRuleTest, TheUndoOfASubsetRunNeverOverwritesATimeChangedSince)
         WriteFile(path, "x");
         GiveOwnTimes(path, kBefore);
         const HeldTimes before = HeldBy(path);
-        const MomentRule rule{CTimeValue(kMoment)};
+        const MomentRule rule{CTimeValue(kJune)};
         StampPlan plan(rule, c.chosen);
         ASSERT_FALSE(RunOverFiles(plan, {path}));
         const HeldTimes stamped = HeldBy(path);
@@ -240,7 +241,7 @@ TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     for (const char* name : {"top/IMG_10", "top/IMG_2", "top/img_3", "top/b10/z", "top/b2/IMG_1", "top/b2/IMG_01a"}) {
         before[dir / name] = HeldBy(dir / name);
     }
-    const StepRule rule{CTimeValue(kMoment), 60};
+    const StepRule rule{CTimeValue(kJune), 60};
     StampPlan plan(rule, TimeChoice{});
     {
         RecordedRun run(plan.Header());
@@ -253,9 +254,9 @@ TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     };
     for (const auto& [name, position] : expected) {
         const struct stat st = LStat(dir / name);
-        EXPECT_EQ(st.st_mtime, kMoment + 60 * position) << name;
-        EXPECT_EQ(st.st_atime, kMoment + 60 * position) << name;
-        EXPECT_EQ(ReadTimes(dir / name).creation, (PreciseTime{kMoment + 60 * position, 0})) << name;
+        EXPECT_EQ(st.st_mtime, kJune + 60 * position) << name;
+        EXPECT_EQ(st.st_atime, kJune + 60 * position) << name;
+        EXPECT_EQ(ReadTimes(dir / name).creation, (PreciseTime{kJune + 60 * position, 0})) << name;
     }
     ExpectUndoneAsBefore(before);
 }
@@ -345,8 +346,8 @@ TEST(UtcDayAndTime, NamesAnyTimeAFileMayHold)
 // The undo's question names how the run found the times, and which times it set where not all three.
 TEST_F(TargetRuleTest, TheUndoQuestionNamesTheRuleAndTheTimesSet)
 {
-    const MomentRule moment{CTimeValue(kMoment)};
-    const StepRule step{CTimeValue(kMoment), 30};
+    const MomentRule moment{CTimeValue(kJune)};
+    const StepRule step{CTimeValue(kJune), 30};
     const ShiftRule shift(-(86400 + 3600 + 1));
     const ReferenceRule reference(FileTimes{{kBefore, 0}, {kBefore, 0}, {kBefore, 0}});
     struct Case {

@@ -26,6 +26,7 @@
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 #include "tests/support/mounted_image.h"
 
 namespace chronak::test {
@@ -266,7 +267,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
     const std::string file = root + "/a";
     WriteFile(file, "x");
     SetTimes(file, kOld, 111, kOld, 222);
-    for (const std::int32_t moment : {kMoment - 3600, kMoment}) {
+    for (const std::int32_t moment : {kJune - 3600, kJune}) {
         ScriptedMessageBoxes answers({IDYES}, true);
         ScriptedOpenFileDialog files;
         files.paths = {file, file};  // the same file twice: the undo restores it all the same
@@ -277,7 +278,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
     EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 14:30:15 Uhr\n1 Datei\n"), std::string::npos);
     // One file got its times back, however often the run reached it.
     EXPECT_EQ(boxes[1].text, "1 Datei hat ihre früheren Zeiten zurückerhalten.");
-    EXPECT_EQ(LStat(file).st_mtim.tv_sec, kMoment - 3600);
+    EXPECT_EQ(LStat(file).st_mtim.tv_sec, kJune - 3600);
     boxes = Undo();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("Gesetzt auf 16.06.2003, 13:30:15 Uhr"), std::string::npos) << boxes[0].text;
@@ -291,8 +292,7 @@ TEST_F(UndoTest, ASecondUndoOffersTheRunBeforeAndNoFurther)
 TEST_F(UndoTest, NoAnswerLeavesTheRunForLater)
 {
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
-    WriteFile(root + "/a", "x");
-    SetTimes(root + "/a", kOld, 0, kOld, 0);
+    test::MakeFile(root + "/a");
     ASSERT_FALSE(RunCommandSayingYes(root).failure);
     EXPECT_EQ(Undo({IDNO}).size(), 1u);
     EXPECT_TRUE(IsStamped(root + "/a"));
@@ -336,8 +336,7 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenStopsNoRunAndTheUndoSaysSo)
 {
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
     for (const char* name : {"a", "b", "c"}) {
-        WriteFile(root + "/" + name, "x");
-        SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+        test::MakeFile(root + "/" + name);
     }
     const struct {
         const char* why;
@@ -399,8 +398,7 @@ TEST_F(UndoTest, ARecordedRunAfterAnUnrecordedOneCanBeTakenBack)
     for (const auto& how : kUnrecordedRuns) {
         SCOPED_TRACE(how.why);
         for (const auto& file : files) {
-            WriteFile(file, "x");
-            SetTimes(file, kOld, 0, kOld, 0);
+            test::MakeFile(file);
         }
         RunUnrecorded(how, root);
         // Times of their own between the two runs: what the undo of the recorded run gives back.
@@ -444,8 +442,7 @@ TEST_F(UndoTest, ARunThatChangedNothingLeavesTheUnrecordedRunBeforeItTheLast)
     for (const auto& how : kUnrecordedRuns) {
         SCOPED_TRACE(how.why);
         for (const char* name : {"a", "b"}) {
-            WriteFile(root + "/" + name, "x");
-            SetTimes(root + "/" + name, kOld, 0, kOld, 0);
+            test::MakeFile(root + "/" + name);
         }
         RunUnrecorded(how, root);
         ASSERT_FALSE(RunCommandSayingYes(empty).failure);
@@ -471,8 +468,8 @@ TEST_F(UndoTest, AFileWithOneOfItsTimesChangedSinceTheRunIsLeftAsItIs)
         timespec access;  // the touched file's times after the run
         timespec write;
     } cases[] = {
-        {"only its last-write time changed, as a program that wrote it leaves it", {kMoment, 0}, {kOld + 77, 500}},
-        {"only its last-access time changed, as a program that read it leaves it", {kOld + 77, 500}, {kMoment, 0}},
+        {"only its last-write time changed, as a program that wrote it leaves it", {kJune, 0}, {kOld + 77, 500}},
+        {"only its last-access time changed, as a program that read it leaves it", {kOld + 77, 500}, {kJune, 0}},
     };
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
     int row = 0;
@@ -562,7 +559,7 @@ TEST_F(UndoTest, ARunOnAFatMediumWithoutUserAttributesIsTakenBack)
     const struct stat before = LStat(file);
     // A moment FAT holds as it is in both times, a midnight in the medium's zone (the undo takes
     // back only files whose two times are still the moment): the one the probe gives back.
-    SetTimes(probe, kMoment - kMoment % 86400, 0, kMoment - kMoment % 86400, 0);
+    SetTimes(probe, kJune - kJune % 86400, 0, kJune - kJune % 86400, 0);
     const std::int64_t midnight = LStat(probe).st_atim.tv_sec;
     SetTimes(probe, midnight, 0, midnight, 0);
     const struct stat held = LStat(probe);

@@ -32,6 +32,7 @@
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/posix_creation_time.h"
 #include "tests/stamp/walk_fixture.h"
+#include "tests/support/moments.h"
 #include "tests/support/mounted_image.h"
 #include "tests/support/traced_child.h"
 
@@ -50,7 +51,7 @@ std::string SambaValue(std::uint64_t createTime)
 std::string RunsValue(const std::optional<std::string>& previous)
 {
     const auto value = posix::DosAttribWithCreateTime(
-        previous ? std::optional<std::string_view>(*previous) : std::nullopt, FileTimeTicks(FileTimeFromUnix(kMoment, 0)));
+        previous ? std::optional<std::string_view>(*previous) : std::nullopt, FileTimeTicks(FileTimeFromUnix(kJune, 0)));
     return value ? *value : std::string();
 }
 
@@ -100,7 +101,7 @@ protected:
         dialog.paths = paths;
         const ScopedFileSystem scope(fs);
         try {
-            RunFilesCommand(CTimeValue(kMoment), CTimeValue(kMoment));
+            RunFilesCommand(CTimeValue(kJune), CTimeValue(kJune));
         } catch (const CFileException& e) {
             return e;
         }
@@ -169,7 +170,7 @@ LinkedTree MakeLinkedTree(const std::string& top, bool decoyLooksStamped, bool a
     };
     tree.before = MakeFile(tree.stamped, {kOld, 11}, {kOld + 7, 22}, value(SambaValue(1)));
     tree.decoyState = decoyLooksStamped
-                          ? MakeFile(tree.decoy, {kMoment, 0}, {kMoment, 0}, value(RunsValue(std::nullopt)))
+                          ? MakeFile(tree.decoy, {kJune, 0}, {kJune, 0}, value(RunsValue(std::nullopt)))
                           : MakeFile(tree.decoy, {kOld + 99, 33}, {kOld + 98, 44}, value(SambaValue(2)));
     return tree;
 }
@@ -238,7 +239,7 @@ TEST_F(UndoTrustTest, AFileMadeAgainOnTheSameInodeWithTheRunsTimesIsNotTheRunsFi
     bool sameInode = false;
     for (int attempt = 0; attempt < 100 && !sameInode; ++attempt) {
         ASSERT_EQ(::unlink(file.c_str()), 0);
-        MakeFile(file, {kMoment, 0}, {kMoment, 0}, stamped.dosAttrib);
+        MakeFile(file, {kJune, 0}, {kJune, 0}, stamped.dosAttrib);
         sameInode = LStat(file).st_ino == inode;
     }
     if (!sameInode) {
@@ -270,7 +271,7 @@ TEST_F(UndoTrustTest, TheProgramTakesBackWhatItStampedThroughALinkAndLeavesItsNa
         const LinkedTree tree = MakeLinkedTree(top, true, attributes);
         ASSERT_FALSE(HasFailure());
 
-        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), top + "/" + path}, output,
+        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kJune), top + "/" + path}, output,
                              programEnvironment),
                   0)
             << ReadFile(output);
@@ -327,11 +328,11 @@ TEST_F(UndoTrustTest, AnEntrySwappedForAnotherFileBetweenTheUndosLookAndItsWrite
             MakeFile(entry, {kOld, 1}, {kOld, 2});
         }
         const std::string output = folder + "/output";
-        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), entry}, output, programEnvironment), 0)
+        ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kJune), entry}, output, programEnvironment), 0)
             << ReadFile(output);
         ASSERT_TRUE(IsStamped(entry));
         const std::string other = folder + "/other";
-        MakeFile(other, {kMoment, 0}, {kMoment, 0}, StateOf(entry).dosAttrib);
+        MakeFile(other, {kJune, 0}, {kJune, 0}, StateOf(entry).dosAttrib);
 
         const auto undo = TracedUndo(program, output, programEnvironment);
         if (!undo->started()) {
@@ -358,7 +359,7 @@ TEST_F(UndoTrustTest, AWriterOpeningAFileTheProgramIsTakingBackDoesNotEndTheProg
     const std::string file = dir / "a";
     const StampedState before = MakeFile(file, {kOld, 1}, {kOld, 2});
     const std::string output = dir / "output";
-    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), file}, output, programEnvironment), 0)
+    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kJune), file}, output, programEnvironment), 0)
         << ReadFile(output);
 
     const auto undo = TracedUndo(program, output, programEnvironment);
@@ -406,7 +407,7 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
         {"each file replaced by another of its name that looks stamped",
          [&](const std::string& top) {
              for (const char* name : {"a", "b"}) {
-                 MakeFile(top + "/new", {kMoment, 0}, {kMoment, 0}, std::nullopt);
+                 MakeFile(top + "/new", {kJune, 0}, {kJune, 0}, std::nullopt);
                  ASSERT_EQ(::rename((top + "/new").c_str(), (top + "/up/T/" + name).c_str()), 0);
              }
          },
@@ -428,7 +429,7 @@ TEST_F(UndoTrustTest, AStampedFolderOrFileWhoseNameLeadsElsewhereSinceIsLeftAlon
         }
         MakeFiles(top + "/up/T", {"a", "b"});
         for (const char* name : {"a", "b"}) {
-            MakeFile(top + "/other/" + name, {kMoment, 0}, {kMoment, 0}, ValueIfKept(RunsValue(std::nullopt)));
+            MakeFile(top + "/other/" + name, {kJune, 0}, {kJune, 0}, ValueIfKept(RunsValue(std::nullopt)));
         }
         ASSERT_FALSE(RunCommandSayingYes(top + "/up/T").failure);
         c.swap(top);
@@ -880,7 +881,7 @@ TEST_F(UndoTrustTest, AStateFolderNotTheUsersAloneIsNeitherTakenBackFromNorWritt
         MakeFile(file, {kOld, 1}, {kOld, 2});
         MakeFile(later, {kOld, 3}, {kOld, 4});
         const std::string output = top + "/output";
-        const std::string moment = "@" + std::to_string(kMoment);
+        const std::string moment = "@" + std::to_string(kJune);
         // Where the test can, a run is journaled first in a folder of the user's own, which then
         // becomes another's or open to others: its journal would take the file back.
         if (!givenHome) {
@@ -891,7 +892,7 @@ TEST_F(UndoTrustTest, AStateFolderNotTheUsersAloneIsNeitherTakenBackFromNorWritt
                 ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherUser), 0) << std::strerror(errno);
             }
         } else {
-            SetTimes(file, kMoment, 0, kMoment, 0);
+            SetTimes(file, kJune, 0, kJune, 0);
         }
         const StampedState stamped = StateOf(file);
         const std::size_t journals = JournalsIn(folder);
@@ -952,7 +953,7 @@ TEST_F(UndoTrustTest, ASecondUndoWhileOneGoesIsRefusedAndTheirCountsAddUpToWhatT
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const auto before = MakeFiles(folder, {"a", "b", "c"});
     const std::string output = dir / "output";
-    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kMoment), folder}, output, programEnvironment), 0)
+    ASSERT_EQ(RunProcess({program, "-m", "@" + std::to_string(kJune), folder}, output, programEnvironment), 0)
         << ReadFile(output);
 
     const std::string firstOutput = dir / "first";
@@ -991,10 +992,10 @@ TEST_F(UndoTrustTest, AnOddSecondAFatMediumStoresOneSecondEarlierIsStillTheRunsA
         // Times FAT cannot hold as they are: what counts is what it made of them.
         before[name] = MakeFile(Joined(folder, name), {kOld + 1, 123456789}, {kOld + 3, 987654321});
     }
-    ASSERT_EQ(kMoment % 2, 1);
+    ASSERT_EQ(kJune % 2, 1);
     ASSERT_FALSE(RunCommandSayingYes(folder).failure);
     for (const auto& [name, state] : before) {
-        EXPECT_EQ(LStat(Joined(folder, name)).st_mtim.tv_sec, kMoment - 1) << name;
+        EXPECT_EQ(LStat(Joined(folder, name)).st_mtim.tv_sec, kJune - 1) << name;
     }
 
     EXPECT_EQ(UndoSayingYes(), Restored(3));
@@ -1033,9 +1034,9 @@ TEST_F(UndoTrustTest, TimesSetFarFromTheRunsSinceAreChangedSinceWhereTheMediumHo
         timespec set;
     };
     const Case cases[] = {
-        {"2^41 s after the moment", {kMoment + (std::int64_t{1} << 41), 0}},
+        {"2^41 s after the moment", {kJune + (std::int64_t{1} << 41), 0}},
         // 18446744073 s and 709551616 ns are 2^64 ns.
-        {"585 years after the moment, to the nanosecond that wraps", {kMoment + 18446744073LL, 709551616}},
+        {"585 years after the moment, to the nanosecond that wraps", {kJune + 18446744073LL, 709551616}},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -1076,7 +1077,7 @@ TEST_F(UndoTrustTest, ATimeSetSinceTheRunWithinItsSecondButEarlierIsChangedSince
         {"the last-access time", true, false},
         {"both", true, true},
     };
-    constexpr timespec kEarlier{kMoment - 1, 500000000};
+    constexpr timespec kEarlier{kJune - 1, 500000000};
     int row = 0;
     for (const std::string& place : places) {
         ASSERT_EQ(::statfs(place.c_str(), &info), 0);
@@ -1093,8 +1094,8 @@ TEST_F(UndoTrustTest, ATimeSetSinceTheRunWithinItsSecondButEarlierIsChangedSince
             MakeFile(file, {kOld, 0}, {kOld, 0});
             ASSERT_FALSE(RunCommandSayingYes(folder).failure);
             ASSERT_TRUE(IsStamped(file));
-            const timespec access = c.access ? kEarlier : timespec{kMoment, 0};
-            const timespec write = c.write ? kEarlier : timespec{kMoment, 0};
+            const timespec access = c.access ? kEarlier : timespec{kJune, 0};
+            const timespec write = c.write ? kEarlier : timespec{kJune, 0};
             SetTimes(file, access.tv_sec, access.tv_nsec, write.tv_sec, write.tv_nsec);
             const StampedState set = StateOf(file);
 

@@ -32,14 +32,13 @@
 #include "stamp/run_history.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
 
-inline constexpr std::int64_t kOld = 1000000000;      // the times before stamping
-inline constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16
 
 // The subfolder question as the program shows it: a Yes/No box with the icon rule applied.
 inline constexpr UINT kQuestionBox = MB_YESNO | MB_ICONEXCLAMATION;
@@ -68,8 +67,7 @@ protected:
             if (!name.empty() && name.back() == '/') {
                 ASSERT_EQ(::mkdir((dir / name).c_str(), 0755), 0) << name;
             } else {
-                WriteFile(dir / name, "x");
-                SetTimes(dir / name, kOld, 0, kOld, 0);
+                test::MakeFile(dir / name);
             }
         }
     }
@@ -81,7 +79,7 @@ protected:
         answers.whileShown = [this](const MessageBoxRequest&) { log.push_back("ask"); };
         {
             ScopedFileSystem scope(fs);
-            StampFolder(path, CTimeValue(kMoment), choice);
+            StampFolder(path, CTimeValue(kJune), choice);
         }
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
@@ -98,7 +96,7 @@ protected:
     };
 
     // The folder command on a chosen folder through the seam, answering Yes to both questions.
-    CommandOutcome RunCommandSayingYes(const std::string& folder, CTimeValue moment = CTimeValue(kMoment))
+    CommandOutcome RunCommandSayingYes(const std::string& folder, CTimeValue moment = CTimeValue(kJune))
     {
         ScriptedMessageBoxes answers({IDYES, IDYES}, true);
         ScriptedFolderBrowser browser;
@@ -139,7 +137,7 @@ protected:
     static bool IsStamped(const std::string& path)
     {
         const struct stat st = LStat(path);
-        return st.st_mtim.tv_sec == kMoment && st.st_atim.tv_sec == kMoment &&
+        return st.st_mtim.tv_sec == kJune && st.st_atim.tv_sec == kJune &&
                st.st_mtim.tv_nsec == 0;
     }
     static bool IsUntouched(const std::string& path)

@@ -171,6 +171,13 @@ struct stat LStat(const std::string& path)
     return st;
 }
 
+std::string MakeFile(const std::string& path, const std::string& content, mode_t mode, const MadeTimes& times)
+{
+    WriteFile(path, content, mode);
+    SetTimes(path, times.access, times.accessNs, times.write, times.writeNs);
+    return path;
+}
+
 void SetTimes(const std::string& path, std::int64_t access, long accessNs, std::int64_t write,
               long writeNs)
 {

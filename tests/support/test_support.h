@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/api/local_time.h"
+#include "tests/support/moments.h"
 #include "tests/support/zone_local_time.h"
 
 namespace chronak::test {
@@ -81,6 +82,19 @@ private:
 
 void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644);
 std::string ReadFile(const std::string& path);
+
+// The times a test's file is made with: its last access and last write, in seconds and
+// nanoseconds; the old times unless told otherwise.
+struct MadeTimes {
+    std::int64_t access = kOld;
+    long accessNs = 0;
+    std::int64_t write = kOld;
+    long writeNs = 0;
+};
+
+// A regular file at path with the content, mode and times given; answers path.
+std::string MakeFile(const std::string& path, const std::string& content = "x", mode_t mode = 0644,
+                     const MadeTimes& times = {});
 
 // The entry's own user.DOSATTRIB value (a link is not followed); none where it has none.
 std::optional<std::string> DosAttribOf(const std::string& path);

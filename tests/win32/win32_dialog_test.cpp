@@ -30,6 +30,7 @@
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "stamp/commands.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_dialog_fixture.h"
 #include "tests/win32/win32_test_support.h"
@@ -323,8 +324,8 @@ TEST(OpenFileDialog, TheFileCommandStampsWhatWasChosenAndNamesEveryFailureOfTheD
     const std::string file = dir / "photo.jpg";
     std::wstring systemFile = test::Wide(file);
     std::replace(systemFile.begin(), systemFile.end(), L'/', L'\\');
-    constexpr std::int64_t kOld = 1000000000;
-    constexpr std::int32_t kJune = 1055766615;
+    using test::kJune;
+    using test::kOld;
     constexpr char kQuestion[] = "Wirklich Datum und Uhrzeit der gewählten Dateien setzen ?\n1 Datei ausgewählt";
     struct Case {
         const char* name;

@@ -15,6 +15,7 @@
 #include "res/dialog_template.h"
 #include "res/resource.h"
 #include "res/string_table.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_dialog_fixture.h"
 #include "tests/win32/win32_test_support.h"
@@ -238,7 +239,6 @@ TEST_F(Win32Dialog, TheExtendedDialogsStepGivesATreeItsMomentsInNaturalOrderAndI
               "Die Zeiten aller Dateien in dem Verzeichnis werden fortlaufend gesetzt: die erste Datei auf den "
               "16.06.2003, 14:30:15 Uhr, jede weitere 90 Sekunden später.\n" +
                   ShownPath(dir.path()));
-    constexpr std::int64_t kJune = 1055766615;  // 16.06.2003, 14:30:15 in Berlin
     std::int64_t expected = kJune;
     for (const char* name : inOrder) {
         EXPECT_EQ(ReadFileTimes(dir / name).lastWrite, expected) << name;

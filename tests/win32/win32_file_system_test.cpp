@@ -8,25 +8,21 @@
 #include <string>
 
 #include "platform/api/file_time.h"
+#include "tests/support/moments.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int64_t kJune = 1055766615;
+using chronak::test::kOld;
+using chronak::test::kJune;
 
 class Win32FileSystemTest : public ::testing::Test {
 protected:
     test::TempDir dir;
     IFileSystem& fs = FileSystem();
 
-    std::string MakeFile(const std::string& name)
-    {
-        test::WriteFile(dir / name, "content of " + name);
-        test::SetFileTimes(dir / name, kOld);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
 
     // Opens as the stamp does, sets the times, closes; answers the error of the first failure.
     DWORD Stamp(const std::string& path, std::int64_t creation, std::int64_t access, std::int64_t write)

@@ -16,14 +16,13 @@
 #include "stamp/run_journal.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kJune = 1055766615;
 constexpr char kSharingViolation[] =
     "Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei aufgetreten.";
 constexpr char kAccessDenied[] = "Zugriff auf eine unbenannte Datei wurde verwehrt.";
@@ -36,12 +35,7 @@ protected:
     int dialogWindow = 0;
     ScopedOwnerWindow owner{reinterpret_cast<OwnerWindow>(&dialogWindow)};
 
-    std::string MakeFile(const std::string& name)
-    {
-        WriteFile(dir / name, "content of " + name);
-        SetFileTimes(dir / name, kOld);
-        return dir / name;
-    }
+    std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
 
     // The pickers' values of the moment kJune, whatever the zone: the moment itself in both.
     static CTimeValue Moment() { return CTimeValue(kJune); }

@@ -13,6 +13,7 @@
 
 #include "platform/api/file_time.h"
 #include "platform/win32/wide_text.h"
+#include "tests/support/moments.h"
 
 namespace chronak::test {
 
@@ -135,6 +136,13 @@ void SetFileTimes(const std::string& path, std::int64_t unixSeconds)
 {
     const std::uint64_t ticks = FileTimeTicks(FileTimeFromUnix(unixSeconds, 0));
     SetFileTicks(path, {ticks, ticks, ticks});
+}
+
+std::string MakeFile(const std::string& path, const std::string& content)
+{
+    WriteFile(path, content);
+    SetFileTimes(path, kOld);
+    return path;
 }
 
 FileTimes ReadFileTimes(const std::string& path)

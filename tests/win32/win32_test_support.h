@@ -43,6 +43,9 @@ FileTicks ReadFileTicks(const std::string& path);
 // The same in whole seconds: all three set to one moment, and read back rounded down.
 void SetFileTimes(const std::string& path, std::int64_t unixSeconds);
 
+// A file at path with the content given and all three times at the old moment; answers path.
+std::string MakeFile(const std::string& path, const std::string& content);
+
 struct FileTimes {
     std::int64_t creation = 0, lastAccess = 0, lastWrite = 0;  // Unix seconds
 };

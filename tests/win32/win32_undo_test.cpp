@@ -22,6 +22,7 @@
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/win32/win32_test_support.h"
@@ -29,7 +30,6 @@
 namespace chronak::test {
 namespace {
 
-constexpr std::int32_t kJune = 1055766615;
 constexpr std::uint64_t kOldTicks = 126000000001234567;  // 2000-04-14, not on a whole second
 constexpr char kToRetryOne[] = "\n\n1 Datei bleibt vorgemerkt: Ein weiteres Rückgängigmachen versucht sie noch einmal.";
 constexpr char kToRetryTwo[] =

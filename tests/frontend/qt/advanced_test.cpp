@@ -21,6 +21,7 @@
 #include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/journaled_dialog_test.h"
 #include "tests/frontend/qt/screenshots.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
@@ -31,7 +32,7 @@ using namespace chronak::qt;
 
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 constexpr std::int64_t kOldAccess = 1000000500;
 
 // Runs body once on the extended dialog as soon as it is up, modal over the main dialog; the body
@@ -82,10 +83,7 @@ class AdvancedDialogTest : public JournaledDialogTest {
 
     std::string MakeFile(const std::string& name)
     {
-        const std::string path = *m_dir / name;
-        test::WriteFile(path, "x");
-        test::SetTimes(path, kOldAccess, 11, kOld, 22);
-        return path;
+        return test::MakeFile(*m_dir / name, "x", 0644, {kOldAccess, 11, kOld, 22});
     }
 
     // Ctrl+E on the main dialog, with body run in the extended dialog.

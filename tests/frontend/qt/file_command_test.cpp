@@ -17,6 +17,7 @@
 #include "frontend/qt/file_dialogs.h"
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 #include "ui/stamp_app.h"
@@ -26,14 +27,12 @@ using namespace chronak::qt;
 
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 std::string MakeFile(const test::TempDir& dir, const std::string& name, mode_t mode = 0644)
 {
-    test::WriteFile(dir / name, "content of " + name, mode);
-    test::SetTimes(dir / name, kOld, 0, kOld, 0);
-    return dir / name;
+    return test::MakeFile(dir / name, "content of " + name, mode);
 }
 
 std::int64_t WriteTime(const std::string& path)
@@ -186,8 +185,7 @@ private slots:
             }
         } cleanup{stem};
         for (const char* suffix : {"-a", "-b"}) {
-            test::WriteFile(stem + suffix, "x");
-            test::SetTimes(stem + suffix, kOld, 0, kOld, 0);
+            test::MakeFile(stem + suffix);
         }
         m_files->paths = {stem + "-a", stem + "-b"};
         test::ScriptedMessageBoxes boxes;

@@ -202,12 +202,6 @@ private:
     bool m_connected = false;
 };
 
-std::string MakeFile(const std::string& path)
-{
-    test::WriteFile(path, "content");
-    return path;
-}
-
 }  // namespace
 
 class HandoverTest : public QObject {
@@ -362,9 +356,9 @@ private slots:
         QVERIFY(::mkdir((dir / "run").c_str(), 0700) == 0);
         QVERIFY(::mkdir((dir / "one").c_str(), 0755) == 0);
         QVERIFY(::mkdir((dir / "two").c_str(), 0755) == 0);
-        MakeFile(dir / "one/same.jpg");
-        MakeFile(dir / "two/same.jpg");
-        MakeFile(dir / "two/only.jpg");
+        test::MakeFile(dir / "one/same.jpg", "content");
+        test::MakeFile(dir / "two/same.jpg", "content");
+        test::MakeFile(dir / "two/only.jpg", "content");
         const test::ScopedWorkingFolder here(dir / "one");
         ListeningDialog dialog(dir / "run", dir / "one/same.jpg");
         QVERIFY(!dialog.handedOver);
@@ -385,12 +379,12 @@ private slots:
     {
         test::TempDir dir;
         QVERIFY(::mkdir((dir / "run").c_str(), 0700) == 0);
-        ListeningDialog dialog(dir / "run", MakeFile(dir / "file-0.jpg"));
+        ListeningDialog dialog(dir / "run", test::MakeFile(dir / "file-0.jpg", "content"));
         test::ChildEnvironment environment = ProgramEnvironment(dir / "run");
         std::vector<std::unique_ptr<ProgramStart>> starts;
         for (int i = 1; i <= 200; ++i) {
-            starts.push_back(std::make_unique<ProgramStart>(Paths{MakeFile(dir / ("file-" + std::to_string(i) + ".jpg"))},
-                                                            dir.path(), environment));
+            const std::string file = test::MakeFile(dir / ("file-" + std::to_string(i) + ".jpg"), "content");
+            starts.push_back(std::make_unique<ProgramStart>(Paths{file}, dir.path(), environment));
             QVERIFY(starts.back()->Started());
         }
         QTRY_COMPARE_WITH_TIMEOUT(dialog.dlg.m_model.GivenPathsLine(), std::string("201 Dateien übergeben"), kLongWait);
@@ -497,8 +491,8 @@ private slots:
             if (foreign) {
                 QVERIFY2(foreign->Listening(), c.name);
             }
-            const std::string first = MakeFile(dir / "first.jpg");
-            const std::string second = MakeFile(dir / "second.jpg");
+            const std::string first = test::MakeFile(dir / "first.jpg", "content");
+            const std::string second = test::MakeFile(dir / "second.jpg", "content");
             test::ChildEnvironment environment;
             environment.Set("QT_QPA_PLATFORM", "offscreen").Set("TMPDIR", temporary).Unset("XDG_RUNTIME_DIR");
             ProgramStart one({first}, dir.path(), environment);

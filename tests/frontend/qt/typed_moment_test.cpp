@@ -9,6 +9,7 @@
 
 #include "frontend/qt/stamp_dlg.h"
 #include "res/resource.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_support.h"
 #include "ui/stamp_app.h"
@@ -19,7 +20,7 @@ using namespace chronak::qt;
 namespace {
 
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
-constexpr std::int64_t kOld = 1000000000;
+using chronak::test::kOld;
 constexpr qint64 kRefused = -1;
 const char kRangeText[] =
     "Datum und Uhrzeit lassen sich nicht als Zeitstempel speichern.\n"
@@ -74,8 +75,7 @@ class TypedMomentTest : public QObject {
     {
         test::TempDir dir;
         const std::string file = dir / "Foto.jpg";
-        test::WriteFile(file, "x");
-        test::SetTimes(file, kOld, 0, kOld, 0);
+        test::MakeFile(file);
         test::ScriptedOpenFileDialog files;
         files.paths = {file};
         test::ScriptedMessageBoxes boxes({IDYES});

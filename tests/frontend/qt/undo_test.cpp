@@ -27,6 +27,7 @@
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
 #include "stamp/undo.h"
+#include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
@@ -40,8 +41,8 @@ using namespace chronak::qt;
 
 namespace {
 
-constexpr std::int64_t kOld = 1000000000;
-constexpr std::int32_t kMoment = 1055766615;  // 2003-06-16 14:30:15 in Berlin
+using chronak::test::kOld;
+using chronak::test::kJune;
 
 struct Times {
     timespec access;
@@ -130,7 +131,7 @@ private slots:
         test::SetTimes(file, kOld, 123456789, kOld - 3600, 987654321);
         const Times before = TimesOf(file);
         StampThroughTheFilesButton(file);
-        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
+        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kJune);
 
         EnterOnEveryBox person;
         QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -169,7 +170,7 @@ private slots:
             QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
         }
         for (const auto& [file, times] : before) {
-            QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
+            QCOMPARE(test::LStat(file).st_mtim.tv_sec, kJune);
         }
         test::ScriptedMessageBoxes boxes({IDYES, IDOK}, true);
         QTest::keyClick(m_dlg.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -189,8 +190,7 @@ private slots:
         std::vector<std::string> files;
         for (int i = 0; i < 2000; ++i) {
             files.push_back(dir / ("f" + std::to_string(i)));
-            test::WriteFile(files.back(), "x");
-            test::SetTimes(files.back(), kOld, 0, kOld, 0);
+            test::MakeFile(files.back());
         }
         {
             test::ScriptedFolderBrowser browser;
@@ -286,7 +286,7 @@ private slots:
                                            QStringLiteral("Erweitert ...\tStrg+E")}));
             QCOMPARE(boxes.requests.size(), std::size_t{1});
         }
-        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kMoment);
+        QCOMPARE(test::LStat(file).st_mtim.tv_sec, kJune);
     }
 
     void nothingToUndoIsSaid()

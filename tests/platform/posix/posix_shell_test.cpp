@@ -1,4 +1,4 @@
-#include "platform/api/shell.h"
+#include "platform/posix/posix_shell.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -45,6 +45,18 @@ bool AwaitGone(int pid)
 {
     for (int i = 0; i < 500; ++i) {
         if (!std::filesystem::exists("/proc/" + std::to_string(pid))) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Whether a file is there, waited for as long as a busy machine may need to make it.
+bool AwaitFile(const std::string& path)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (std::filesystem::exists(path)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -105,11 +117,16 @@ TEST(ShellExecuteTest, AnOpenerThatKeepsRunningCountsAsOpenedAndIsReapedLater)
     // Without a desktop of its own, xdg-open runs the browser and lasts as long as it does.
     test::FakeDesktop desktop;
     const std::string pidFile = desktop / "opener.pid";
-    test::WriteFile(desktop.bin() + "/xdg-open", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n", 0755);
-    // The opener's parent is the child process: it lives on while the opener is looked at.
+    test::WriteFile(desktop.bin() + "/xdg-open",
+                    "#!/bin/sh\necho $$ > '" + pidFile + ".new'\nmv '" + pidFile + ".new' '" + pidFile +
+                        "'\nexec sleep 60\n",
+                    0755);
+    // The opener's parent is the child process: it lives on while the opener is looked at. No
+    // patience: the opener still runs when the shell stops waiting, whatever the machine's load.
     desktop.Run([&] {
-        EXPECT_EQ(DefaultShell().Execute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW),
-                  42);
+        PosixShell shell(std::chrono::milliseconds(0));
+        EXPECT_EQ(shell.Execute(nullptr, "open", "https://a.example/", nullptr, nullptr, SW_SHOW), 42);
+        ASSERT_TRUE(AwaitFile(pidFile));
         const int pid = std::stoi(test::ReadFile(pidFile));
         EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid)));
         ::kill(pid, SIGTERM);
