@@ -1,4 +1,5 @@
-// Reading what a stamp replaces, exactly, and of which file, and putting it back on that very file.
+// Reading what a stamp replaces, exactly, and of which file; reaching, reading and writing that very
+// file for the undo, whose decision is the portable one.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -7,8 +8,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-// Reading what a stamp replaces, to the 100 ns a file time holds, and of which file, and putting
-// it back on that very file.
+// Reading what a stamp replaces, to the 100 ns a file time holds, and of which file; reaching,
+// reading and writing that very file for the undo, whose decision is the portable one.
 #include <windows.h>
 
 #include <cstdint>
