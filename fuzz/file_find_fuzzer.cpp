@@ -61,6 +61,11 @@ public:
     BOOL SystemTimeToFileTime(const SYSTEMTIME&, FILETIME&) override { return FALSE; }
     BOOL ReadSavedTimes(HANDLE, const std::string&, const EntryMemo&, FileRecord&) override { return FALSE; }
     RestoreOutcome RestoreSavedTimes(const FileRecord&) override { return RestoreOutcome::Failed; }
+    std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord&, RecordReach& reach) override
+    {
+        reach = RecordReach::Failed;
+        return nullptr;
+    }
 
 private:
     bool Fill(FindData& entry)

@@ -121,6 +121,15 @@ enum class RestoreOutcome {
     Failed,        // not reached or refused; the last error says why
 };
 
+// How far the undo reached the entry a record names.
+enum class RecordReach {
+    Reached,
+    LinkOnTheWay,  // a link, or no folder, stands on the way to it
+    Failed,        // the last error says why
+};
+
+class IRecordedEntry;
+
 // The back-end's path limit in bytes, terminator included: MAX_PATH on Windows, PATH_MAX on
 // Linux.
 DWORD PathLimit();
@@ -215,7 +224,14 @@ public:
     // reached without following a link in any component, and still has what the run wrote: the
     // file opened as a stamp opens it (a read-only file and one another process writes are
     // refused), the creation record set or removed, and the creation time where one was saved.
-    virtual RestoreOutcome RestoreSavedTimes(const FileRecord& record) = 0;
+    // The decision is the same on every system (restore_decision.cpp), made over the entry
+    // ReachRecorded gives; a wrapper may stand in for the whole step.
+    virtual RestoreOutcome RestoreSavedTimes(const FileRecord& record);
+    // The entry a record names, its name reached without following a link in any component;
+    // nullptr with reach saying why. A record this system cannot have written (a path of another
+    // form, a time no file here can hold) is refused with the last error ERROR_INVALID_NAME or
+    // ERROR_INVALID_PARAMETER, before anything is opened.
+    virtual std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, RecordReach& reach) = 0;
 };
 
 // The platform's own implementation (chosen by the build).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/api/file_system.h"
+#include "platform/api/recorded_entry.h"
 
 namespace chronak {
 
@@ -59,6 +60,10 @@ public:
                         FileRecord& record) override
     {
         return m_inner.ReadSavedTimes(folder, path, memo, record);
+    }
+    std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, RecordReach& reach) override
+    {
+        return m_inner.ReachRecorded(record, reach);
     }
     RestoreOutcome RestoreSavedTimes(const FileRecord& record) override
     {

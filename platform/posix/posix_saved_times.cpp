@@ -1,4 +1,5 @@
-// Reading what a stamp replaces, exactly, and of which file, and putting it back on that very file.
+// Reading what a stamp replaces, exactly, and of which file; reaching, reading and writing that very
+// file for the undo, whose decision is the portable one.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -7,8 +8,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/posix/dos_attrib.h"
@@ -17,6 +21,7 @@
 #include "platform/posix/posix_handle.h"
 #include "platform/posix/posix_medium.h"
 #include "platform/api/file_time.h"
+#include "platform/api/recorded_entry.h"
 #include "platform/api/time_grain.h"
 #include "platform/api/win_errors.h"
 
@@ -186,18 +191,6 @@ BOOL PosixFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, con
 
 namespace {
 
-RestoreOutcome FailedWith(DWORD code)
-{
-    SetLastError(code);
-    return RestoreOutcome::Failed;
-}
-
-RestoreOutcome FailedWithErrno()
-{
-    SetLastErrorFromErrno();
-    return RestoreOutcome::Failed;
-}
-
 // The folder of an absolute path, reached without following a link anywhere on the way: one
 // openat2 where the kernel has it, else one openat per component. -1 with errno set; ELOOP or
 // ENOTDIR when a component is a link or no folder.
@@ -228,189 +221,167 @@ int OpenFolderWithoutLinks(const std::string& folder)
     return at;
 }
 
-// Whether the times the run chose are back at their previous values; the others are not the undo's.
-bool SameTimes(const FileRecord& record, const PreciseTime& lastAccess, const PreciseTime& lastWrite)
+RecordedState::Kind KindOf(mode_t mode)
 {
-    return (!record.chosen.lastAccess || record.previous.lastAccess == lastAccess) &&
-           (!record.chosen.lastWrite || record.previous.lastWrite == lastWrite);
+    if (S_ISREG(mode)) {
+        return RecordedState::Kind::File;
+    }
+    if (S_ISDIR(mode)) {
+        return RecordedState::Kind::Folder;
+    }
+    return S_ISLNK(mode) ? RecordedState::Kind::Link : RecordedState::Kind::Other;
 }
 
-// What is to be done to a file that holds status and the creation record recordNow. Restored: it
-// is to be put back, its times too where restoreTimes, else only its record (a stamp killed
-// between its two writes).
-RestoreOutcome Compare(const FileRecord& record, const struct stat& status,
-                       const std::optional<std::string>& recordNow, const TimeGrain& grain, bool& restoreTimes)
-{
-    const PreciseTime lastAccess = FromTimespec(status.st_atim);
-    const PreciseTime lastWrite = FromTimespec(status.st_mtim);
-    const SavedTimes& previous = record.previous;
-    // A run that left the creation time alone left the attribute too: whatever it holds is not the undo's.
-    const bool recordAsBefore = !record.chosen.creation || recordNow == previous.creationRecord;
-    restoreTimes = !SameTimes(record, lastAccess, lastWrite);
-    if (!restoreTimes && recordAsBefore) {
-        return RestoreOutcome::AsBefore;
+// An entry by its name in a folder reached without links; once held, through its own descriptor:
+// a regular file's opened as the stamp opens it, any other entry's as a path.
+class PosixRecordedEntry final : public IRecordedEntry {
+public:
+    PosixRecordedEntry(int folder, std::string name, const TimeGrain& grain)
+        : m_folder(folder), m_name(std::move(name)), m_grain(grain)
+    {
     }
-    if (!restoreTimes) {
-        // Killed between the attribute and the times, or a run that set the creation time alone:
-        // the attribute is the run's, the times are not (yet). Anything else in the attribute is
-        // another program's.
-        const PreciseTime& creation = record.writtenCreation.value_or(record.written.lastWrite);
+
+    bool Look(RecordedState& now) override
+    {
+        const int held = m_file.get() >= 0 ? m_file.get() : m_entry.get();
+        struct stat status {};
+        const bool seen = held >= 0 ? LookAt(held, "", AT_EMPTY_PATH, status, now.identity)
+                                    : LookAt(m_folder.get(), m_name.c_str(), AT_SYMLINK_NOFOLLOW, status, now.identity);
+        if (!seen || (m_file.get() >= 0 && !ReadRecord(m_file.get(), now.times.creationRecord))) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        if (m_file.get() < 0) {
+            now.times.creationRecord.reset();
+        }
+        now.times.lastAccess = FromTimespec(status.st_atim);
+        now.times.lastWrite = FromTimespec(status.st_mtim);
+        now.times.creation.reset();  // Linux keeps it inside the creation record
+        now.kind = KindOf(status.st_mode);
+        now.grain = m_grain;
+        now.throughALink = false;  // the folder was reached without one
+        m_mode = status.st_mode;
+        return true;
+    }
+
+    RecordReach Hold() override
+    {
+        if (S_ISREG(m_mode)) {
+            const int fd =
+                openat(m_folder.get(), m_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                const bool link = errno == ELOOP;
+                SetLastErrorFromErrno();
+                return link ? RecordReach::LinkOnTheWay : RecordReach::Failed;
+            }
+            m_file.reset(fd);
+            return RecordReach::Reached;
+        }
+        // A link, FIFO, socket or device is never opened for its content: a path descriptor holds
+        // the entry that is asked and then written, whatever takes its name meanwhile.
+        const int fd = openat(m_folder.get(), m_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            SetLastErrorFromErrno();
+            return RecordReach::Failed;
+        }
+        m_entry.reset(fd);
+        return RecordReach::Reached;
+    }
+
+    bool TakeForWriting() override
+    {
+        if (posix::RefusedForTimes(m_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        if (m_file.get() >= 0) {
+            if (const DWORD refusal = posix::LeaseRefusal(posix::TakeReadLease(m_file.get())); refusal != 0) {
+                SetLastError(refusal);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Write(const SavedTimes& times, const TimeChoice& which) override
+    {
+        // The attribute first: writing it leaves the two times as they are. A link or special
+        // file carries none.
+        if (which.creation && m_file.get() >= 0) {
+            const auto& record = times.creationRecord;
+            const int result = record ? fsetxattr(m_file.get(), posix::kDosAttribName, record->data(), record->size(), 0)
+                                      : fremovexattr(m_file.get(), posix::kDosAttribName);
+            if (result != 0 && !(errno == ENODATA && !record)) {
+                SetLastErrorFromErrno();
+                return false;
+            }
+        }
+        if (!which.lastAccess && !which.lastWrite) {
+            return true;
+        }
+        constexpr timespec kLeft{0, UTIME_OMIT};
+        const timespec written[2] = {which.lastAccess ? ToTimespec(times.lastAccess) : kLeft,
+                                     which.lastWrite ? ToTimespec(times.lastWrite) : kLeft};
+        int result = m_file.get() >= 0 ? futimens(m_file.get(), written)
+                                       : utimensat(m_entry.get(), "", written, AT_EMPTY_PATH);
+        // A kernel before utimensat took an empty path: by name, as the stamp set them.
+        if (result != 0 && errno == EINVAL && m_file.get() < 0) {
+            result = utimensat(m_folder.get(), m_name.c_str(), written, AT_SYMLINK_NOFOLLOW);
+        }
+        if (result != 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        return true;
+    }
+
+    // The value the stamp writes is the one before with the creation time patched in.
+    CreationState Creation(const RecordedState& now, const SavedTimes& previous,
+                           const PreciseTime& written) const override
+    {
+        const auto& before = previous.creationRecord;
+        if (now.times.creationRecord == before) {
+            return CreationState::AsBefore;
+        }
         const auto runs = posix::DosAttribWithCreateTime(
-            previous.creationRecord ? std::optional<std::string_view>(*previous.creationRecord) : std::nullopt,
-            FileTimeTicks(FileTimeFromUnix(creation.seconds, creation.nanos)));
-        return runs && recordNow == runs ? RestoreOutcome::Restored : RestoreOutcome::ChangedSince;
+            before ? std::optional<std::string_view>(*before) : std::nullopt,
+            FileTimeTicks(FileTimeFromUnix(written.seconds, written.nanos)));
+        return runs && now.times.creationRecord == runs ? CreationState::Written : CreationState::Other;
     }
-    return StillWritten(lastAccess, lastWrite, record.written, grain, record.chosen)
-               ? RestoreOutcome::Restored
-               : RestoreOutcome::ChangedSince;
-}
 
-// FAT and exFAT hold no moment before 1980; a day more leaves room for the medium's zone.
-constexpr std::int64_t kFirstDayEveryMediumHolds = 315532800 + 86400;
-
-// Whether a file that no longer holds the run's times may hold what the medium made of them: a
-// run killed between its write and its read-back leaves that, where the medium cannot hold the
-// moment.
-bool MayHoldWhatTheMediumMade(const FileRecord& record, const TimeGrain& grain)
-{
-    return grain.mayChangeWhatIsWritten &&
-           ((record.chosen.lastWrite && record.written.lastWrite.seconds < kFirstDayEveryMediumHolds) ||
-            (record.chosen.lastAccess && record.written.lastAccess.seconds < kFirstDayEveryMediumHolds));
-}
-
-// Whether the file holds what the medium made of the run's times; another program's times are
-// left as they are.
-bool HoldsWhatTheMediumMadeOfTheRun(int fd, const FileRecord& record, const struct stat& status)
-{
-    constexpr timespec kLeft{0, UTIME_OMIT};
-    const timespec written[2] = {record.chosen.lastAccess ? ToTimespec(record.written.lastAccess) : kLeft,
-                                 record.chosen.lastWrite ? ToTimespec(record.written.lastWrite) : kLeft};
-    struct stat again {};
-    return posix::WhatTheMediumMade(fd, written, status, again);
-}
+private:
+    posix::Descriptor m_folder;
+    std::string m_name;
+    TimeGrain m_grain;
+    mode_t m_mode = 0;       // as the last look found it
+    posix::Descriptor m_file;   // a regular file, opened as the stamp opens it
+    posix::Descriptor m_entry;  // any other entry, as a path
+};
 
 }  // namespace
 
-RestoreOutcome PosixFileSystem::RestoreSavedTimes(const FileRecord& record)
+std::unique_ptr<IRecordedEntry> PosixFileSystem::ReachRecorded(const FileRecord& record, RecordReach& reach)
 {
+    reach = RecordReach::Failed;
     const std::string& path = record.path;
     const auto slash = path.rfind('/');
     if (posix::RejectName(path) || path[0] != '/' || slash == std::string::npos || slash + 1 == path.size()) {
-        return FailedWith(ERROR_INVALID_NAME);
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
     }
-    const std::string name = path.substr(slash + 1);
-    const posix::Descriptor folder(OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash)));
-    if (folder.get() < 0) {
+    const int folder = OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash));
+    if (folder < 0) {
         // A folder there but closed to this user is refused, not gone.
-        return errno == ELOOP || errno == ENOTDIR ? RestoreOutcome::LinkOnTheWay : FailedWithErrno();
+        if (errno == ELOOP || errno == ENOTDIR) {
+            reach = RecordReach::LinkOnTheWay;
+        } else {
+            SetLastErrorFromErrno();
+        }
+        return nullptr;
     }
-    struct stat status {};
-    FileIdentity identity;
-    if (!LookAt(folder.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, status, identity)) {
-        return FailedWithErrno();
-    }
-    const TimeGrain grain = posix::GrainOfFileSystem(folder.get());
-    const auto sameFile = [&record, &grain](const FileIdentity& now) {
-        return !grain.keepsIdentity || record.identity.SameFileAs(now);
-    };
-    if (!sameFile(identity)) {
-        return S_ISLNK(status.st_mode) ? RestoreOutcome::LinkOnTheWay : RestoreOutcome::OtherFile;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return FailedWith(ERROR_ACCESS_DENIED);
-    }
-    posix::Descriptor file;   // a regular file, opened as the stamp opens it
-    posix::Descriptor entry;  // any other entry, as a path
-    std::optional<std::string> recordNow;
-    if (S_ISREG(status.st_mode)) {
-        const int fd = openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            return errno == ELOOP ? RestoreOutcome::LinkOnTheWay : FailedWithErrno();
-        }
-        file.reset(fd);
-        if (!LookAt(fd, "", AT_EMPTY_PATH, status, identity)) {
-            return FailedWithErrno();
-        }
-        if (!sameFile(identity)) {
-            return RestoreOutcome::OtherFile;
-        }
-        if (!ReadRecord(fd, recordNow)) {
-            return FailedWithErrno();
-        }
-    } else {
-        // A link, FIFO, socket or device is never opened for its content: a path descriptor holds
-        // the entry that is asked and then written, whatever takes its name meanwhile.
-        const int fd = openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            return FailedWithErrno();
-        }
-        entry.reset(fd);
-        if (!LookAt(fd, "", AT_EMPTY_PATH, status, identity)) {
-            return FailedWithErrno();
-        }
-        if (!sameFile(identity)) {
-            return RestoreOutcome::OtherFile;
-        }
-    }
-    // Whether anything is to be put back needs no write access: a file the stamp refused (its
-    // line was written, then the run ended at it) has nothing to take back and is done with.
-    bool restoreTimes = true;
-    RestoreOutcome found = Compare(record, status, recordNow, grain, restoreTimes);
-    const auto mayBeTheMediums = [&] {
-        return found == RestoreOutcome::ChangedSince && restoreTimes && file.get() >= 0 &&
-               MayHoldWhatTheMediumMade(record, grain);
-    };
-    if (found != RestoreOutcome::Restored && !mayBeTheMediums()) {
-        return found;
-    }
-    // What the stamp refuses, the undo refuses: a read-only entry (root or not), and a file that
-    // another process has open for writing (the read lease). A file that may hold another
-    // program's times is left unwritten then, and counted as changed.
-    if (posix::RefusedForTimes(status.st_mode)) {
-        return found == RestoreOutcome::Restored ? FailedWith(ERROR_ACCESS_DENIED) : found;
-    }
-    if (file.get() >= 0) {
-        if (const DWORD refusal = posix::LeaseRefusal(posix::TakeReadLease(file.get())); refusal != 0) {
-            return found == RestoreOutcome::Restored ? FailedWith(refusal) : found;
-        }
-        // A writer may have closed the file just before the lease: what it left is what counts.
-        if (fstat(file.get(), &status) != 0 || !ReadRecord(file.get(), recordNow)) {
-            return FailedWithErrno();
-        }
-        found = Compare(record, status, recordNow, grain, restoreTimes);
-        if (mayBeTheMediums()) {
-            found = HoldsWhatTheMediumMadeOfTheRun(file.get(), record, status) ? RestoreOutcome::Restored
-                                                                             : RestoreOutcome::ChangedSince;
-        }
-        if (found != RestoreOutcome::Restored) {
-            return found;
-        }
-    }
-    const SavedTimes& previous = record.previous;
-    // The attribute first: writing it leaves the two times as they are.
-    if (file.get() >= 0 && record.chosen.creation && recordNow != previous.creationRecord) {
-        const int result = previous.creationRecord
-                               ? fsetxattr(file.get(), posix::kDosAttribName, previous.creationRecord->data(),
-                                           previous.creationRecord->size(), 0)
-                               : fremovexattr(file.get(), posix::kDosAttribName);
-        if (result != 0 && !(errno == ENODATA && !previous.creationRecord)) {
-            return FailedWithErrno();
-        }
-    }
-    if (restoreTimes) {
-        constexpr timespec kLeft{0, UTIME_OMIT};
-        const timespec times[2] = {record.chosen.lastAccess ? ToTimespec(previous.lastAccess) : kLeft,
-                                   record.chosen.lastWrite ? ToTimespec(previous.lastWrite) : kLeft};
-        int result = file.get() >= 0 ? futimens(file.get(), times) : utimensat(entry.get(), "", times, AT_EMPTY_PATH);
-        // A kernel before utimensat took an empty path: by name, as the stamp set them.
-        if (result != 0 && errno == EINVAL && file.get() < 0) {
-            result = utimensat(folder.get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-        }
-        if (result != 0) {
-            return FailedWithErrno();
-        }
-    }
-    return RestoreOutcome::Restored;
+    const TimeGrain grain = posix::GrainOfFileSystem(folder);
+    reach = RecordReach::Reached;
+    return std::make_unique<PosixRecordedEntry>(folder, path.substr(slash + 1), grain);
 }
 
 }  // namespace chronak

@@ -29,7 +29,7 @@ public:
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                         FileRecord& record) override;
-    RestoreOutcome RestoreSavedTimes(const FileRecord& record) override;
+    std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, RecordReach& reach) override;
 };
 
 namespace win32 {

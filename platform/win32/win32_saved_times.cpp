@@ -1,12 +1,15 @@
-// Reading what a stamp replaces, to the 100 ns a file time holds, and of which file, and putting
-// it back on that very file.
+// Reading what a stamp replaces, to the 100 ns a file time holds, and of which file; reaching,
+// reading and writing that very file for the undo, whose decision is the portable one.
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/api/file_time.h"
+#include "platform/api/recorded_entry.h"
 #include "platform/api/time_grain.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
@@ -44,12 +47,15 @@ bool ToFileTime(const PreciseTime& time, FILETIME& fileTime)
 
 namespace {
 
-// Which file a handle stands for, and its times.
-bool IdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved)
+// Which file a handle stands for, its times, and its attributes.
+bool IdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved, DWORD* attributes = nullptr)
 {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file, &info)) {
         return false;
+    }
+    if (attributes != nullptr) {
+        *attributes = info.dwFileAttributes;
     }
     identity = {info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -92,7 +98,7 @@ bool FinalPath(HANDLE file, std::string& path)
 }
 
 // The grain of the volume a file lies on, by the name of its file system.
-TimeGrain VolumeGrain(HANDLE file)
+TimeGrain NamedGrain(HANDLE file)
 {
     wchar_t name[MAX_PATH + 1] = {};
     if (!::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1)) {
@@ -108,17 +114,30 @@ TimeGrain VolumeGrain(HANDLE file)
     return kFileTimeGrain;
 }
 
+// Windows numbers a file of every medium by itself, one of FAT by where its entry lies, so the
+// index stays while the medium is taken out and put in again.
+TimeGrain VolumeGrain(HANDLE file)
+{
+    TimeGrain grain = NamedGrain(file);
+    grain.keepsIdentity = true;
+    return grain;
+}
+
+// A symbolic link or junction: a reparse point that stands for another name.
+bool IsLink(HANDLE file, DWORD attributes)
+{
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+           IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
 bool SameText(const std::string& a, const std::string& b)
 {
     std::wstring wideA, wideB;
     return win32::WideFromUtf8(a, wideA) && win32::WideFromUtf8(b, wideB) &&
            ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
                                   static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
-}
-
-RestoreOutcome Failed()
-{
-    return RestoreOutcome::Failed;  // the system's last error says why
 }
 
 // A path FinalPath gives: on a drive ("C:/...") or a share ("//server/share/..."). A journal from
@@ -152,6 +171,92 @@ HANDLE OpenWhatTheStampChanges(const std::wstring& path)
     }
     return entry;
 }
+
+// An entry a journal line names, held by the handle of the look that needs no write access, and
+// once taken for writing by the stamp's own open of the recorded path.
+class Win32RecordedEntry final : public IRecordedEntry {
+public:
+    Win32RecordedEntry(std::string path, std::wstring wide, HANDLE look)
+        : m_path(std::move(path)), m_wide(std::move(wide)), m_file(look)
+    {
+    }
+    ~Win32RecordedEntry() override
+    {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(m_file);
+        ::SetLastError(error);
+    }
+    Win32RecordedEntry(const Win32RecordedEntry&) = delete;
+    Win32RecordedEntry& operator=(const Win32RecordedEntry&) = delete;
+
+    bool Look(RecordedState& now) override
+    {
+        DWORD attributes = 0;
+        std::string reached;
+        if (!IdentityAndTimes(m_file, now.identity, now.times, &attributes) || !FinalPath(m_file, reached)) {
+            return false;
+        }
+        // A folder on the way turned into a link or junction leads elsewhere, even to the same
+        // file, which may be back once the folder is.
+        now.throughALink = !SameText(reached, m_path);
+        now.kind = IsLink(m_file, attributes)                         ? RecordedState::Kind::Link
+                   : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RecordedState::Kind::Folder
+                                                                    : RecordedState::Kind::File;
+        now.grain = VolumeGrain(m_file);
+        return true;
+    }
+
+    RecordReach Hold() override
+    {
+        return RecordReach::Reached;  // the look's handle holds it already
+    }
+
+    bool TakeForWriting() override
+    {
+        // The stamp's open: a read-only file or a folder is refused, and while the times change
+        // others may only read the file. A second open by the path, which the next look checks.
+        const HANDLE file = ::CreateFileW(m_wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        ::CloseHandle(m_file);
+        m_file = file;
+        return true;
+    }
+
+    bool Write(const SavedTimes& times, const TimeChoice& which) override
+    {
+        FILETIME lastAccess{}, lastWrite{}, creation{};
+        const bool withCreation = which.creation && times.creation;
+        if ((which.lastAccess && !ToFileTime(times.lastAccess, lastAccess)) ||
+            (which.lastWrite && !ToFileTime(times.lastWrite, lastWrite)) ||
+            (withCreation && !ToFileTime(*times.creation, creation))) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        // All three at once, as the stamp sets them.
+        return ::SetFileTime(m_file, withCreation ? &creation : nullptr, which.lastAccess ? &lastAccess : nullptr,
+                             which.lastWrite ? &lastWrite : nullptr) != FALSE;
+    }
+
+    // A time of its own, to the 100 ns of a file time.
+    CreationState Creation(const RecordedState& now, const SavedTimes& previous,
+                           const PreciseTime& written) const override
+    {
+        if (!previous.creation || now.times.creation == previous.creation) {
+            return CreationState::AsBefore;
+        }
+        return now.times.creation && NanosApart(*now.times.creation, written) < kFileTimeGrain.lastWriteNanos
+                   ? CreationState::Written
+                   : CreationState::Other;
+    }
+
+private:
+    std::string m_path;
+    std::wstring m_wide;
+    HANDLE m_file;
+};
 
 }  // namespace
 
@@ -187,92 +292,33 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
     return read ? TRUE : FALSE;
 }
 
-RestoreOutcome Win32FileSystem::RestoreSavedTimes(const FileRecord& record)
+std::unique_ptr<IRecordedEntry> Win32FileSystem::ReachRecorded(const FileRecord& record, RecordReach& reach)
 {
+    reach = RecordReach::Failed;
     std::wstring wide;
     if (!IsFinalPath(record.path)) {
         ::SetLastError(ERROR_INVALID_NAME);
-        return Failed();
+        return nullptr;
     }
     if (!SystemPath(record.path, wide)) {
-        return Failed();
+        return nullptr;
     }
     const SavedTimes& saved = record.previous;
-    FILETIME lastAccess, lastWrite, creation;
-    if (!ToFileTime(saved.lastAccess, lastAccess) || !ToFileTime(saved.lastWrite, lastWrite) ||
-        (saved.creation && !ToFileTime(*saved.creation, creation))) {
+    FILETIME unused;
+    if (!ToFileTime(saved.lastAccess, unused) || !ToFileTime(saved.lastWrite, unused) ||
+        (saved.creation && !ToFileTime(*saved.creation, unused))) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
-        return Failed();
+        return nullptr;
     }
-    struct Closer {
-        HANDLE file;
-        ~Closer()
-        {
-            if (file != INVALID_HANDLE_VALUE) {
-                const DWORD error = ::GetLastError();
-                ::CloseHandle(file);
-                ::SetLastError(error);
-            }
-        }
-    };
-    // Whether it is still the file and still has what the run wrote, first by an open that needs
-    // no write access: a file the stamp refused (its line was written, then the run ended at it)
-    // has nothing to take back and is done with, not refused again at every later undo.
-    const auto verdict = [&](HANDLE file) {
-        FileIdentity identity;
-        SavedTimes now;
-        std::string reached;
-        if (!IdentityAndTimes(file, identity, now) || !FinalPath(file, reached)) {
-            return Failed();
-        }
-        // A folder on the way turned into a link or junction leads elsewhere, even to the same file,
-        // which may be back once the folder is.
-        if (!SameText(reached, record.path)) {
-            return RestoreOutcome::LinkOnTheWay;
-        }
-        if (!identity.SameFileAs(record.identity)) {
-            return RestoreOutcome::OtherFile;
-        }
-        // Only the times the run chose are the undo's; another program may have set the others.
-        const TimeChoice& chosen = record.chosen;
-        if ((!chosen.lastAccess || now.lastAccess == saved.lastAccess) &&
-            (!chosen.lastWrite || now.lastWrite == saved.lastWrite) &&
-            (!chosen.creation || !saved.creation || now.creation == saved.creation)) {
-            return RestoreOutcome::AsBefore;
-        }
-        if (!StillWritten(now.lastAccess, now.lastWrite, record.written, VolumeGrain(file), chosen) ||
-            (!chosen.lastAccess && !chosen.lastWrite && record.writtenCreation && now.creation &&
-             NanosApart(*now.creation, *record.writtenCreation) >= 100)) {
-            return RestoreOutcome::ChangedSince;
-        }
-        return RestoreOutcome::Restored;
-    };
-    const Closer look{::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
-    if (look.file == INVALID_HANDLE_VALUE) {
-        return Failed();
+    // A look needs no write access: a file the stamp refused is judged before it is refused again.
+    const HANDLE look = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (look == INVALID_HANDLE_VALUE) {
+        return nullptr;
     }
-    if (const RestoreOutcome found = verdict(look.file); found != RestoreOutcome::Restored) {
-        return found;
-    }
-    // The stamp's open: a read-only file or a folder is refused, and while the times change
-    // others may only read the file. Asked again through it, since the file may have changed
-    // between the two opens.
-    const Closer file{::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
-    if (file.file == INVALID_HANDLE_VALUE) {
-        return Failed();
-    }
-    if (const RestoreOutcome found = verdict(file.file); found != RestoreOutcome::Restored) {
-        return found;
-    }
-    const TimeChoice& chosen = record.chosen;
-    if (!::SetFileTime(file.file, chosen.creation && saved.creation ? &creation : nullptr,
-                       chosen.lastAccess ? &lastAccess : nullptr, chosen.lastWrite ? &lastWrite : nullptr)) {
-        return Failed();
-    }
-    return RestoreOutcome::Restored;
+    reach = RecordReach::Reached;
+    return std::make_unique<Win32RecordedEntry>(record.path, std::move(wide), look);
 }
 
 }  // namespace chronak
