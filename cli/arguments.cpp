@@ -1,10 +1,80 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "cli/option_values.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 
 namespace chronak::cli {
+
+namespace {
+
+// The mode an option names: "--shift" or "--shift=VALUE" for one that takes a value, the option
+// alone for one that takes none.
+const Mode* ModeOption(std::string_view argument)
+{
+    for (const Mode& mode : Modes()) {
+        if (mode.option.empty() || !argument.starts_with(mode.option)) {
+            continue;
+        }
+        if (argument.size() == mode.option.size() ||
+            (mode.input != ModeInput::None && argument[mode.option.size()] == '=')) {
+            return &mode;
+        }
+    }
+    return nullptr;
+}
+
+// Reads a mode's value into the options; the refusal, or empty.
+std::string ReadModeValue(const Mode& mode, const std::string& value, Options& options)
+{
+    switch (mode.input) {
+    case ModeInput::Offset:
+        if (const auto offset = ParseShift(value)) {
+            options.seconds = *offset;
+            return {};
+        }
+        return ResText(IDS_CLI_BAD_SHIFT, {value});
+    case ModeInput::MomentAndStride:
+        if (const auto stride = ParseStep(value)) {
+            options.seconds = *stride;
+            return {};
+        }
+        return ResText(IDS_CLI_BAD_STEP, {value});
+    case ModeInput::ReferenceFile:
+        options.referencePath = value;
+        return value.empty() ? ResText(IDS_CLI_NEEDS_FILE, {mode.option}) : std::string{};
+    case ModeInput::None:
+    case ModeInput::Moment: return {};
+    }
+    return {};
+}
+
+// "--shift, --step, --reference, --from-photo": every mode's option; with "und" before the last
+// where a list of them ends so.
+std::string ModeOptionsText(bool undBeforeTheLast)
+{
+    std::string text;
+    std::string_view last;
+    for (const Mode& mode : Modes()) {
+        if (mode.option.empty()) {
+            continue;
+        }
+        if (!last.empty()) {
+            text += (text.empty() ? "" : ", ") + std::string(last);
+        }
+        last = mode.option;
+    }
+    if (text.empty()) {
+        return std::string(last);
+    }
+    return undBeforeTheLast ? ResText(IDS_BOTH, {text, last}) : text + ", " + std::string(last);
+}
+
+}  // namespace
 
 ParsedArguments ParseArguments(std::span<const std::string> arguments)
 {
@@ -37,6 +107,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     const auto isOption = [](const std::string& argument, std::string_view name) {
         return argument == name || (argument.starts_with(name) && argument[name.size()] == '=');
     };
+    std::vector<const Mode*> modesGiven;
     bool timesGiven = false;
     bool onlyPaths = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -56,8 +127,16 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                 options.version = true;
             } else if (argument == "--undo") {
                 options.undo = true;
-            } else if (argument == "--from-photo") {
-                options.fromPhoto = true;
+            } else if (const Mode* const mode = ModeOption(argument)) {
+                if (std::find(modesGiven.begin(), modesGiven.end(), mode) == modesGiven.end()) {
+                    modesGiven.push_back(mode);
+                }
+                options.mode = mode->kind;
+                if (mode->input != ModeInput::None) {
+                    if (const auto value = valueOf(mode->option, i)) {
+                        fail(ReadModeValue(*mode, *value, options));
+                    }
+                }
             } else if (argument == "--moment" || argument.starts_with("--moment=")) {
                 if (argument.size() > 8) {
                     takeMoment(argument.substr(9));
@@ -65,27 +144,6 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                     takeMoment(arguments[++i]);
                 } else {
                     fail(ResText(IDS_CLI_NEEDS_MOMENT, {"--moment"}));
-                }
-            } else if (isOption(argument, "--shift")) {
-                if (const auto value = valueOf("--shift", i)) {
-                    options.shift = ParseShift(*value);
-                    if (!options.shift) {
-                        fail(ResText(IDS_CLI_BAD_SHIFT, {*value}));
-                    }
-                }
-            } else if (isOption(argument, "--step")) {
-                if (const auto value = valueOf("--step", i)) {
-                    options.step = ParseStep(*value);
-                    if (!options.step) {
-                        fail(ResText(IDS_CLI_BAD_STEP, {*value}));
-                    }
-                }
-            } else if (isOption(argument, "--reference")) {
-                if (const auto value = valueOf("--reference", i)) {
-                    if (value->empty()) {
-                        fail(ResText(IDS_CLI_NEEDS_FILE, {"--reference"}));
-                    }
-                    options.reference = *value;
                 }
             } else if (isOption(argument, "--times")) {
                 // A second choice would be read over the first unseen, the other way round in a
@@ -154,26 +212,23 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     if (options.nullSeparated && !options.verbose) {
         fail(ResText(IDS_CLI_NULL_WITHOUT_VERBOSE));
     }
-    const bool ruleGiven = options.shift || options.step || options.reference || options.fromPhoto;
     if (options.undo) {
         if (options.moment || !options.paths.empty()) {
             fail(ResText(IDS_CLI_UNDO_ALONE));
-        } else if (ruleGiven || timesGiven || options.dryRun) {
-            fail(ResText(IDS_CLI_UNDO_WITHOUT_RULE));
+        } else if (!modesGiven.empty() || timesGiven || options.dryRun) {
+            fail(ResText(IDS_CLI_UNDO_WITHOUT_RULE, {ModeOptionsText(false)}));
         }
         return result;
     }
-    const int rules = (options.shift ? 1 : 0) + (options.step ? 1 : 0) + (options.reference ? 1 : 0) +
-                      (options.fromPhoto ? 1 : 0);
-    if (rules > 1) {
-        fail(ResText(IDS_CLI_ONE_RULE));
+    if (modesGiven.size() > 1) {
+        fail(ResText(IDS_CLI_ONE_RULE, {ModeOptionsText(true)}));
     }
-    if (options.moment && (options.shift || options.reference || options.fromPhoto)) {
-        fail(ResText(IDS_CLI_RULE_WITHOUT_MOMENT,
-                     {options.shift ? "--shift" : options.reference ? "--reference" : "--from-photo"}));
+    const Mode& mode = ModeOf(options.mode);
+    if (options.moment && !TakesMoment(mode.input)) {
+        fail(ResText(IDS_CLI_RULE_WITHOUT_MOMENT, {mode.option}));
     }
-    if (result.error.empty() && !options.moment && !options.shift && !options.reference && !options.fromPhoto) {
-        fail(ResText(options.step ? IDS_CLI_STEP_NEEDS_MOMENT : IDS_CLI_NO_MOMENT));
+    if (result.error.empty() && !options.moment && TakesMoment(mode.input)) {
+        fail(ResText(mode.input == ModeInput::MomentAndStride ? IDS_CLI_STEP_NEEDS_MOMENT : IDS_CLI_NO_MOMENT));
     }
     if (result.error.empty() && options.paths.empty()) {
         fail(ResText(IDS_CLI_NO_PATH));

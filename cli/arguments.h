@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "stamp/modes.h"
 
 namespace chronak::cli {
 
@@ -21,10 +22,9 @@ struct Options {
     bool undo = false;       // --undo: take back the last run of either program
     bool dryRun = false;     // -n: print what each file would get, change nothing
     std::optional<std::string> moment;  // the text after -m
-    std::optional<std::int64_t> shift;  // --shift: seconds, signed
-    std::optional<std::int64_t> step;   // --step: seconds from one file to the next (with -m)
-    std::optional<std::string> reference;  // --reference: the file whose times every file gets
-    bool fromPhoto = false;             // --from-photo: each photo its recorded date
+    TargetKind mode = TargetKind::Moment;  // named by its option (--shift, --step, ...); else -m's moment
+    std::int64_t seconds = 0;           // --shift's signed offset, --step's stride
+    std::string referencePath;          // --reference: the file whose times every file gets
     TimeChoice times;                   // --times: which of the three times are set
     std::vector<std::string> paths;
 };

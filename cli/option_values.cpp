@@ -6,6 +6,7 @@
 #include "platform/api/file_time.h"
 #include "platform/api/win_types.h"
 #include "stamp/commands.h"
+#include "stamp/modes.h"
 
 namespace chronak::cli {
 
@@ -103,9 +104,8 @@ std::optional<std::int64_t> ParseShift(std::string_view text)
     }
     std::int64_t days = 0;
     if (const auto d = text.find('d'); d != std::string_view::npos) {
-        // At most 99999 days: more than any two moments that can be stored lie apart.
-        const auto count = d == 0 || d > 5 ? std::nullopt : Digits(text.substr(0, d));
-        if (!count) {
+        const auto count = Digits(text.substr(0, d));
+        if (!count || *count > static_cast<std::uint64_t>(kLongestShiftDays)) {
             return std::nullopt;
         }
         days = static_cast<std::int64_t>(*count);
@@ -126,7 +126,7 @@ std::optional<std::int64_t> ParseShift(std::string_view text)
 std::optional<std::int64_t> ParseStep(std::string_view text)
 {
     const auto seconds = Digits(text);
-    if (!seconds || *seconds < 1 || *seconds > static_cast<std::uint64_t>(INT32_MAX)) {
+    if (!seconds || *seconds < 1 || *seconds > static_cast<std::uint64_t>(kLongestStride)) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(*seconds);

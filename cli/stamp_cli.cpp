@@ -24,7 +24,6 @@
 #include "stamp/commands.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
-#include "stamp/photo_date_rule.h"
 #include "stamp/run_journal.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
@@ -247,33 +246,22 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     if (moment && !CheckMoment(*moment)) {
         return kExitUsage;
     }
-    std::unique_ptr<ITargetRule> rule;
-    if (options.shift) {
-        rule = std::make_unique<ShiftRule>(*options.shift);
-    } else if (options.reference) {
-        const std::string shown = EscapedPath(*options.reference);
-        const ReferenceLookup lookup = LookUpReference(*options.reference);
-        if (lookup.notAFile) {
-            WriteLines(err, ResText(IDS_REFERENCE_NOT_A_FILE, {shown}));
+    ModeRequest request{options.mode, moment.value_or(CTimeValue()), options.seconds, {}, options.times};
+    const std::string shown = EscapedPath(options.referencePath);
+    if (ModeOf(options.mode).input == ModeInput::ReferenceFile) {
+        const ReferenceLookup lookup = LookUpReference(options.referencePath);
+        if (lookup.notAFile || !lookup.file) {
+            WriteLines(err, ResText(lookup.notAFile ? IDS_REFERENCE_NOT_A_FILE : IDS_REFERENCE_UNREADABLE, {shown}));
             return kExitUsage;
         }
-        const auto reference = lookup.file ? ReferenceRule::Of(*lookup.file) : std::nullopt;
-        if (!reference) {
-            WriteLines(err, ResText(IDS_REFERENCE_UNREADABLE, {shown}));
-            return kExitUsage;
-        }
-        if (const auto refusal = UnstorableReferenceText(shown, *reference, options.times)) {
-            WriteLines(err, *refusal);
-            return kExitUsage;
-        }
-        rule = std::make_unique<ReferenceRule>(*reference);
-    } else if (options.fromPhoto) {
-        rule = std::make_unique<PhotoDateRule>();
-    } else if (options.step) {
-        rule = std::make_unique<StepRule>(*moment, *options.step);
-    } else {
-        rule = std::make_unique<MomentRule>(*moment);
+        request.referencePath = *lookup.file;
     }
+    MadeRule made = MakeTargetRule(request, shown);
+    if (!made.rule) {
+        WriteLines(err, made.refusal);
+        return kExitUsage;
+    }
+    const std::unique_ptr<ITargetRule> rule = std::move(made.rule);
     StampPlan::Preview preview;
     if (options.dryRun) {
         preview = [&out, &options](const std::string& path, const FileTimes& target) {

@@ -1,6 +1,8 @@
 #include "dialog_model/advanced_dialog_model.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,45 +28,41 @@ struct NumberField {
 
 // The longest shift chronak-stamp takes too.
 constexpr NumberField kShiftFields[] = {
-    {IDC_ADV_DAYS, IDS_ADV_FIELD_DAYS, 0, 99999, &CAdvancedDialogModel::m_days},
+    {IDC_ADV_DAYS, IDS_ADV_FIELD_DAYS, 0, kLongestShiftDays, &CAdvancedDialogModel::m_days},
     {IDC_ADV_HOURS, IDS_ADV_FIELD_HOURS, 0, 23, &CAdvancedDialogModel::m_hours},
     {IDC_ADV_MINUTES, IDS_ADV_FIELD_MINUTES, 0, 59, &CAdvancedDialogModel::m_minutes},
     {IDC_ADV_SECONDS, IDS_ADV_FIELD_SECONDS, 0, 59, &CAdvancedDialogModel::m_seconds},
 };
-constexpr NumberField kStrideField = {IDC_ADV_STRIDE, IDS_ADV_FIELD_STRIDE, 1, 2147483647,
+constexpr NumberField kStrideField = {IDC_ADV_STRIDE, IDS_ADV_FIELD_STRIDE, 1, kLongestStride,
                                       &CAdvancedDialogModel::m_stride};
 
-constexpr std::pair<AdvancedMode, unsigned> kModeControls[] = {
-    {AdvancedMode::Moment, IDC_ADV_MOMENT},       {AdvancedMode::Shift, IDC_ADV_SHIFT},
-    {AdvancedMode::Step, IDC_ADV_STEP},           {AdvancedMode::Reference, IDC_ADV_REFERENCE},
-    {AdvancedMode::PhotoDate, IDC_ADV_PHOTO},
-};
-
-// The controls that belong to one mode's line.
+// The controls of each input's fields.
 constexpr unsigned kShiftControls[] = {IDC_ADV_LATER,        IDC_ADV_EARLIER, IDC_ADV_DAYS,    IDC_ADV_DAYS_UNIT,
                                        IDC_ADV_HOURS,        IDC_ADV_HOURS_UNIT, IDC_ADV_MINUTES, IDC_ADV_MINUTES_UNIT,
                                        IDC_ADV_SECONDS,      IDC_ADV_SECONDS_UNIT};
 constexpr unsigned kStepControls[] = {IDC_ADV_STRIDE, IDC_ADV_STRIDE_UNIT};
 constexpr unsigned kReferenceControls[] = {IDC_ADV_REFERENCE_PATH, IDC_ADV_REFERENCE_BROWSE};
 
-template <std::size_t N>
-bool Holds(const unsigned (&ids)[N], unsigned id)
+std::span<const unsigned> FieldControls(ModeInput input)
 {
-    for (const unsigned known : ids) {
-        if (known == id) {
-            return true;
-        }
+    switch (input) {
+    case ModeInput::Offset: return kShiftControls;
+    case ModeInput::MomentAndStride: return kStepControls;
+    case ModeInput::ReferenceFile: return kReferenceControls;
+    case ModeInput::None:
+    case ModeInput::Moment: return {};
     }
-    return false;
+    return {};
 }
 
 // Every control whose enabled state the model sets.
 std::vector<unsigned> SwitchedControls()
 {
     std::vector<unsigned> ids{IDC_ADV_PHOTO};
-    ids.insert(ids.end(), std::begin(kShiftControls), std::end(kShiftControls));
-    ids.insert(ids.end(), std::begin(kStepControls), std::end(kStepControls));
-    ids.insert(ids.end(), std::begin(kReferenceControls), std::end(kReferenceControls));
+    for (const ModeInput input : {ModeInput::Offset, ModeInput::MomentAndStride, ModeInput::ReferenceFile}) {
+        const std::span<const unsigned> controls = FieldControls(input);
+        ids.insert(ids.end(), controls.begin(), controls.end());
+    }
     return ids;
 }
 
@@ -92,14 +90,9 @@ std::optional<std::int64_t> FieldNumber(const std::string& text, std::int64_t lo
     return value;
 }
 
-unsigned CAdvancedDialogModel::ModeControl(AdvancedMode mode)
+unsigned CAdvancedDialogModel::ModeControl(TargetKind mode)
 {
-    for (const auto& [known, control] : kModeControls) {
-        if (known == mode) {
-            return control;
-        }
-    }
-    return 0;
+    return ModeOf(mode).radio;
 }
 
 std::string CAdvancedDialogModel::EntryText()
@@ -109,14 +102,11 @@ std::string CAdvancedDialogModel::EntryText()
 
 bool CAdvancedDialogModel::ControlEnabled(unsigned id) const
 {
-    if (Holds(kShiftControls, id)) {
-        return m_mode == AdvancedMode::Shift;
-    }
-    if (Holds(kStepControls, id)) {
-        return m_mode == AdvancedMode::Step;
-    }
-    if (Holds(kReferenceControls, id)) {
-        return m_mode == AdvancedMode::Reference;
+    for (const Mode& mode : Modes()) {
+        const std::span<const unsigned> controls = FieldControls(mode.input);
+        if (std::find(controls.begin(), controls.end(), id) != controls.end()) {
+            return m_mode == mode.kind;
+        }
     }
     return true;
 }
@@ -128,8 +118,8 @@ std::string CAdvancedDialogModel::ReferenceLine() const
 
 void CAdvancedDialogModel::ShowFields()
 {
-    for (const auto& [mode, control] : kModeControls) {
-        m_controls->SetChecked(control, m_mode == mode);
+    for (const Mode& mode : Modes()) {
+        m_controls->SetChecked(mode.radio, m_mode == mode.kind);
     }
     m_controls->SetChecked(IDC_ADV_LATER, !m_earlier);
     m_controls->SetChecked(IDC_ADV_EARLIER, m_earlier);
@@ -146,9 +136,9 @@ void CAdvancedDialogModel::ShowFields()
 
 void CAdvancedDialogModel::ReadFields()
 {
-    for (const auto& [mode, control] : kModeControls) {
-        if (m_controls->Checked(control)) {
-            m_mode = mode;
+    for (const Mode& mode : Modes()) {
+        if (m_controls->Checked(mode.radio)) {
+            m_mode = mode.kind;
         }
     }
     m_earlier = m_controls->Checked(IDC_ADV_EARLIER);
@@ -175,7 +165,7 @@ CTimeValue CAdvancedDialogModel::MainMoment()
     return MakeStampMoment(m_main.m_date, m_main.m_time);
 }
 
-std::optional<AdvancedRequest> CAdvancedDialogModel::ReadRequest()
+std::optional<ModeRequest> CAdvancedDialogModel::ReadRequest()
 {
     if (m_controls != nullptr) {
         ReadFields();
@@ -194,14 +184,14 @@ std::optional<AdvancedRequest> CAdvancedDialogModel::ReadRequest()
         AppMessageBox(ResText(IDS_ADV_NO_TIME_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
         return std::nullopt;
     }
-    AdvancedRequest request;
+    ModeRequest request;
     request.mode = m_mode;
     request.chosen = m_times;
-    switch (m_mode) {
-    case AdvancedMode::Moment:
+    switch (ModeOf(m_mode).input) {
+    case ModeInput::Moment:
         request.moment = MainMoment();
         break;
-    case AdvancedMode::Shift: {
+    case ModeInput::Offset: {
         static constexpr std::int64_t kUnits[] = {86400, 3600, 60, 1};
         std::int64_t offset = 0;
         for (std::size_t i = 0; i < std::size(kShiftFields); ++i) {
@@ -215,7 +205,7 @@ std::optional<AdvancedRequest> CAdvancedDialogModel::ReadRequest()
         request.seconds = m_earlier ? -offset : offset;
         break;
     }
-    case AdvancedMode::Step: {
+    case ModeInput::MomentAndStride: {
         const auto stride = FieldNumber(m_stride, kStrideField.low, kStrideField.high);
         if (!stride) {
             return refuse(kStrideField);
@@ -224,7 +214,7 @@ std::optional<AdvancedRequest> CAdvancedDialogModel::ReadRequest()
         request.moment = MainMoment();
         break;
     }
-    case AdvancedMode::Reference:
+    case ModeInput::ReferenceFile:
         if (!m_referencePath) {
             AppMessageBox(ResText(IDS_ADV_NO_REFERENCE_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
             if (m_controls != nullptr) {
@@ -234,7 +224,7 @@ std::optional<AdvancedRequest> CAdvancedDialogModel::ReadRequest()
         }
         request.referencePath = *m_referencePath;
         break;
-    case AdvancedMode::PhotoDate:
+    case ModeInput::None:
         break;
     }
     return request;

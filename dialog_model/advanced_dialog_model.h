@@ -44,14 +44,14 @@ public:
     // The line beside the reference chooser: the chosen file, or that there is none yet.
     std::string ReferenceLine() const;
     // The radio button of a mode.
-    static unsigned ModeControl(AdvancedMode mode);
+    static unsigned ModeControl(TargetKind mode);
     // The text of the main dialog's menu entry that opens this dialog.
     static std::string EntryText();
 
     // What the fields ask for, read from the controls: none after one box that names a field
     // whose text is no whole number in its range (the focus goes there), that no time is chosen,
     // or that no reference file is.
-    std::optional<AdvancedRequest> ReadRequest();
+    std::optional<ModeRequest> ReadRequest();
 
     // The commands themselves; a failure leaves them.
     void ChooseReference();
@@ -66,7 +66,7 @@ public:
     void OnHelpKey();
 
     // The fields, the text of each as typed.
-    AdvancedMode m_mode = AdvancedMode::Moment;
+    TargetKind m_mode = TargetKind::Moment;
     bool m_earlier = false;  // the shift's sign
     std::string m_days = "0";
     std::string m_hours = "0";

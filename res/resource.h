@@ -198,8 +198,8 @@
 #define IDS_CLI_BAD_MOMENT 0x0206  // %1 the value given
 #define IDS_CLI_UNKNOWN_OPTION 0x0207  // %1 the option
 #define IDS_CLI_UNDO_ALONE 0x0208
-#define IDS_CLI_UNDO_WITHOUT_RULE 0x0209
-#define IDS_CLI_ONE_RULE 0x020A
+#define IDS_CLI_UNDO_WITHOUT_RULE 0x0209  // %1 the options of the modes
+#define IDS_CLI_ONE_RULE 0x020A  // %1 the options of the modes
 #define IDS_CLI_RULE_WITHOUT_MOMENT 0x020B  // %1 the option
 #define IDS_CLI_STEP_NEEDS_MOMENT 0x020C
 #define IDS_CLI_NO_MOMENT 0x020D

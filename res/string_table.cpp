@@ -182,8 +182,8 @@ constexpr Entry kStrings[] = {
     {IDS_CLI_BAD_MOMENT, "ungültiger Zeitpunkt „%1“: erwartet \"JJJJ-MM-TT HH:MM:SS\" oder @SEKUNDEN"},
     {IDS_CLI_UNKNOWN_OPTION, "unbekannte Option „%1“"},
     {IDS_CLI_UNDO_ALONE, "--undo nimmt weder Zeitpunkt noch Pfade"},
-    {IDS_CLI_UNDO_WITHOUT_RULE, "--undo nimmt weder --shift, --step, --reference, --from-photo, --times noch -n"},
-    {IDS_CLI_ONE_RULE, "--shift, --step, --reference und --from-photo schließen einander aus"},
+    {IDS_CLI_UNDO_WITHOUT_RULE, "--undo nimmt weder %1, --times noch -n"},
+    {IDS_CLI_ONE_RULE, "%1 schließen einander aus"},
     {IDS_CLI_RULE_WITHOUT_MOMENT, "%1 nimmt keinen Zeitpunkt (-m)"},
     {IDS_CLI_STEP_NEEDS_MOMENT, "--step verlangt den Zeitpunkt der ersten Datei (-m)"},
     {IDS_CLI_NO_MOMENT, "der Zeitpunkt fehlt (-m)"},
@@ -277,13 +277,18 @@ static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
 
 std::string ResText(unsigned id, std::initializer_list<std::string_view> values)
 {
+    return ResText(id, std::span<const std::string_view>(values.begin(), values.size()));
+}
+
+std::string ResText(unsigned id, std::span<const std::string_view> values)
+{
     const std::string_view templ = LoadResString(id);
     std::string result;
     result.reserve(templ.size());
     for (std::size_t i = 0; i < templ.size(); ++i) {
         const char next = i + 1 < templ.size() ? templ[i + 1] : '\0';
         if (templ[i] == '%' && next >= '1' && static_cast<std::size_t>(next - '1') < values.size()) {
-            result += values.begin()[next - '1'];
+            result += values[static_cast<std::size_t>(next - '1')];
             ++i;
         } else {
             result += templ[i];

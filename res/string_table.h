@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ namespace chronak {
 std::string_view LoadResString(unsigned id);
 // The entry with %1, %2, ... replaced by the values in that order.
 std::string ResText(unsigned id, std::initializer_list<std::string_view> values = {});
+std::string ResText(unsigned id, std::span<const std::string_view> values);
 
 // "1.234.567": the German grouping of digits.
 std::string GermanNumber(std::uint64_t number);

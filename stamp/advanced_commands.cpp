@@ -13,7 +13,6 @@
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "stamp/moment_text.h"
-#include "stamp/photo_date_rule.h"
 #include "stamp/run_journal.h"
 #include "ui/message_box.h"
 #include "ui/progress.h"
@@ -32,86 +31,33 @@ std::string ChosenTimesText(const TimeChoice& chosen)
 
 // The rule, or none after a box that says why not; an empty choice of times is refused here too,
 // for a front-end that let it through.
-std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request)
+std::unique_ptr<ITargetRule> RuleOrRefusal(const ModeRequest& request)
 {
     if (!request.chosen.Any()) {
         AppMessageBox(ResText(IDS_ADV_NO_TIME_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
-    return MakeTargetRule(request);
+    if (TakesMoment(ModeOf(request.mode).input) && !CheckMoment(request.moment)) {
+        return nullptr;
+    }
+    MadeRule made = MakeTargetRule(request, ShownPath(request.referencePath));
+    if (!made.rule) {
+        AppMessageBox(made.refusal, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return std::move(made.rule);
 }
 
 }  // namespace
 
-std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
-{
-    switch (request.mode) {
-    case AdvancedMode::Moment:
-        if (!CheckMoment(request.moment)) {
-            return nullptr;
-        }
-        return std::make_unique<MomentRule>(request.moment);
-    case AdvancedMode::Step:
-        if (!CheckMoment(request.moment)) {
-            return nullptr;
-        }
-        return std::make_unique<StepRule>(request.moment, request.seconds);
-    case AdvancedMode::Shift:
-        return std::make_unique<ShiftRule>(request.seconds);
-    case AdvancedMode::Reference: {
-        const auto reference = ReferenceRule::Of(request.referencePath);
-        if (!reference) {
-            AppMessageBox(ResText(IDS_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
-            return nullptr;
-        }
-        if (const auto refusal = UnstorableReferenceText(ShownPath(request.referencePath), *reference, request.chosen)) {
-            AppMessageBox(*refusal, MB_OK | MB_ICONEXCLAMATION);
-            return nullptr;
-        }
-        return std::make_unique<ReferenceRule>(*reference);
-    }
-    case AdvancedMode::PhotoDate:
-        return std::make_unique<PhotoDateRule>();
-    }
-    return nullptr;
-}
-
-std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
-                                                   const TimeChoice& chosen)
-{
-    const auto unstorable = FirstUnstorableTime(reference.Times(), chosen);
-    if (!unstorable) {
-        return std::nullopt;
-    }
-    return ResText(IDS_REFERENCE_TIME_UNSTORABLE,
-                   {shownPath, ChosenTimeNames(unstorable->which).front(), UtcDayAndTimeText(unstorable->time)});
-}
-
 namespace {
 
 // The question with whose times it names and, on a line of its own, where they lie when it says.
-std::string QuestionText(const AdvancedRequest& request, const std::string& whose, const std::string& where)
+std::string QuestionText(const ModeRequest& request, const std::string& whose, const std::string& where)
 {
-    std::string text;
-    switch (request.mode) {
-    case AdvancedMode::Moment:
-        text = ResText(IDS_ADV_ASK_MOMENT, {whose, DayAndTimeText(request.moment)});
-        break;
-    case AdvancedMode::Shift:
-        text = ResText(IDS_ADV_ASK_SHIFT, {whose, ShiftOffsetText(request.seconds)});
-        break;
-    case AdvancedMode::Step:
-        text = ResText(IDS_ADV_ASK_STEP,
-                       {whose, DayAndTimeText(request.moment),
-                        CountText(static_cast<std::uint64_t>(request.seconds), IDS_SECONDS_ONE, IDS_SECONDS_MANY)});
-        break;
-    case AdvancedMode::Reference:
-        text = ResText(IDS_ADV_ASK_REFERENCE, {whose, request.referencePath});
-        break;
-    case AdvancedMode::PhotoDate:
-        text = ResText(IDS_ADV_ASK_PHOTO, {whose});
-        break;
-    }
+    const std::vector<std::string> values = QuestionValues(request);
+    std::vector<std::string_view> fields{whose};
+    fields.insert(fields.end(), values.begin(), values.end());
+    std::string text = ResText(ModeOf(request.mode).questionId, fields);
     if (!where.empty()) {
         text += "\n" + where;
     }
@@ -123,17 +69,17 @@ std::string QuestionText(const AdvancedRequest& request, const std::string& whos
 
 }  // namespace
 
-std::string AdvancedQuestionText(const AdvancedRequest& request, std::uint64_t files)
+std::string AdvancedQuestionText(const ModeRequest& request, std::uint64_t files)
 {
     return QuestionText(request, ResText(IDS_ADV_OF_FILES, {FilesText(files)}), {});
 }
 
-std::string AdvancedQuestionText(const AdvancedRequest& request, const std::string& folder)
+std::string AdvancedQuestionText(const ModeRequest& request, const std::string& folder)
 {
     return QuestionText(request, ResText(IDS_ADV_OF_FOLDER), ShownPath(folder));
 }
 
-void RunAdvancedFilesCommand(const AdvancedRequest& request)
+void RunAdvancedFilesCommand(const ModeRequest& request)
 {
     const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
     if (!rule) {
@@ -163,7 +109,7 @@ void RunAdvancedFilesCommand(const AdvancedRequest& request)
     });
 }
 
-void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice)
+void RunAdvancedFolderCommand(const ModeRequest& request, int& subfolderChoice)
 {
     const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
     if (!rule) {

@@ -15,37 +15,17 @@
 
 namespace chronak {
 
-enum class AdvancedMode { Moment, Shift, Step, Reference, PhotoDate };
-
-// Everything an extended run needs, read from the dialog before anything is chosen.
-struct AdvancedRequest {
-    AdvancedMode mode = AdvancedMode::Moment;
-    CTimeValue moment;              // Moment: for every file; Step: for the first one
-    std::int64_t seconds = 0;       // Shift: the signed offset; Step: the stride
-    std::string referencePath;      // Reference: the file whose times the files get
-    TimeChoice chosen;
-};
-
-// The rule of a request's mode; none, said in a box, when it cannot be made: a moment that cannot
-// be stored, a reference file whose times cannot be read or whose chosen times cannot be stored.
-std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request);
-
-// Why a reference cannot lend the chosen times: the first of them a run cannot store, named with
-// its value and the reference as the caller shows its path. None when it can lend them all.
-std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
-                                                   const TimeChoice& chosen);
-
 // The question before a run: what will happen to whose times ("Die Zeiten von 412 Dateien werden
 // um +1 Std. 00 Min. verschoben."), for chosen files or a folder's files, the folder's path as the
 // system writes it on a line of its own; a last line names the times when not all three are set.
-std::string AdvancedQuestionText(const AdvancedRequest& request, std::uint64_t files);
-std::string AdvancedQuestionText(const AdvancedRequest& request, const std::string& folder);
+std::string AdvancedQuestionText(const ModeRequest& request, std::uint64_t files);
+std::string AdvancedQuestionText(const ModeRequest& request, const std::string& folder);
 
 // The file command: the rule, the open-file dialog, the question, then one journaled run over the
 // chosen files (in natural name order where the rule wants it). The file error leaves it.
-void RunAdvancedFilesCommand(const AdvancedRequest& request);
+void RunAdvancedFilesCommand(const ModeRequest& request);
 // The folder command: the rule, the folder browser, the question, then one journaled run of the
 // folder walk with subfolderChoice set back to 0. The file error leaves it.
-void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice);
+void RunAdvancedFolderCommand(const ModeRequest& request, int& subfolderChoice);
 
 }  // namespace chronak

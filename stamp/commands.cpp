@@ -53,23 +53,6 @@ PickerValues InitialPickerValues()
     return {now, now};
 }
 
-std::string MomentRangeText()
-{
-    const auto text = [](CTimeValue moment, bool day) {
-        const auto fields = moment.LocalFields();
-        char buffer[16] = "?";
-        if (fields && day) {
-            std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
-        } else if (fields) {
-            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
-        }
-        return std::string(buffer);
-    };
-    return ResText(IDS_NO_STAMP_MOMENT,
-                   {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
-                    text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
-}
-
 std::string FileDialogFailureText(DWORD failure)
 {
     char code[16];

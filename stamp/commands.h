@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "stamp/moment_text.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -30,8 +31,6 @@ PickerValues InitialPickerValues();
 // stamping with it would silently leave every file as it was.
 bool CheckMoment(CTimeValue moment);
 
-// That box's text for the zone in force.
-std::string MomentRangeText();
 
 // The box's text when the open-file dialog failed with this error code of the system's common
 // dialogs (a selection longer than it could hand over has a text of its own).

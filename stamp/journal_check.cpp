@@ -39,16 +39,16 @@ bool JournalLineCheck::Admits(const FileRecord& record)
         return each([&](const PreciseTime& time) { return time == *set[0] && time.nanos == 0; });
     };
     const std::int64_t moment = m_header.moment.GetTime();
-    switch (m_header.kind) {
-    case TargetKind::Moment: return each([&](const PreciseTime& time) { return time == PreciseTime{moment, 0}; });
-    case TargetKind::Step: {
+    switch (ModeOf(m_header.kind).lineFit) {
+    case JournalLineFit::TheMoment: return each([&](const PreciseTime& time) { return time == PreciseTime{moment, 0}; });
+    case JournalLineFit::OnTheStep: {
         if (count == 0 || !oneWholeSecond()) {
             return count == 0;
         }
         const std::int64_t from = set[0]->seconds - moment;
         return from >= 0 && (m_header.seconds == 0 ? from == 0 : from % m_header.seconds == 0);
     }
-    case TargetKind::Shift: {
+    case JournalLineFit::ShiftedFromItsOwn: {
         // Each time from the file's own; the creation time's own is not in every line.
         const auto moved = [&](const PreciseTime& previous) {
             return PreciseTime{previous.seconds + m_header.seconds, previous.nanos};
@@ -56,7 +56,7 @@ bool JournalLineCheck::Admits(const FileRecord& record)
         return (!chosen.lastAccess || record.written.lastAccess == moved(record.previous.lastAccess)) &&
                (!chosen.lastWrite || record.written.lastWrite == moved(record.previous.lastWrite));
     }
-    case TargetKind::Reference:
+    case JournalLineFit::AsTheFirstLine:
         if (!m_first) {
             m_first = record;
             return true;
@@ -64,7 +64,7 @@ bool JournalLineCheck::Admits(const FileRecord& record)
         return (!chosen.lastAccess || record.written.lastAccess == m_first->written.lastAccess) &&
                (!chosen.lastWrite || record.written.lastWrite == m_first->written.lastWrite) &&
                (!chosen.creation || record.writtenCreation == m_first->writtenCreation);
-    case TargetKind::PhotoDate: return oneWholeSecond();
+    case JournalLineFit::WholeSeconds: return oneWholeSecond();
     }
     return false;
 }

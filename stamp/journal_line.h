@@ -52,18 +52,10 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "stamp/modes.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
-
-// How a run found each file's times.
-enum class TargetKind {
-    Moment,     // one moment for every file
-    Step,       // the moment for the first file, a stride more for each next one
-    Shift,      // each time moved from its own value by an offset
-    Reference,  // the times of a chosen file
-    PhotoDate,  // the moment each photo's metadata records
-};
 
 struct JournalHeader {
     std::int64_t started = 0;  // when the run began, seconds since 1970 UTC

@@ -10,9 +10,6 @@ namespace chronak {
 
 namespace {
 
-// The widest shift a run takes: 99999 days and 23:59:59, either way.
-constexpr std::int64_t kWidestShift = (99999LL * 24 + 23) * 3600 + 59 * 60 + 59;
-
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value)
 {
@@ -152,36 +149,44 @@ bool ParseExtendedHeader(std::string_view line, JournalHeader& header)
         header.moment = CTimeValue(seconds);
         return true;
     };
-    const auto amount = [&header](std::string_view text, std::int64_t widest) {
+    const auto amount = [&header](std::string_view text, std::int64_t lowest, std::int64_t highest) {
         std::int64_t seconds = 0;
-        if (!ParseNumber(text, seconds) || seconds < -widest || seconds > widest) {
+        if (!ParseNumber(text, seconds) || seconds < lowest || seconds > highest) {
             return false;
         }
         header.seconds = seconds;
         return true;
     };
+    // The mode's word, then its moment and its seconds where it takes them, one blank apart.
+    std::string_view word = line;
+    std::string_view rest;
+    if (const auto blank = line.find(' '); blank != std::string_view::npos) {
+        word = line.substr(0, blank);
+        rest = line.substr(blank + 1);
+    }
+    const Mode* const mode = ModeByJournalWord(word);
+    if (mode == nullptr) {
+        return false;
+    }
+    header.kind = mode->kind;
     std::string_view field;
-    if (line == "reference") {
-        header.kind = TargetKind::Reference;
-    } else if (line == "photo") {
-        header.kind = TargetKind::PhotoDate;
-    } else if (line.starts_with("moment ")) {
-        header.kind = TargetKind::Moment;
-        if (!moment(line.substr(7))) {
+    if (TakesMoment(mode->input)) {
+        if (!TakesSeconds(mode->input)) {
+            field = std::exchange(rest, std::string_view{});
+        } else if (!NextField(rest, field)) {
             return false;
         }
-    } else if (line.starts_with("shift ")) {
-        header.kind = TargetKind::Shift;
-        if (!amount(line.substr(6), kWidestShift)) {
+        if (!moment(field)) {
             return false;
         }
-    } else if (line.starts_with("step ")) {
-        header.kind = TargetKind::Step;
-        line.remove_prefix(5);
-        if (!NextField(line, field) || !moment(field) || !amount(line, INT32_MAX) || header.seconds < 0) {
-            return false;
-        }
-    } else {
+    }
+    if (mode->input == ModeInput::Offset && !amount(std::exchange(rest, {}), -kWidestShift, kWidestShift)) {
+        return false;
+    }
+    if (mode->input == ModeInput::MomentAndStride && !amount(std::exchange(rest, {}), 0, kLongestStride)) {
+        return false;
+    }
+    if (!rest.empty() || (line.size() > word.size() && !TakesMoment(mode->input) && !TakesSeconds(mode->input))) {
         return false;
     }
     // The plain form says this one; a run writes it so, never as an extended header.

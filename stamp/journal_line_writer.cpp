@@ -266,13 +266,13 @@ std::string JournalHeaderLine(const JournalHeader& header)
     if (!header.Extended()) {
         return std::string(kJournalMagic) + " started " + std::to_string(header.started) + " moment " + moment + "\n";
     }
-    std::string rule;
-    switch (header.kind) {
-    case TargetKind::Moment: rule = "moment " + moment; break;
-    case TargetKind::Step: rule = "step " + moment + " " + std::to_string(header.seconds); break;
-    case TargetKind::Shift: rule = "shift " + std::to_string(header.seconds); break;
-    case TargetKind::Reference: rule = "reference"; break;
-    case TargetKind::PhotoDate: rule = "photo"; break;
+    const Mode& mode = ModeOf(header.kind);
+    std::string rule(mode.journalWord);
+    if (TakesMoment(mode.input)) {
+        rule += " " + moment;
+    }
+    if (TakesSeconds(mode.input)) {
+        rule += " " + std::to_string(header.seconds);
     }
     return std::string(kExtendedJournalMagic) + " started " + std::to_string(header.started) + " times " +
            ChoiceText(header.chosen) + " " + rule + "\n";

@@ -4,7 +4,10 @@
 #include <tuple>
 
 #include "platform/api/file_system.h"
+#include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/file_status.h"
+#include "stamp/moment_text.h"
 
 namespace chronak {
 
@@ -203,6 +206,22 @@ bool NaturalLess(const std::string& a, const std::string& b)
         return j < b.size();
     }
     return a < b;
+}
+
+std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
+                                                   const TimeChoice& chosen)
+{
+    const auto unstorable = FirstUnstorableTime(reference.Times(), chosen);
+    if (!unstorable) {
+        return std::nullopt;
+    }
+    return ResText(IDS_REFERENCE_TIME_UNSTORABLE,
+                   {shownPath, ChosenTimeNames(unstorable->which).front(), UtcDayAndTimeText(unstorable->time)});
+}
+
+MadeRule MakeTargetRule(const ModeRequest& request, const std::string& shownReference)
+{
+    return ModeOf(request.mode).makeRule(request, shownReference);
 }
 
 }  // namespace chronak

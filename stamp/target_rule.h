@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/api/file_system.h"
 #include "stamp/journal_line.h"
+#include "stamp/modes.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -107,6 +109,20 @@ public:
 private:
     FileTimes m_times;
 };
+
+// A mode's rule for a request, or why it cannot be made (in words the caller shows as they are).
+struct MadeRule {
+    std::unique_ptr<ITargetRule> rule;
+    std::string refusal;
+};
+
+// Why a reference cannot lend the chosen times: the first of them a run cannot store, named with
+// its value and the reference as the caller shows its path. None when it can lend them all.
+std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
+                                                   const TimeChoice& chosen);
+
+// The rule of a request's mode, from the mode's row; shownReference as in Mode::makeRule.
+MadeRule MakeTargetRule(const ModeRequest& request, const std::string& shownReference);
 
 // A rule applied to the times a run chose. It counts the files it gave times to; with a preview,
 // the run only tells it what each file would get and changes nothing.

@@ -107,18 +107,11 @@ std::string RunDescription(const RunHistory::Journal& journal)
     const JournalHeader& header = journal.header;
     const std::string started = LocalText(header.started);
     const std::string files = FilesText(journal.files);
-    std::string text;
-    switch (header.kind) {
-    case TargetKind::Moment:
-        text = ResText(IDS_RUN_DESCRIPTION, {started, LocalText(header.moment.GetTime()), files});
-        break;
-    case TargetKind::Step:
-        text = ResText(IDS_RUN_STEPPED, {started, LocalText(header.moment.GetTime()), GermanNumber(header.seconds), files});
-        break;
-    case TargetKind::Shift: text = ResText(IDS_RUN_SHIFTED, {started, ShiftOffsetText(header.seconds), files}); break;
-    case TargetKind::Reference: text = ResText(IDS_RUN_LIKE_REFERENCE, {started, files}); break;
-    case TargetKind::PhotoDate: text = ResText(IDS_RUN_FROM_PHOTO, {started, files}); break;
-    }
+    const std::vector<std::string> values = RunValues(header.kind, header.moment, header.seconds);
+    std::vector<std::string_view> fields{started};
+    fields.insert(fields.end(), values.begin(), values.end());
+    fields.push_back(files);
+    std::string text = ResText(ModeOf(header.kind).runTextId, fields);
     if (!header.chosen.All()) {
         std::string times;
         for (const std::string& name : ChosenTimeNames(header.chosen)) {

@@ -10,19 +10,9 @@ int YearFromTwoDigits(int lastDigits, int twoDigitYearMax)
     return twoDigitYearMax - (twoDigitYearMax % 100 - lastDigits % 100 + 100) % 100;
 }
 
-int DaysInMonth(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) {
-        return 0;
-    }
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 bool IsCalendarDay(int year, int month, int day)
 {
-    return year >= 1 && year <= 9999 && day >= 1 && day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && day >= 1 && day <= static_cast<int>(DaysInMonth(static_cast<unsigned>(year), static_cast<unsigned>(month)));
 }
 
 bool IsTimeOfDay(int hour, int minute, int second)
@@ -252,7 +242,7 @@ void TypedFields::Step(int steps)
         SetFieldValue(m_selected, std::clamp(value + steps, m_firstYear, m_lastYear));
         return;
     case FieldKind::Day: {
-        const int days = DaysInMonth(m_value.wYear, m_value.wMonth);
+        const int days = static_cast<int>(DaysInMonth(m_value.wYear, m_value.wMonth));
         low = 1;
         high = days > 0 ? days : 31;
         break;

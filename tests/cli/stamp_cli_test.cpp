@@ -531,13 +531,12 @@ TEST(CliRun, RefusesAReferenceThatCannotBeReadWithTheDialogsText)
     const auto refusal = [](const std::string& reference) {
         return "Die Zeiten der Referenzdatei „" + reference + "“ lassen sich nicht lesen. Es wurde nichts geändert.";
     };
-    AdvancedRequest request;
-    request.mode = AdvancedMode::Reference;
+    ModeRequest request;
+    request.mode = TargetKind::Reference;
     request.referencePath = dir / "missing";
-    const test::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(MakeTargetRule(request), nullptr);
-    ASSERT_EQ(boxes.requests.size(), 1u);
-    EXPECT_EQ(boxes.requests.front().text, refusal(dir / "missing"));
+    const MadeRule made = MakeTargetRule(request, request.referencePath);
+    EXPECT_EQ(made.rule, nullptr);
+    EXPECT_EQ(made.refusal, refusal(dir / "missing"));
     for (const std::string& reference : {dir / "missing", dir / "dangling"}) {
         std::string out;
         std::string err;
@@ -645,10 +644,14 @@ TEST(CliArguments, ReadsTheRepairModesAndRefusesMalformedValues)
         const ParsedArguments parsed = ParseArguments(c.arguments);
         EXPECT_EQ(parsed.error, c.error) << line;
         if (c.error.empty()) {
-            EXPECT_EQ(parsed.options.shift, c.shift) << line;
-            EXPECT_EQ(parsed.options.step, c.step) << line;
-            EXPECT_EQ(parsed.options.times, c.times) << line;
-            EXPECT_EQ(parsed.options.fromPhoto, c.fromPhoto) << line;
+            const Options& options = parsed.options;
+            const auto secondsOf = [&options](TargetKind mode) {
+                return options.mode == mode ? std::optional(options.seconds) : std::nullopt;
+            };
+            EXPECT_EQ(secondsOf(TargetKind::Shift), c.shift) << line;
+            EXPECT_EQ(secondsOf(TargetKind::Step), c.step) << line;
+            EXPECT_EQ(options.times, c.times) << line;
+            EXPECT_EQ(options.mode == TargetKind::PhotoDate, c.fromPhoto) << line;
         }
     }
     EXPECT_TRUE(ParseArguments(std::vector<std::string>{"-nm@5", "f"}).options.dryRun);

@@ -36,7 +36,7 @@ public:
     void Focus(unsigned id) override { focused = id; }
 
     // A click on a radio button of the mode: the others of its group go off.
-    void ChooseMode(AdvancedMode mode)
+    void ChooseMode(TargetKind mode)
     {
         for (const unsigned id : {IDC_ADV_MOMENT, IDC_ADV_SHIFT, IDC_ADV_STEP, IDC_ADV_REFERENCE, IDC_ADV_PHOTO}) {
             checked[id] = false;
@@ -97,16 +97,16 @@ TEST_F(AdvancedDialogModelTest, StartsWithTheMomentAllThreeTimesAndOnlyItsOwnFie
 
     // Each mode enables the fields of its line and no others.
     struct Case {
-        AdvancedMode mode;
+        TargetKind mode;
         std::vector<unsigned> enabled;
     };
     const Case cases[] = {
-        {AdvancedMode::Moment, {}},
-        {AdvancedMode::Shift, {IDC_ADV_LATER, IDC_ADV_EARLIER, IDC_ADV_DAYS, IDC_ADV_HOURS, IDC_ADV_MINUTES,
+        {TargetKind::Moment, {}},
+        {TargetKind::Shift, {IDC_ADV_LATER, IDC_ADV_EARLIER, IDC_ADV_DAYS, IDC_ADV_HOURS, IDC_ADV_MINUTES,
                                IDC_ADV_SECONDS}},
-        {AdvancedMode::Step, {IDC_ADV_STRIDE}},
-        {AdvancedMode::Reference, {IDC_ADV_REFERENCE_BROWSE, IDC_ADV_REFERENCE_PATH}},
-        {AdvancedMode::PhotoDate, {}},
+        {TargetKind::Step, {IDC_ADV_STRIDE}},
+        {TargetKind::Reference, {IDC_ADV_REFERENCE_BROWSE, IDC_ADV_REFERENCE_PATH}},
+        {TargetKind::PhotoDate, {}},
     };
     const unsigned fields[] = {IDC_ADV_LATER,   IDC_ADV_EARLIER, IDC_ADV_DAYS,   IDC_ADV_HOURS,
                                IDC_ADV_MINUTES, IDC_ADV_SECONDS, IDC_ADV_STRIDE, IDC_ADV_REFERENCE_BROWSE,
@@ -157,13 +157,13 @@ TEST(AdvancedDialogTemplate, HoldsEveryControlInsideTheDialogWithItsText)
 
 TEST_F(AdvancedDialogModelTest, TheQuestionNamesWhatWillHappen)
 {
-    AdvancedRequest shift;
-    shift.mode = AdvancedMode::Shift;
+    ModeRequest shift;
+    shift.mode = TargetKind::Shift;
     shift.seconds = 3600;
     EXPECT_EQ(AdvancedQuestionText(shift, 412), "Die Zeiten von 412 Dateien werden um +1 Std. 00 Min. verschoben.");
 
     struct Case {
-        AdvancedMode mode;
+        TargetKind mode;
         std::int64_t seconds;
         TimeChoice chosen;
         std::optional<std::uint64_t> files;
@@ -171,28 +171,28 @@ TEST_F(AdvancedDialogModelTest, TheQuestionNamesWhatWillHappen)
     };
     const TimeChoice all;
     const Case cases[] = {
-        {AdvancedMode::Shift, -(2 * 86400 + 5 * 60 + 7), all, 1,
+        {TargetKind::Shift, -(2 * 86400 + 5 * 60 + 7), all, 1,
          "Die Zeiten von 1 Datei werden um -2 Tage 0 Std. 05 Min. 07 Sek. verschoben."},
-        {AdvancedMode::Shift, 86400 + 3 * 3600, all, std::nullopt,
+        {TargetKind::Shift, 86400 + 3 * 3600, all, std::nullopt,
          "Die Zeiten aller Dateien in dem Verzeichnis werden um +1 Tag 3 Std. 00 Min. verschoben.\n/r/bilder"},
-        {AdvancedMode::Moment, 0, {false, true, false}, std::nullopt,
+        {TargetKind::Moment, 0, {false, true, false}, std::nullopt,
          "Die Zeiten aller Dateien in dem Verzeichnis werden auf den 16.06.2003, 14:30:15 Uhr gesetzt.\n/r/bilder\n"
          "Gesetzt wird nur: Geändert."},
-        {AdvancedMode::Moment, 0, {false, true, false}, 1234,
+        {TargetKind::Moment, 0, {false, true, false}, 1234,
          "Die Zeiten von 1.234 Dateien werden auf den 16.06.2003, 14:30:15 Uhr gesetzt.\nGesetzt wird nur: Geändert."},
-        {AdvancedMode::Step, 60, {true, false, true}, 3,
+        {TargetKind::Step, 60, {true, false, true}, 3,
          "Die Zeiten von 3 Dateien werden fortlaufend gesetzt: die erste Datei auf den 16.06.2003, 14:30:15 Uhr, "
          "jede weitere 60 Sekunden später.\nGesetzt wird nur: Erstellt und Letzter Zugriff."},
-        {AdvancedMode::Step, 1, all, std::nullopt,
+        {TargetKind::Step, 1, all, std::nullopt,
          "Die Zeiten aller Dateien in dem Verzeichnis werden fortlaufend gesetzt: die erste Datei auf den "
          "16.06.2003, 14:30:15 Uhr, jede weitere 1 Sekunde später.\n/r/bilder"},
-        {AdvancedMode::Reference, 0, all, 2, "Die Zeiten von 2 Dateien werden auf die der Datei „/r/vorlage.pdf“ gesetzt."},
-        {AdvancedMode::PhotoDate, 0, all, 2,
+        {TargetKind::Reference, 0, all, 2, "Die Zeiten von 2 Dateien werden auf die der Datei „/r/vorlage.pdf“ gesetzt."},
+        {TargetKind::PhotoDate, 0, all, 2,
          "Die Zeiten von 2 Dateien werden auf das Aufnahmedatum jedes Fotos gesetzt. Dateien ohne Aufnahmedatum "
          "bleiben unverändert."},
     };
     for (const Case& c : cases) {
-        AdvancedRequest request;
+        ModeRequest request;
         request.mode = c.mode;
         request.seconds = c.seconds;
         request.moment = CTimeValue(static_cast<std::int32_t>(kJune));
@@ -217,17 +217,17 @@ TEST_F(AdvancedDialogModelTest, EachModeStampsTheTreeAndTheMainDialogsUndoTakesI
 
     struct Case {
         const char* name;
-        AdvancedMode mode;
+        TargetKind mode;
         std::vector<std::int64_t> writeTimes;   // of the tree, in its order
         std::vector<std::int64_t> accessTimes;
     };
     const Case cases[] = {
-        {"moment", AdvancedMode::Moment, {kJune, kJune, kJune, kJune}, {kJune, kJune, kJune, kJune}},
-        {"shift", AdvancedMode::Shift, {kOld - 90061, kOld - 90061, kOld - 90061, kOld - 90061},
+        {"moment", TargetKind::Moment, {kJune, kJune, kJune, kJune}, {kJune, kJune, kJune, kJune}},
+        {"shift", TargetKind::Shift, {kOld - 90061, kOld - 90061, kOld - 90061, kOld - 90061},
          {kOldAccess - 90061, kOldAccess - 90061, kOldAccess - 90061, kOldAccess - 90061}},
-        {"step", AdvancedMode::Step, {kJune, kJune + 60, kJune + 120, kJune + 180},
+        {"step", TargetKind::Step, {kJune, kJune + 60, kJune + 120, kJune + 180},
          {kJune, kJune + 60, kJune + 120, kJune + 180}},
-        {"reference", AdvancedMode::Reference, {kJune, kJune, kJune, kJune},
+        {"reference", TargetKind::Reference, {kJune, kJune, kJune, kJune},
          {kJune + 7, kJune + 7, kJune + 7, kJune + 7}},
     };
     controls.texts[IDC_ADV_DAYS] = "1";
@@ -258,7 +258,7 @@ TEST_F(AdvancedDialogModelTest, EachModeStampsTheTreeAndTheMainDialogsUndoTakesI
             EXPECT_EQ(WriteTime(tree[i]), c.writeTimes[i]) << tree[i];
             EXPECT_EQ(AccessTime(tree[i]), c.accessTimes[i]) << tree[i];
         }
-        if (c.mode == AdvancedMode::Reference) {
+        if (c.mode == TargetKind::Reference) {
             EXPECT_EQ(LStat(img2).st_mtim.tv_nsec, 123456789);
         }
         ScriptedMessageBoxes undo({IDYES, IDOK}, true);
@@ -275,7 +275,7 @@ TEST_F(AdvancedDialogModelTest, EachModeStampsTheTreeAndTheMainDialogsUndoTakesI
 
     // The file command: chosen files in the order picked, a step goes by their names.
     files.paths = {img10, img2, img3};
-    controls.ChooseMode(AdvancedMode::Step);
+    controls.ChooseMode(TargetKind::Step);
     {
         ScriptedMessageBoxes boxes({IDYES}, true);
         model.OnFilesButton();
@@ -320,25 +320,25 @@ TEST_F(AdvancedDialogModelTest, AFieldOutsideItsRangeIsRefusedAndNothingIsChosen
     files.paths = {file};
     folders.folder = dir / "tree";
     struct Case {
-        AdvancedMode mode;
+        TargetKind mode;
         unsigned control;
         const char* typed;
         const char* text;
     };
     const Case cases[] = {
-        {AdvancedMode::Shift, IDC_ADV_HOURS, "24", "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „24“."},
-        {AdvancedMode::Shift, IDC_ADV_MINUTES, "", "Im Feld „Minuten“ muss eine ganze Zahl von 0 bis 59 stehen, nicht „“."},
-        {AdvancedMode::Shift, IDC_ADV_SECONDS, "1a", "Im Feld „Sekunden“ muss eine ganze Zahl von 0 bis 59 stehen, nicht „1a“."},
-        {AdvancedMode::Shift, IDC_ADV_HOURS, "-1", "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „-1“."},
-        {AdvancedMode::Shift, IDC_ADV_HOURS, " 1", "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „ 1“."},
-        {AdvancedMode::Shift, IDC_ADV_DAYS, "100000", "Im Feld „Tage“ muss eine ganze Zahl von 0 bis 99.999 stehen, nicht „100000“."},
-        {AdvancedMode::Shift, IDC_ADV_DAYS, "99999999999999999999999",
+        {TargetKind::Shift, IDC_ADV_HOURS, "24", "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „24“."},
+        {TargetKind::Shift, IDC_ADV_MINUTES, "", "Im Feld „Minuten“ muss eine ganze Zahl von 0 bis 59 stehen, nicht „“."},
+        {TargetKind::Shift, IDC_ADV_SECONDS, "1a", "Im Feld „Sekunden“ muss eine ganze Zahl von 0 bis 59 stehen, nicht „1a“."},
+        {TargetKind::Shift, IDC_ADV_HOURS, "-1", "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „-1“."},
+        {TargetKind::Shift, IDC_ADV_HOURS, " 1", "Im Feld „Stunden“ muss eine ganze Zahl von 0 bis 23 stehen, nicht „ 1“."},
+        {TargetKind::Shift, IDC_ADV_DAYS, "100000", "Im Feld „Tage“ muss eine ganze Zahl von 0 bis 99.999 stehen, nicht „100000“."},
+        {TargetKind::Shift, IDC_ADV_DAYS, "99999999999999999999999",
          "Im Feld „Tage“ muss eine ganze Zahl von 0 bis 99.999 stehen, nicht „99999999999999999999999“."},
-        {AdvancedMode::Step, IDC_ADV_STRIDE, "0",
+        {TargetKind::Step, IDC_ADV_STRIDE, "0",
          "Im Feld „Sekunden je Datei“ muss eine ganze Zahl von 1 bis 2.147.483.647 stehen, nicht „0“."},
-        {AdvancedMode::Step, IDC_ADV_STRIDE, "2147483648",
+        {TargetKind::Step, IDC_ADV_STRIDE, "2147483648",
          "Im Feld „Sekunden je Datei“ muss eine ganze Zahl von 1 bis 2.147.483.647 stehen, nicht „2147483648“."},
-        {AdvancedMode::Step, IDC_ADV_STRIDE, "1.5",
+        {TargetKind::Step, IDC_ADV_STRIDE, "1.5",
          "Im Feld „Sekunden je Datei“ muss eine ganze Zahl von 1 bis 2.147.483.647 stehen, nicht „1.5“."},
     };
     for (const Case& c : cases) {
@@ -354,13 +354,13 @@ TEST_F(AdvancedDialogModelTest, AFieldOutsideItsRangeIsRefusedAndNothingIsChosen
             EXPECT_EQ(boxes.requests[0].text, std::string(c.text) + "\nEs wurde nichts geändert.");
             EXPECT_EQ(controls.focused, c.control);
             EXPECT_EQ(controls.texts[c.control], c.typed) << "the field keeps what was typed";
-            controls.texts[c.control] = c.mode == AdvancedMode::Step ? "1" : "0";
+            controls.texts[c.control] = c.mode == TargetKind::Step ? "1" : "0";
         }
     }
     EXPECT_EQ(files.calls + folders.calls, 0);
     EXPECT_EQ(WriteTime(file), kOld);
     // The edges of each range are taken as typed.
-    controls.ChooseMode(AdvancedMode::Shift);
+    controls.ChooseMode(TargetKind::Shift);
     controls.texts[IDC_ADV_HOURS] = "23";
     controls.texts[IDC_ADV_MINUTES] = "59";
     controls.texts[IDC_ADV_SECONDS] = "059";
@@ -377,14 +377,14 @@ TEST_F(AdvancedDialogModelTest, NoTimeOrNoReferenceRefusesVisibly)
     folders.folder = dir / "tree";
     struct Case {
         const char* name;
-        AdvancedMode mode;
+        TargetKind mode;
         bool anyTime;
         unsigned text;
     };
     const Case cases[] = {
-        {"no time", AdvancedMode::Moment, false, IDS_ADV_NO_TIME_CHOSEN},
-        {"no time, shift", AdvancedMode::Shift, false, IDS_ADV_NO_TIME_CHOSEN},
-        {"no reference", AdvancedMode::Reference, true, IDS_ADV_NO_REFERENCE_CHOSEN},
+        {"no time", TargetKind::Moment, false, IDS_ADV_NO_TIME_CHOSEN},
+        {"no time, shift", TargetKind::Shift, false, IDS_ADV_NO_TIME_CHOSEN},
+        {"no reference", TargetKind::Reference, true, IDS_ADV_NO_REFERENCE_CHOSEN},
     };
     for (const Case& c : cases) {
         for (void (CAdvancedDialogModel::*command)() : {&CAdvancedDialogModel::OnFilesButton,
@@ -419,7 +419,7 @@ TEST_F(AdvancedDialogModelTest, AShiftOutOfTheSpanRefusesTheFile)
 {
     const std::string file = MakeFile("tree/a.jpg");
     files.paths = {file};
-    controls.ChooseMode(AdvancedMode::Shift);
+    controls.ChooseMode(TargetKind::Shift);
     controls.texts[IDC_ADV_DAYS] = "99999";
     ScriptedMessageBoxes boxes({IDYES}, false);
     model.OnFilesButton();
@@ -448,7 +448,7 @@ TEST_F(AdvancedDialogModelTest, ThePhotoDateGivesEachPhotoItsOwnAndCountsTheOthe
         SetTimes(photo, kOldAccess, 250, kOld, 125);
     }
     const std::string text = MakeFile("tree/notes.txt");
-    controls.ChooseMode(AdvancedMode::PhotoDate);
+    controls.ChooseMode(TargetKind::PhotoDate);
     model.ReadFields();
     folders.folder = dir / "tree";
     {

@@ -290,23 +290,24 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
     EXPECT_FALSE(ReferenceRule::Of(dir / "missing"));
 }
 
-// The extended dialog refuses a reference whose chosen time cannot be stored, in one box that names
-// the reference, the time and its value, before any file is chosen; a time not chosen does not
+// A reference whose chosen time cannot be stored is refused in words that name the reference, the
+// time and its value, without a box of its own (the caller shows them); a time not chosen does not
 // matter.
-TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedInABox)
+TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedWithItsReason)
 {
     const std::string reference = dir / "written-1969";
     WriteFile(reference, "r");
     SetTimes(reference, kBefore, 0, -1, 0);
-    AdvancedRequest request;
-    request.mode = AdvancedMode::Reference;
+    ModeRequest request;
+    request.mode = TargetKind::Reference;
     request.referencePath = reference;
     for (const TimeChoice chosen : {TimeChoice{}, TimeChoice{false, true, false}}) {
         request.chosen = chosen;
         const ScriptedMessageBoxes boxes;
-        EXPECT_EQ(MakeTargetRule(request), nullptr);
-        ASSERT_EQ(boxes.requests.size(), 1u);
-        EXPECT_EQ(boxes.requests.front().text,
+        const MadeRule made = MakeTargetRule(request, reference);
+        EXPECT_EQ(made.rule, nullptr);
+        EXPECT_TRUE(boxes.requests.empty());
+        EXPECT_EQ(made.refusal,
                   "Die Zeit „Geändert“ der Referenzdatei „" + reference +
                       "“ (31.12.1969, 23:59:59 Uhr UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar "
                       "sind Zeitpunkte vom 01.01.1970, 00:00:01 Uhr bis zum 19.01.2038, 03:14:07 Uhr (UTC). Es "
@@ -314,7 +315,7 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedInABox)
     }
     request.chosen = TimeChoice{true, false, true};
     const ScriptedMessageBoxes boxes;
-    const auto rule = MakeTargetRule(request);
+    const auto rule = MakeTargetRule(request, reference).rule;
     ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(boxes.requests.empty());
     StampPlan plan(*rule, request.chosen);

@@ -1,0 +1,136 @@
+#include "stamp/modes.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "stamp/moment_text.h"
+#include "stamp/photo_date_rule.h"
+#include "stamp/target_rule.h"
+
+namespace chronak {
+
+namespace {
+
+MadeRule Refused(std::string why)
+{
+    return MadeRule{nullptr, std::move(why)};
+}
+
+template <typename Rule, typename... Arguments>
+MadeRule Made(Arguments&&... arguments)
+{
+    return MadeRule{std::make_unique<Rule>(std::forward<Arguments>(arguments)...), {}};
+}
+
+// 0 stands for "no time", -1 has no local reading: neither may become a file's time.
+bool StorableMoment(CTimeValue moment)
+{
+    return moment.GetTime() > 0;
+}
+
+MadeRule MomentFor(const ModeRequest& request, const std::string&)
+{
+    return StorableMoment(request.moment) ? Made<MomentRule>(request.moment) : Refused(MomentRangeText());
+}
+
+MadeRule StepFrom(const ModeRequest& request, const std::string&)
+{
+    return StorableMoment(request.moment) ? Made<StepRule>(request.moment, request.seconds)
+                                          : Refused(MomentRangeText());
+}
+
+MadeRule ShiftBy(const ModeRequest& request, const std::string&)
+{
+    return Made<ShiftRule>(request.seconds);
+}
+
+MadeRule LikeReference(const ModeRequest& request, const std::string& shownReference)
+{
+    const auto reference = ReferenceRule::Of(request.referencePath);
+    if (!reference) {
+        return Refused(ResText(IDS_REFERENCE_UNREADABLE, {shownReference}));
+    }
+    if (auto refusal = UnstorableReferenceText(shownReference, *reference, request.chosen)) {
+        return Refused(std::move(*refusal));
+    }
+    return Made<ReferenceRule>(*reference);
+}
+
+MadeRule FromPhoto(const ModeRequest&, const std::string&)
+{
+    return Made<PhotoDateRule>();
+}
+
+// In the order of the dialog's radio buttons.
+constexpr Mode kModes[] = {
+    {TargetKind::Moment, ModeInput::Moment, IDC_ADV_MOMENT, "", "moment", JournalLineFit::TheMoment,
+     IDS_ADV_ASK_MOMENT, IDS_RUN_DESCRIPTION, &MomentFor},
+    {TargetKind::Shift, ModeInput::Offset, IDC_ADV_SHIFT, "--shift", "shift", JournalLineFit::ShiftedFromItsOwn,
+     IDS_ADV_ASK_SHIFT, IDS_RUN_SHIFTED, &ShiftBy},
+    {TargetKind::Step, ModeInput::MomentAndStride, IDC_ADV_STEP, "--step", "step", JournalLineFit::OnTheStep,
+     IDS_ADV_ASK_STEP, IDS_RUN_STEPPED, &StepFrom},
+    {TargetKind::Reference, ModeInput::ReferenceFile, IDC_ADV_REFERENCE, "--reference", "reference",
+     JournalLineFit::AsTheFirstLine, IDS_ADV_ASK_REFERENCE, IDS_RUN_LIKE_REFERENCE, &LikeReference},
+    {TargetKind::PhotoDate, ModeInput::None, IDC_ADV_PHOTO, "--from-photo", "photo", JournalLineFit::WholeSeconds,
+     IDS_ADV_ASK_PHOTO, IDS_RUN_FROM_PHOTO, &FromPhoto},
+};
+
+template <typename Key>
+const Mode* Find(Key Mode::*key, Key value)
+{
+    const auto found = std::find_if(std::begin(kModes), std::end(kModes), [&](const Mode& mode) { return mode.*key == value; });
+    return found == std::end(kModes) ? nullptr : found;
+}
+
+}  // namespace
+
+std::span<const Mode> Modes()
+{
+    return kModes;
+}
+
+const Mode& ModeOf(TargetKind kind)
+{
+    // Every kind has its row.
+    return *Find(&Mode::kind, kind);
+}
+
+const Mode* ModeByOption(std::string_view option)
+{
+    return option.empty() ? nullptr : Find(&Mode::option, option);
+}
+
+const Mode* ModeByJournalWord(std::string_view word)
+{
+    return Find(&Mode::journalWord, word);
+}
+
+std::vector<std::string> QuestionValues(const ModeRequest& request)
+{
+    switch (ModeOf(request.mode).input) {
+    case ModeInput::None: return {};
+    case ModeInput::Moment: return {DayAndTimeText(request.moment)};
+    case ModeInput::Offset: return {ShiftOffsetText(request.seconds)};
+    case ModeInput::MomentAndStride:
+        return {DayAndTimeText(request.moment),
+                CountText(static_cast<std::uint64_t>(request.seconds), IDS_SECONDS_ONE, IDS_SECONDS_MANY)};
+    case ModeInput::ReferenceFile: return {request.referencePath};
+    }
+    return {};
+}
+
+std::vector<std::string> RunValues(TargetKind kind, CTimeValue moment, std::int64_t seconds)
+{
+    switch (ModeOf(kind).input) {
+    case ModeInput::None:
+    case ModeInput::ReferenceFile: return {};
+    case ModeInput::Moment: return {DayAndTimeText(moment)};
+    case ModeInput::Offset: return {ShiftOffsetText(seconds)};
+    case ModeInput::MomentAndStride: return {DayAndTimeText(moment), GermanNumber(seconds)};
+    }
+    return {};
+}
+
+}  // namespace chronak
