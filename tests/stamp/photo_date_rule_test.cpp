@@ -246,7 +246,7 @@ std::string WithTextChunksLast(const std::string& png)
     return head + text + end;
 }
 
-// The first look reads a MiB; a photo whose Exif lies beyond it is read on, up to the bound.
+// A PNG may carry its text chunks behind its image data: the reader seeks over the data to them.
 TEST_F(PhotoDateTest, AnExifBlockBehindTheFirstMiBIsFound)
 {
     const std::string made = dir / "made.png";
