@@ -11,8 +11,6 @@
 //   walk_bench [--rounds N] [--dir FOLDER] [--journal-dir FOLDER] [--100k] [--1m]
 //   walk_bench --run walk|journal|seven|utimensat FOLDER SECONDS [STATE]   (one stamping, for the parent)
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,11 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_child.h"
 #include "bench/bench_tree.h"
 #include "bench/folder_command_walk.h"
 #include "platform/api/state_storage.h"
 
-extern char** environ;
 
 namespace {
 
@@ -48,65 +46,7 @@ struct Tree {
     int Total() const { return folders * files; }
 };
 
-struct Sample {
-    double seconds = 0;
-    double cpuSeconds = 0;  // user and system time of the child: what other load on the machine moves least
-    long maxRssKiB = 0;
-    bool ok = false;
-};
-
 std::string g_self;
-
-// The child's own peak RSS, from what it printed (ru_maxrss would also count the parent's
-// pages that a spawned child shares until it executes).
-long PeakFromOutput(const std::string& file)
-{
-    std::ifstream in(file);
-    std::string word;
-    long kib = 0;
-    while (in >> word) {
-        if (word == "VmHWM:") {
-            in >> kib;
-        }
-    }
-    return kib;
-}
-
-double Seconds(const timeval& time)
-{
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
-}
-
-Sample RunChild(const std::vector<std::string>& argv, const std::string& output = {})
-{
-    std::vector<char*> args;
-    for (const auto& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    Sample sample;
-    const auto start = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return sample;
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sample.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    sample.maxRssKiB = output.empty() ? usage.ru_maxrss : PeakFromOutput(output);
-    sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return sample;
-}
 
 // Where the walk with a journal keeps it: beside the tree, or below journals when it names a folder.
 std::string JournalHome(const std::string& tree, const std::string& journals)
@@ -135,13 +75,6 @@ std::uintmax_t NewestJournalSize(const std::string& home)
         }
     }
     return newest.empty() ? 0 : std::filesystem::file_size(newest, error);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The type of the file system a folder lies on, as the figures depend on it.

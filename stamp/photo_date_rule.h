@@ -17,7 +17,7 @@ namespace chronak {
 class PhotoDateRule final : public ITargetRule {
 public:
     PhotoDateRule() = default;
-    // Reads the file's metadata (PhotoMetadata()): one open and a read of its first MiB.
+    // Reads the file's metadata (PhotoMetadata()): one open, and only what holds it is read.
     std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
 };

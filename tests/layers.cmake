@@ -4,17 +4,18 @@ set(layers
   "chronak_res res/string_table.h"
   "chronak_platform_api platform/api/file_system.h"
   "chronak_platform_testing platform/testing/faulty_file_system.h chronak_platform_api"
+  "chronak_platform_exiv2 platform/exiv2/photo_file_bytes.h chronak_platform_api"
   "chronak_ui ui/message_box.h chronak_platform_api chronak_res"
   "chronak_stamp stamp/commands.h chronak_platform_api chronak_ui chronak_res"
   "chronak_hyperlink hyperlink/link_launcher.h chronak_platform_api chronak_ui"
   "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_stamp")
 if(WIN32)
   list(APPEND layers
-    "chronak_platform_win32 platform/win32/wide_text.h chronak_platform_api"
+    "chronak_platform_win32 platform/win32/wide_text.h chronak_platform_api chronak_platform_exiv2"
     "chronak_win32_ui frontend/win32/stamp_dlg.h chronak_dialog_model chronak_hyperlink chronak_platform_win32")
 else()
   list(APPEND layers
-    "chronak_platform_posix platform/posix/posix_file_system.h chronak_platform_api"
+    "chronak_platform_posix platform/posix/posix_file_system.h chronak_platform_api chronak_platform_exiv2"
     "chronak_cli cli/stamp_cli.h chronak_stamp"
     "chronak_qt_ui frontend/qt/stamp_dlg.h chronak_dialog_model chronak_hyperlink")
 endif()

@@ -25,6 +25,7 @@ chronak_packages=(
     samba smbclient           # the real Samba peer for creation times seen by Windows clients
     clang libclang-rt-14-dev  # the fuzzers: clang with libFuzzer and the sanitizers
     g++-mingw-w64-x86-64-posix  # the core headers checked beside <windows.h>; the Windows program
+    libz-mingw-w64-dev        # zlib for the Windows build of Exiv2 (PNG's compressed text chunks)
     wine wine64               # the Windows program's tests, run through Wine
     nsis                      # the Windows installer, built with makensis
     dpkg-dev                  # the Debian package: dpkg-shlibdeps finds its library dependencies
@@ -38,6 +39,7 @@ chronak_packages=(
     libxml2-utils             # xmllint: Thunar's custom action as XML
     libglib2.0-bin            # gio: file URIs as GLib, and so Nemo, writes them
     exiv2                     # the photo tests write their photos' dates with the exiv2 program
+    libheif-examples          # heif-enc: the photo tests' HEIC and AVIF files
 )
 
 # Prints the packages named that are not installed, one a line: one query for all of them.
@@ -50,6 +52,11 @@ chronak_missing_packages() {
     for package in "$@"; do
         [ -n "${installed[$package]:-}" ] || echo "$package"
     done
+}
+
+# Whether apt knows where Exiv2's source package lies: the Windows build compiles Exiv2 from it.
+chronak_has_exiv2_source() {
+    apt-cache showsrc exiv2 2>/dev/null | grep -q '^Package: exiv2$'
 }
 
 # The German locale the Windows program's tests under Wine need.

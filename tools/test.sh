@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-packages.sh
-if [ -n "$(chronak_missing_packages "${chronak_packages[@]}")" ] || ! chronak_has_german_locale; then
+if [ -n "$(chronak_missing_packages "${chronak_packages[@]}")" ] || ! chronak_has_german_locale ||
+    ! chronak_has_exiv2_source; then
     bash tools/install-deps.sh
 fi
 

@@ -12,6 +12,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine_bin=/usr/lib/wine
 
+# Exiv2 for the photo dates, built once into the build tree from Debian's source package.
+bash tools/windows-exiv2.sh "$build/exiv2"
 cmake --preset windows
 cmake --build --preset windows -j2
 

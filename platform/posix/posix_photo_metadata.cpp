@@ -1,17 +1,14 @@
 // The date tags of a photo through Exiv2, from the bytes of a descriptor this file opens itself.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <exception>
-#include <vector>
-
-#include <exiv2/exiv2.hpp>
 
 #include "platform/api/photo_metadata.h"
+#include "platform/exiv2/exiv2_date_tags.h"
 #include "platform/posix/posix_handle.h"
 
 namespace chronak {
@@ -21,7 +18,7 @@ namespace {
 // A regular file of the folder, opened for reading without following a link in the name, without
 // waiting on a FIFO and without touching its last-access time (which a run may be told to keep);
 // -1 for anything else. The look before the open keeps a device from being opened at all.
-int OpenRegularFile(HANDLE folder, const std::string& path)
+int OpenRegularFile(HANDLE folder, const std::string& path, std::uint64_t& size)
 {
     posix::EntryRef at;
     if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
@@ -47,89 +44,72 @@ int OpenRegularFile(HANDLE folder, const std::string& path)
         ::close(fd);
         return -1;
     }
+    size = static_cast<std::uint64_t>(opened.st_size);
     return fd;
 }
 
-// Reads on from where bytes ends until it holds up to limit bytes or the file ends; false on a failure.
-bool ReadUpTo(int fd, std::vector<unsigned char>& bytes, std::size_t limit)
-{
-    while (bytes.size() < limit) {
-        const std::size_t had = bytes.size();
-        // Grown a first look at a time: a small file never costs the whole bound.
-        bytes.resize(std::min(limit, had + kPhotoFirstLook));
-        const ssize_t got = ::pread(fd, bytes.data() + had, bytes.size() - had, static_cast<off_t>(had));
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(had);
-            continue;
-        }
-        if (got <= 0) {
-            bytes.resize(had);
-            return got == 0;
-        }
-        bytes.resize(had + static_cast<std::size_t>(got));
-    }
-    return true;
-}
+// The bytes of a descriptor, read where they lie and mapped on request.
+class DescriptorBytes final : public IPhotoFileBytes {
+public:
+    DescriptorBytes(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    ~DescriptorBytes() override { Unmap(); }
+    DescriptorBytes(const DescriptorBytes&) = delete;
+    DescriptorBytes& operator=(const DescriptorBytes&) = delete;
 
-std::optional<std::string> TagText(const Exiv2::ExifData& exif, const char* key)
-{
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
-    if (found == exif.end()) {
-        return std::nullopt;
-    }
-    return found->toString();
-}
+    std::uint64_t Size() const override { return m_size; }
 
-// Whether Exiv2 knows the bytes' beginning as an image format it reads.
-bool LooksLikeAnImage(const std::vector<unsigned char>& bytes)
-{
-    try {
-        return Exiv2::ImageFactory::getType(bytes.data(), static_cast<long>(bytes.size())) != Exiv2::ImageType::none;
-    } catch (...) {
-        return false;
-    }
-}
-
-// The tags in bytes; false when Exiv2 cannot read them as a photo. Every failure of the library,
-// an exception of any kind, is a photo without a date: its input is the file's.
-bool TagsOf(const std::vector<unsigned char>& bytes, PhotoDateTags& tags)
-{
-    tags = {};
-    try {
-        // The library reads the bytes in place, never copying them.
-        auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-        if (image.get() == nullptr) {
-            return false;
+    std::int64_t ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) override
+    {
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, into, count, static_cast<off_t>(offset));
+            if (got >= 0 || errno != EINTR) {
+                return got;
+            }
         }
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        tags.original = TagText(exif, "Exif.Photo.DateTimeOriginal");
-        tags.originalOffset = TagText(exif, "Exif.Photo.OffsetTimeOriginal");
-        tags.digitized = TagText(exif, "Exif.Photo.DateTimeDigitized");
-        tags.digitizedOffset = TagText(exif, "Exif.Photo.OffsetTimeDigitized");
-        return true;
-    } catch (...) {
-        tags = {};
-        return false;
     }
-}
+
+    const unsigned char* Map(std::size_t size) override
+    {
+        Unmap();
+        if (size == 0) {
+            return nullptr;
+        }
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (mapped == MAP_FAILED) {
+            return nullptr;
+        }
+        m_mapped = mapped;
+        m_mappedLength = size;
+        return static_cast<const unsigned char*>(mapped);
+    }
+
+    void Unmap() override
+    {
+        if (m_mapped != nullptr) {
+            ::munmap(m_mapped, m_mappedLength);
+            m_mapped = nullptr;
+        }
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+    void* m_mapped = nullptr;
+    std::size_t m_mappedLength = 0;
+};
 
 class Exiv2PhotoMetadata final : public IPhotoMetadata {
 public:
-    // Exiv2 writes its warnings about a broken file to standard error; a broken photo is only a
-    // photo without a date here.
-    Exiv2PhotoMetadata() { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); }
-
     bool ReadDateTags(HANDLE folder, const std::string& path, PhotoDateTags& tags) override
     {
         tags = {};
-        const posix::Descriptor file(OpenRegularFile(folder, path));
+        std::uint64_t size = 0;
+        const posix::Descriptor file(OpenRegularFile(folder, path, size));
         if (file.get() < 0) {
             return false;
         }
-        return ReadTagsInTwoLooks(
-            [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.get(), bytes, limit); },
-            LooksLikeAnImage, TagsOf, tags);
+        DescriptorBytes bytes(file.get(), size);
+        return ReadExiv2DateTags(bytes, tags);
     }
 };
 

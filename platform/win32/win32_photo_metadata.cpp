@@ -1,60 +1,18 @@
-// The date tags of a photo through the Windows Imaging Component's metadata query reader, from
-// the bytes of a handle this file opens itself.
+// The date tags of a photo through Exiv2, from the bytes of a handle this file opens itself by
+// its UTF-16 path: Exiv2 is given bytes, never a path.
 #include <windows.h>
-#include <objbase.h>
-#include <propidl.h>
-#include <wincodec.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/api/photo_metadata.h"
+#include "platform/exiv2/exiv2_date_tags.h"
 #include "platform/win32/wide_text.h"
 
 namespace chronak {
 
 namespace {
-
-template <typename Interface>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr()
-    {
-        if (m_p != nullptr) {
-            m_p->Release();
-        }
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    Interface* operator->() const { return m_p; }
-    Interface* Get() const { return m_p; }
-    Interface** Out() { return &m_p; }
-
-private:
-    Interface* m_p = nullptr;
-};
-
-// COM for this thread while a read lasts, unless the thread has it already (in either model).
-class ComScope {
-public:
-    ComScope() : m_result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~ComScope()
-    {
-        if (SUCCEEDED(m_result)) {
-            ::CoUninitialize();
-        }
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    bool Usable() const { return SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT m_result;
-};
 
 // A regular file opened for reading, others may go on reading and writing it; a link (a reparse
 // point) is opened as itself and refused, and so is anything but a file on a disk. The reads
@@ -69,7 +27,8 @@ public:
             return;
         }
         constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
-        constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN;
+        // Read where its structure leads, not from its start on.
+        constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_RANDOM_ACCESS;
         m_file = ::CreateFileW(wide.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
                                kFlags, nullptr);
         if (m_file == INVALID_HANDLE_VALUE) {
@@ -86,6 +45,7 @@ public:
             Close();
             return;
         }
+        m_size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
         if (m_keepsAccessTime) {
             // All ones: the reads through this handle leave the last-access time as it is.
             const FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
@@ -97,6 +57,7 @@ public:
     PhotoFile& operator=(const PhotoFile&) = delete;
 
     HANDLE Get() const { return m_file; }
+    std::uint64_t Size() const { return m_size; }
 
 private:
     void Close()
@@ -115,111 +76,82 @@ private:
     }
 
     HANDLE m_file = INVALID_HANDLE_VALUE;
+    std::uint64_t m_size = 0;
     bool m_keepsAccessTime = false;
     FILETIME m_accessBefore{};
 };
 
-// Reads on from where bytes ends until it holds up to limit bytes or the file ends.
-bool ReadUpTo(HANDLE file, std::vector<unsigned char>& bytes, std::size_t limit)
-{
-    while (bytes.size() < limit) {
-        const std::size_t had = bytes.size();
-        bytes.resize(std::min(limit, had + kPhotoFirstLook));
+// The bytes of the open file, read at their offsets and mapped on request.
+class HandleBytes final : public IPhotoFileBytes {
+public:
+    explicit HandleBytes(const PhotoFile& file) : m_file(file) {}
+    ~HandleBytes() override { Unmap(); }
+    HandleBytes(const HandleBytes&) = delete;
+    HandleBytes& operator=(const HandleBytes&) = delete;
+
+    std::uint64_t Size() const override { return m_file.Size(); }
+
+    std::int64_t ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) override
+    {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD got = 0;
-        if (!::ReadFile(file, bytes.data() + had, static_cast<DWORD>(bytes.size() - had), &got, nullptr)) {
-            bytes.resize(had);
-            return false;
+        const auto asked = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+        if (!::ReadFile(m_file.Get(), into, asked, &got, &at)) {
+            return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
         }
-        bytes.resize(had + got);
-        if (got == 0) {
-            return true;
-        }
+        return got;
     }
-    return true;
-}
 
-// The text of an ASCII tag at the query; none where the photo has none or another type there.
-std::optional<std::string> TagText(IWICMetadataQueryReader* reader, const wchar_t* query)
-{
-    PROPVARIANT value;
-    ::PropVariantInit(&value);
-    if (FAILED(reader->GetMetadataByName(query, &value))) {
-        return std::nullopt;
+    const unsigned char* Map(std::size_t size) override
+    {
+        Unmap();
+        if (size == 0) {
+            return nullptr;
+        }
+        m_mapping = ::CreateFileMappingW(m_file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (m_mapping == nullptr) {
+            return nullptr;
+        }
+        m_view = ::MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, size);
+        if (m_view == nullptr) {
+            Unmap();
+            return nullptr;
+        }
+        return static_cast<const unsigned char*>(m_view);
     }
-    std::optional<std::string> text;
-    if (value.vt == VT_LPSTR && value.pszVal != nullptr) {
-        text = std::string(value.pszVal);
-    } else if (value.vt == VT_LPWSTR && value.pwszVal != nullptr) {
-        std::string converted;
-        if (win32::Utf8FromWide(value.pwszVal, converted)) {
-            text = converted;
+
+    void Unmap() override
+    {
+        if (m_view != nullptr) {
+            ::UnmapViewOfFile(m_view);
+            m_view = nullptr;
+        }
+        if (m_mapping != nullptr) {
+            ::CloseHandle(m_mapping);
+            m_mapping = nullptr;
         }
     }
-    ::PropVariantClear(&value);
-    return text;
-}
 
-// The tags of the bytes as the factory's decoders read them; false when none reads them as an image.
-bool TagsOf(IWICImagingFactory* factory, std::vector<unsigned char>& bytes, PhotoDateTags& tags)
-{
-    tags = {};
-    ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(stream.Out())) ||
-        FAILED(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())))) {
-        return false;
-    }
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                                decoder.Out()))) {
-        return false;
-    }
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICMetadataQueryReader> reader;
-    if (FAILED(decoder->GetFrame(0, frame.Out())) || FAILED(frame->GetMetadataQueryReader(reader.Out()))) {
-        return false;
-    }
-    // A JPEG keeps its Exif in the APP1 segment, a TIFF in its first directory.
-    for (const std::wstring prefix : {L"/app1/ifd/exif", L"/ifd/exif"}) {
-        tags.original = TagText(reader.Get(), (prefix + L"/{ushort=36867}").c_str());
-        tags.digitized = TagText(reader.Get(), (prefix + L"/{ushort=36868}").c_str());
-        tags.originalOffset = TagText(reader.Get(), (prefix + L"/{ushort=36881}").c_str());
-        tags.digitizedOffset = TagText(reader.Get(), (prefix + L"/{ushort=36882}").c_str());
-        if (tags != PhotoDateTags{}) {
-            break;
-        }
-    }
-    return true;
-}
+private:
+    const PhotoFile& m_file;
+    HANDLE m_mapping = nullptr;
+    void* m_view = nullptr;
+};
 
-class WicPhotoMetadata final : public IPhotoMetadata {
+class Exiv2PhotoMetadata final : public IPhotoMetadata {
 public:
     // Windows reaches a file by its path alone: the folder's listing is not needed.
     bool ReadDateTags(HANDLE, const std::string& path, PhotoDateTags& tags) override
     {
         tags = {};
-        const ComScope com;
-        if (!com.Usable()) {
-            return false;
-        }
         const PhotoFile file(path);
         if (file.Get() == INVALID_HANDLE_VALUE) {
             return false;
         }
-        // One factory for both looks at the file.
-        ComPtr<IWICImagingFactory> factory;
-        if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                      reinterpret_cast<void**>(factory.Out())))) {
-            return false;
-        }
-        // The component knows a format only by decoding it: the tags' read tells.
-        const auto known = [](const std::vector<unsigned char>&) { return true; };
-        return ReadTagsInTwoLooks(
-            [&file](std::vector<unsigned char>& bytes, std::size_t limit) { return ReadUpTo(file.Get(), bytes, limit); },
-            known,
-            [&factory](std::vector<unsigned char>& bytes, PhotoDateTags& found) {
-                return TagsOf(factory.Get(), bytes, found);
-            },
-            tags);
+        HandleBytes bytes(file);
+        return ReadExiv2DateTags(bytes, tags);
     }
 };
 
@@ -227,7 +159,7 @@ public:
 
 IPhotoMetadata& DefaultPhotoMetadata()
 {
-    static WicPhotoMetadata metadata;
+    static Exiv2PhotoMetadata metadata;
     return metadata;
 }
 

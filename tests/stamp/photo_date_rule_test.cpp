@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,11 +45,12 @@ protected:
         }
     }
 
-    // An 8x8 image in the format of the name's extension, with the tags set, and times of its
-    // own with nanoseconds (last access before last write, so that a read would move it).
-    void MakePhoto(const std::string& path, const Tags& tags)
+    // An image in the format of the name's extension (8x8 unless told), with the tags set, and
+    // times of its own with nanoseconds (last access before last write, so that a read would
+    // move it).
+    void MakePhoto(const std::string& path, const Tags& tags, const std::string& size = "8x8")
     {
-        ASSERT_EQ(RunProcess({convert, "-size", "8x8", "xc:red", path}), 0) << path;
+        ASSERT_EQ(RunProcess({convert, "-size", size, "xc:red", path}), 0) << path;
         for (const auto& [key, value] : tags) {
             ASSERT_EQ(RunProcess({exiv2, "-M", "set " + key + " " + value, path}), 0) << path << " " << key;
         }
@@ -244,7 +246,7 @@ std::string WithTextChunksLast(const std::string& png)
     return head + text + end;
 }
 
-// The first look reads a MiB; a photo whose Exif lies beyond it is read on, up to the bound.
+// A PNG may carry its text chunks behind its image data: the reader seeks over the data to them.
 TEST_F(PhotoDateTest, AnExifBlockBehindTheFirstMiBIsFound)
 {
     const std::string made = dir / "made.png";
@@ -256,6 +258,147 @@ TEST_F(PhotoDateTest, AnExifBlockBehindTheFirstMiBIsFound)
     PhotoDateTags tags;
     EXPECT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, dir / "late.png", tags));
     EXPECT_EQ(tags.original, "2019:07:14 09:30:05");
+}
+
+// A kind of photo file and how it is made here: by ImageMagick with the exiv2 program writing its
+// tags, or, for the ISO-media formats the exiv2 program cannot write into, by libheif's heif-enc
+// from a JPEG whose Exif it carries over.
+struct PhotoKind {
+    const char* extension;
+    bool encodedFromJpeg;
+};
+
+void PrintTo(const PhotoKind& kind, std::ostream* out)
+{
+    *out << kind.extension;
+}
+
+class PhotoKindTest : public PhotoDateTest, public ::testing::WithParamInterface<PhotoKind> {
+protected:
+    std::string heifEnc = FindProgram("heif-enc");
+
+    void SetUp() override
+    {
+        PhotoDateTest::SetUp();
+        if (!IsSkipped() && GetParam().encodedFromJpeg && heifEnc.empty()) {
+            GTEST_SKIP() << "heif-enc (libheif-examples) is missing: no " << GetParam().extension << " to make";
+        }
+    }
+
+    // The photo of this kind with the tags; false, and why, where this machine cannot make one.
+    // Of 64x64 pixels: heif-enc tiles a smaller image in a grid, and places its Exif by a base
+    // offset that Exiv2 0.27 does not add.
+    bool MakeKind(const std::string& path, const Tags& tags, std::string& why)
+    {
+        if (!GetParam().encodedFromJpeg) {
+            MakePhoto(path, tags, "64x64");
+            return true;
+        }
+        const std::string jpeg = path + ".jpg";
+        MakePhoto(jpeg, tags, "64x64");
+        const std::string log = path + ".log";
+        if (RunProcess({heifEnc, jpeg, "-o", path}, log) != 0) {
+            why = "heif-enc cannot write " + std::string(GetParam().extension) + " here: " + ReadFile(log);
+            return false;
+        }
+        ::unlink(jpeg.c_str());
+        ::unlink(log.c_str());
+        SetTimes(path, kOld, 123456789, kOld + 7, 987654321);
+        return true;
+    }
+};
+
+// Each kind: DateTimeOriginal before DateTimeDigitized, each as local time or at the offset its
+// own tag records; every file gets its moment as all three times, and the undo takes them back.
+TEST_P(PhotoKindTest, EachKindGivesTheMomentItRecords)
+{
+    const ScopedTimeZone inZone(kBerlin);
+    const std::string original = "Exif.Photo.DateTimeOriginal";
+    const std::string digitized = "Exif.Photo.DateTimeDigitized";
+    struct Variant {
+        const char* name;
+        Tags tags;
+        std::int64_t instant;
+    };
+    const Variant variants[] = {
+        {"original", {{original, "2019:07:14 09:30:05"}, {digitized, "2018:01:02 03:04:05"}}, 1563089405},
+        {"original-offset",
+         {{original, "2019:07:14 09:30:05"}, {"Exif.Photo.OffsetTimeOriginal", "+05:00"}, {digitized, "2018:01:02 03:04:05"}},
+         1563078605},
+        {"digitized", {{digitized, "2018:01:02 03:04:05"}}, 1514858645},
+        {"digitized-offset", {{digitized, "2018:01:02 03:04:05"}, {"Exif.Photo.OffsetTimeDigitized", "-05:00"}},
+         1514880245},
+    };
+    const TempDir folder(dir.path());
+    std::map<std::string, HeldTimes> before;
+    for (const Variant& variant : variants) {
+        const std::string path = folder / (std::string(variant.name) + "." + GetParam().extension);
+        std::string why;
+        if (!MakeKind(path, variant.tags, why)) {
+            GTEST_SKIP() << why;
+        }
+        before[path] = HeldBy(path);
+    }
+
+    const PhotoDateRule rule;
+    StampPlan plan(rule, TimeChoice{});
+    std::optional<CFileException> failure;
+    const RunProgress* progress = RunOverFolder(plan, folder.path(), failure);
+    ASSERT_FALSE(failure) << failure->m_strFileName;
+    EXPECT_EQ(progress->FilesWithoutPhotoDate(), 0u);
+    EXPECT_EQ(progress->FilesStamped(), 4u);
+    for (const Variant& variant : variants) {
+        const std::string path = folder / (std::string(variant.name) + "." + GetParam().extension);
+        const PreciseTime moment{variant.instant, 0};
+        const HeldTimes after = HeldBy(path);
+        EXPECT_EQ(after.write, moment) << variant.name;
+        EXPECT_EQ(after.access, moment) << variant.name;
+        EXPECT_EQ(CreationOf(path), moment) << variant.name;
+    }
+    ExpectUndoneAsBefore(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PhotoKindTest,
+                         ::testing::Values(PhotoKind{"jpg", false}, PhotoKind{"tif", false}, PhotoKind{"png", false},
+                                           PhotoKind{"webp", false}, PhotoKind{"heic", true},
+                                           PhotoKind{"avif", true}),
+                         [](const ::testing::TestParamInfo<PhotoKind>& info) { return std::string(info.param.extension); });
+
+// What this thread has read through read(2) and its kin so far, as the kernel counts it.
+std::uint64_t BytesReadByThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/thread-self/io";
+    return 0;
+}
+
+// A JPEG's segments are walked by their lengths: the Exif block behind 5 MiB of other application
+// segments is found without reading them.
+TEST_F(PhotoDateTest, AnExifBlockBehindOtherSegmentsIsFoundWithoutReadingThem)
+{
+    MakePhoto(dir / "made.jpg", {{"Exif.Photo.DateTimeOriginal", "2019:07:14 09:30:05"}});
+    const std::string made = ReadFile(dir / "made.jpg");
+    ASSERT_EQ(made.substr(0, 2), "\xFF\xD8");
+    // APP11 segments of the largest length, filled with bytes that are no marker.
+    std::string segments;
+    while (segments.size() < (std::size_t{5} << 20)) {
+        segments += std::string("\xFF\xEB\xFF\xFF", 4) + std::string(0xFFFF - 2, 'x');
+    }
+    WriteFile(dir / "behind.jpg", made.substr(0, 2) + segments + made.substr(2));
+
+    PhotoDateTags tags;
+    const std::uint64_t readBefore = BytesReadByThisThread();
+    ASSERT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, dir / "behind.jpg", tags));
+    const std::uint64_t read = BytesReadByThisThread() - readBefore;
+    EXPECT_EQ(tags.original, "2019:07:14 09:30:05");
+    EXPECT_LT(read, std::uint64_t{1} << 20) << "read " << read << " bytes of " << segments.size() + made.size();
 }
 
 // The reader is the platform's part: put in through its scope, it is asked for each file through

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Makes the photos the Windows tests read through the imaging component: on the Linux side, by
-# ImageMagick, their tags written by the exiv2 program. Exit 77 (skipped) without those tools.
+# Makes the photos the Windows tests read through Exiv2: on the Linux side, by ImageMagick, their
+# tags written by the exiv2 program, and the ISO-media ones (which it cannot write into) by
+# libheif's heif-enc from a JPEG whose Exif it carries over. Exit 77 (skipped) without ImageMagick
+# or exiv2; without heif-enc the HEIC and AVIF files are missing and their tests say so.
 set -eu
 folder=$1
 for tool in convert exiv2; do
@@ -20,3 +22,16 @@ exiv2 -M"set Exif.Photo.DateTimeDigitized 2018:01:02 03:04:05" digitized.tif
 convert -size 8x8 xc:red none.jpg
 printf '2019:07:14 09:30:05' > notes.txt
 head -c 40 offset.jpg > truncated.jpg
+# One of each kind with the same two tags; 64x64, which heif-enc encodes without a grid.
+for kind in jpg tif png webp; do
+    convert -size 64x64 xc:red "original.$kind"
+    exiv2 -M"set Exif.Photo.DateTimeOriginal 2019:07:14 09:30:05" -M"set Exif.Photo.OffsetTimeOriginal +05:00" \
+        "original.$kind"
+done
+if command -v heif-enc >/dev/null; then
+    for kind in heic avif; do
+        heif-enc original.jpg -o "original.$kind" >/dev/null
+    done
+fi
+# A name that only UTF-16 spells: the reader opens it by its wide path.
+cp offset.jpg "Föto $(printf '\360\237\223\267').jpg"

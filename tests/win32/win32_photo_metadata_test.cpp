@@ -1,5 +1,7 @@
-// The photo date read through the Windows Imaging Component, on photos the Linux side made (the
-// test win32_photo_metadata hands their folder over); and the photo rule's run on one of them.
+// The photo date read through Exiv2 on Windows, on photos the Linux side made (the test
+// win32_photo_metadata hands their folder over); and the photo rule's run on one of them.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "platform/api/file_system.h"
 #include "platform/api/photo_metadata.h"
+#include "platform/win32/wide_text.h"
 #include "stamp/file_status.h"
 #include "stamp/photo_date_rule.h"
 #include "stamp/target_rule.h"
@@ -16,7 +19,7 @@
 namespace chronak {
 namespace {
 
-class WicPhotoDate : public ::testing::Test {
+class PhotoDateOnWindows : public ::testing::Test {
 protected:
     std::string folder;
 
@@ -29,25 +32,10 @@ protected:
         folder = given;
     }
 
-    // Why the dates of a format cannot be read here: Wine's imaging component may lack the
-    // metadata reader of a format (Wine 8 has none for a JPEG's APP1 block, and reads no Exif
-    // directory below a TIFF's first); Windows has them all. Empty where they can.
-    std::string WhyNoDateOf(const std::string& name, const char* format)
-    {
-        PhotoDateTags tags;
-        DefaultPhotoMetadata().ReadDateTags(nullptr, folder + "/" + name, tags);
-        if (test::WineVersion().empty() || tags.original || tags.digitized) {
-            return {};
-        }
-        return "Wine " + test::WineVersion() + ": its imaging component reads no Exif date of a " + format;
-    }
 };
 
-TEST_F(WicPhotoDate, ReadsTheDateTagsOfAJpeg)
+TEST_F(PhotoDateOnWindows, ReadsTheDateTagsOfAJpeg)
 {
-    if (const std::string why = WhyNoDateOf("offset.jpg", "JPEG"); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
     PhotoDateTags tags;
     ASSERT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, folder + "/offset.jpg", tags));
     EXPECT_EQ(tags.original, "2019:07:14 09:30:05");
@@ -56,7 +44,7 @@ TEST_F(WicPhotoDate, ReadsTheDateTagsOfAJpeg)
     EXPECT_EQ(tags.digitizedOffset, std::nullopt);
 }
 
-TEST_F(WicPhotoDate, APhotoWithoutTagsAndFilesThatAreNoPhotoHaveNoDate)
+TEST_F(PhotoDateOnWindows, APhotoWithoutTagsAndFilesThatAreNoPhotoHaveNoDate)
 {
     PhotoDateTags tags;
     EXPECT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, folder + "/none.jpg", tags));
@@ -68,11 +56,8 @@ TEST_F(WicPhotoDate, APhotoWithoutTagsAndFilesThatAreNoPhotoHaveNoDate)
     }
 }
 
-TEST_F(WicPhotoDate, ReadsTheDateTagsOfATiffWhereWineHasItsReader)
+TEST_F(PhotoDateOnWindows, ReadsTheDateTagsOfATiff)
 {
-    if (const std::string why = WhyNoDateOf("digitized.tif", "TIFF"); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
     PhotoDateTags tags;
     ASSERT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, folder + "/digitized.tif", tags));
     EXPECT_EQ(tags.digitized, "2018:01:02 03:04:05");
@@ -80,12 +65,10 @@ TEST_F(WicPhotoDate, ReadsTheDateTagsOfATiffWhereWineHasItsReader)
 }
 
 // The rule's run on Windows: the photo's recorded instant as all three times, whatever the zone.
-TEST_F(WicPhotoDate, TheRuleGivesAPhotoItsRecordedInstant)
+// The name only UTF-16 spells shows the file opened by its wide path.
+TEST_F(PhotoDateOnWindows, TheRuleGivesAPhotoItsRecordedInstant)
 {
-    if (const std::string why = WhyNoDateOf("offset.jpg", "JPEG"); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    const std::string photo = folder + "/offset.jpg";
+    const std::string photo = folder + "/F\xC3\xB6to \xF0\x9F\x93\xB7.jpg";
     test::SetFileTimes(photo, 1000000000);
     const PhotoDateRule rule;
     StampPlan plan(rule, TimeChoice{});
@@ -97,7 +80,7 @@ TEST_F(WicPhotoDate, TheRuleGivesAPhotoItsRecordedInstant)
 }
 
 // A file the rule finds no date in is passed over with its times as they were.
-TEST_F(WicPhotoDate, TheRulePassesOverAFileWithoutADate)
+TEST_F(PhotoDateOnWindows, TheRulePassesOverAFileWithoutADate)
 {
     const PhotoDateRule rule;
     StampPlan plan(rule, TimeChoice{});
@@ -111,6 +94,26 @@ TEST_F(WicPhotoDate, TheRulePassesOverAFileWithoutADate)
         EXPECT_EQ(times.creation, 1000000000) << name;
     }
 }
+
+// One file of each kind Exiv2 reads here, each with the same date and offset.
+class PhotoKindOnWindows : public PhotoDateOnWindows, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PhotoKindOnWindows, ReadsTheDateTagsOfEachKind)
+{
+    const std::string photo = folder + "/original." + GetParam();
+    std::wstring wide;
+    ASSERT_TRUE(win32::WidePath(photo, wide));
+    if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << photo << " was not made (heif-enc, of libheif-examples, is missing on the Linux side)";
+    }
+    PhotoDateTags tags;
+    ASSERT_TRUE(DefaultPhotoMetadata().ReadDateTags(nullptr, photo, tags));
+    EXPECT_EQ(tags.original, "2019:07:14 09:30:05");
+    EXPECT_EQ(tags.originalOffset, "+05:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PhotoKindOnWindows, ::testing::Values("jpg", "tif", "png", "webp", "heic", "avif"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace chronak
