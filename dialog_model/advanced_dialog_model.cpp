@@ -6,7 +6,7 @@
 
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "ui/message_box.h"
 #include "ui/selection_buffer.h"
 #include "ui/stamp_app.h"

@@ -4,8 +4,9 @@
 
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/commands.h"
-#include "stamp/undo.h"
+#include "commands/commands.h"
+#include "commands/picker_exchange.h"
+#include "commands/undo_command.h"
 #include "ui/stamp_app.h"
 
 namespace chronak {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/api/win_types.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "ui/date_time_picker.h"
 
 namespace chronak {

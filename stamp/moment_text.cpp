@@ -79,4 +79,29 @@ std::vector<std::string> ChosenTimeNames(const TimeChoice& chosen)
     return names;
 }
 
+std::string MomentRangeText()
+{
+    const auto text = [](CTimeValue moment, bool day) {
+        const auto fields = moment.LocalFields();
+        char buffer[16] = "?";
+        if (fields && day) {
+            std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
+        } else if (fields) {
+            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
+        }
+        return std::string(buffer);
+    };
+    return ResText(IDS_NO_STAMP_MOMENT,
+                   {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
+                    text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
+}
+
+std::optional<std::string> MomentRefusal(CTimeValue moment)
+{
+    if (moment.GetTime() > 0) {
+        return std::nullopt;
+    }
+    return MomentRangeText();
+}
+
 }  // namespace chronak

@@ -6,7 +6,7 @@
 #include "platform/api/file_system.h"
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
-#include "ui/typed_fields.h"
+#include "platform/api/calendar.h"
 
 namespace chronak {
 
@@ -118,38 +118,6 @@ std::optional<SYSTEMTIME> LocalSystemTime(CTimeValue value)
     st.wSecond = static_cast<WORD>(reading->second);
     st.wMilliseconds = 0;
     return st;
-}
-
-void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save)
-{
-    if (save) {
-        SYSTEMTIME st;
-        if (picker.GetSystemTime(st) == GDT_VALID) {
-            timeValue = CTimeValue::FromSystemTime(st);
-        }
-        return;
-    }
-    const auto st = LocalSystemTime(timeValue);
-    if (!st) {
-        picker.SetSystemTime(GDT_NONE, nullptr);
-        return;
-    }
-    picker.SetSystemTime(GDT_VALID, &*st);
-}
-
-void ExchangePickerFields(IDateTimePicker& picker, std::optional<SYSTEMTIME>& fields, bool save)
-{
-    if (save) {
-        SYSTEMTIME st;
-        const DWORD answer = picker.GetSystemTime(st);
-        if (answer == GDT_VALID) {
-            fields = st;
-        } else if (answer != GDT_NONE) {
-            fields.reset();
-        }
-        return;
-    }
-    picker.SetSystemTime(fields ? GDT_VALID : GDT_NONE, fields ? &*fields : nullptr);
 }
 
 }  // namespace chronak

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "ui/date_time_picker.h"
 #include "platform/api/local_time.h"
 #include "platform/api/win_types.h"
 
@@ -56,12 +55,5 @@ CTimeValue MakeStampMoment(const std::optional<SYSTEMTIME>& day, const std::opti
 
 // The fields of a moment's local reading; none for a value without one.
 std::optional<SYSTEMTIME> LocalSystemTime(CTimeValue value);
-
-// Data exchange between a picker and a value: save = true reads the picker into the value.
-void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save);
-
-// The same for the fields a picker shows: save = true reads them, none where the picker says
-// they name no day or no time of day; a picker that holds no value leaves them as they are.
-void ExchangePickerFields(IDateTimePicker& picker, std::optional<SYSTEMTIME>& fields, bool save);
 
 }  // namespace chronak

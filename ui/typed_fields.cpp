@@ -10,26 +10,6 @@ int YearFromTwoDigits(int lastDigits, int twoDigitYearMax)
     return twoDigitYearMax - (twoDigitYearMax % 100 - lastDigits % 100 + 100) % 100;
 }
 
-int DaysInMonth(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) {
-        return 0;
-    }
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-bool IsCalendarDay(int year, int month, int day)
-{
-    return year >= 1 && year <= 9999 && day >= 1 && day <= DaysInMonth(year, month);
-}
-
-bool IsTimeOfDay(int hour, int minute, int second)
-{
-    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
 namespace {
 
 // 0 = Sunday, as SYSTEMTIME counts.

@@ -20,7 +20,7 @@
 #include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
 #include "platform/testing/faulty_file_system.h"
-#include "stamp/advanced_commands.h"
+#include "stamp/advanced_request.h"
 #include "stamp/run_history.h"
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
@@ -408,7 +408,7 @@ TEST(CliRun, ReportsTheFileErrorInTheDialogsWords)
     EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kJune), dir / "a", dir / "locked", dir / "c"}, out, err),
               kExitFileError);
     EXPECT_EQ(err, "chronak-stamp: Zugriff auf eine unbenannte Datei wurde verwehrt.\n"
-                   "chronak-stamp: Datei: " + dir / "locked" + "\n");
+                   "chronak-stamp: " + dir / "locked" + "\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "locked").st_mtime, lockedBefore);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
@@ -433,7 +433,7 @@ TEST(CliRun, VerboseNamesOnlyTheFilesWhoseTimesWereSet)
     EXPECT_EQ(out, dir / "a" + "\n");
     EXPECT_EQ(err, "chronak-stamp: Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei "
                    "aufgetreten.\n"
-                   "chronak-stamp: Datei: " + dir / "b" + "\n");
+                   "chronak-stamp: " + dir / "b" + "\n");
     EXPECT_EQ(faulty.Calls(faults::FsOp::SetTimes), 2u);
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "b").st_mtime, bBefore);
@@ -489,11 +489,11 @@ TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
     std::string out;
     std::string err;
     ASSERT_EQ(RunWith(arguments, out, err), kExitSuccess) << err;
-    const test::SteppingClock clock(std::chrono::milliseconds(10));
+    test::SteppingClock clock(std::chrono::milliseconds(10));
     std::ostringstream outStream;
     std::ostringstream errStream;
     const std::vector<std::string> undo{"--undo"};
-    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}), kExitSuccess);
+    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}, clock), kExitSuccess);
     EXPECT_NE(errStream.str().find("\rchronak-stamp: Bisher zurückgesetzt: "), std::string::npos) << errStream.str();
     EXPECT_TRUE(errStream.str().ends_with("\r\x1b[K")) << errStream.str();
     EXPECT_NE(outStream.str().find("chronak-stamp: 200 Dateien haben ihre früheren Zeiten zurückerhalten."),
@@ -534,10 +534,10 @@ TEST(CliRun, RefusesAReferenceThatCannotBeReadWithTheDialogsText)
     AdvancedRequest request;
     request.mode = AdvancedMode::Reference;
     request.referencePath = dir / "missing";
-    const test::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(MakeTargetRule(request), nullptr);
-    ASSERT_EQ(boxes.requests.size(), 1u);
-    EXPECT_EQ(boxes.requests.front().text, refusal(dir / "missing"));
+    RuleRefusal refused;
+    EXPECT_EQ(MakeTargetRule(request, refused), nullptr);
+    EXPECT_EQ(refused.text, refusal(dir / "missing"));
+    EXPECT_FALSE(refused.momentOutOfRange);
     for (const std::string& reference : {dir / "missing", dir / "dangling"}) {
         std::string out;
         std::string err;
@@ -749,7 +749,7 @@ TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
     EXPECT_EQ(err, "chronak-stamp: Die Zeiten konnten für eine unbenannte Datei nicht gesetzt werden: Sie lägen "
                    "außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben "
                    "unverändert.\n"
-                   "chronak-stamp: Datei: " + dir / "late" + "\n");
+                   "chronak-stamp: " + dir / "late" + "\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000 + 7200);
     EXPECT_EQ(test::LStat(dir / "late").st_mtime, 2147480000);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, 1000000000);
@@ -853,7 +853,7 @@ TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
             EXPECT_NE(err.find("Sie lägen außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC)."),
                       std::string::npos)
                 << err;
-            EXPECT_TRUE(err.ends_with("chronak-stamp: Datei: " + file + "\n")) << err;
+            EXPECT_TRUE(err.ends_with("chronak-stamp: " + file + "\n")) << err;
             EXPECT_EQ(after.st_atim.tv_sec, c.access);
             EXPECT_EQ(after.st_atim.tv_nsec, 11);
             EXPECT_EQ(after.st_mtim.tv_sec, c.write);

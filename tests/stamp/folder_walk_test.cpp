@@ -243,8 +243,7 @@ TEST_F(WalkTest, AFileThatVanishesBeforeItIsStampedIsPassedOverAndNotCounted)
     {
         const ScopedFileSystem scope(fs);
         RunProgress progress(window, clock);
-        StampFolder(dir.path(), CTimeValue(kJune), choice, progress);
-        EXPECT_EQ(progress.FilesStamped(), 2u);
+        EXPECT_EQ(WalkFolder(dir.path(), choice, progress).stamped, 2u);
     }
     EXPECT_TRUE(IsStamped(dir / "a"));
     EXPECT_TRUE(IsStamped(dir / "c"));

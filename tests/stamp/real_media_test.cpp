@@ -18,7 +18,7 @@
 
 #include "platform/api/win_errors.h"
 #include "platform/posix/dos_attrib.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "tests/support/moments.h"

@@ -354,12 +354,12 @@ TEST_F(RunHistoryTest, ATornJournalOfAShiftBackIsTakenBackAsFarAsItsWholeLines)
         const ShiftRule rule(c.offset);
         StampPlan plan(rule, TimeChoice{false, true, true});
         {
-            RecordedRun run(plan.Header());
-            RunProgress progress(NoProgressWindow());
             const ScopedFileSystem scope(fs);
+            std::vector<RunPath> files;
             for (const std::string& path : paths) {
-                StampAndTell(progress, path, plan);
+                files.push_back({path});
             }
+            RunPlan(plan, std::move(files));
         }
         const auto names = JournalNames();
         ASSERT_FALSE(names.empty());

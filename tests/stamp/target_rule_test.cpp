@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "stamp/advanced_commands.h"
+#include "stamp/advanced_request.h"
 #include "stamp/moment_text.h"
 #include "stamp/target_rule.h"
 #include "tests/support/moments.h"
@@ -243,12 +243,7 @@ TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     }
     const StepRule rule{CTimeValue(kJune), 60};
     StampPlan plan(rule, TimeChoice{});
-    {
-        RecordedRun run(plan.Header());
-        RunProgress progress(NoProgressWindow());
-        int choice = 1;
-        StampFolder(dir / "top", plan, choice, progress);
-    }
+    RunPlan(plan, {{dir / "top", RunPath::Kind::Folder}}, true);
     const std::pair<const char*, int> expected[] = {
         {"top/IMG_2", 0}, {"top/img_3", 1}, {"top/IMG_10", 2}, {"top/b2/IMG_1", 3}, {"top/b2/IMG_01a", 4}, {"top/b10/z", 5},
     };
@@ -303,20 +298,20 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedInABox)
     request.referencePath = reference;
     for (const TimeChoice chosen : {TimeChoice{}, TimeChoice{false, true, false}}) {
         request.chosen = chosen;
-        const ScriptedMessageBoxes boxes;
-        EXPECT_EQ(MakeTargetRule(request), nullptr);
-        ASSERT_EQ(boxes.requests.size(), 1u);
-        EXPECT_EQ(boxes.requests.front().text,
+        RuleRefusal refusal;
+        EXPECT_EQ(MakeTargetRule(request, refusal), nullptr);
+        EXPECT_FALSE(refusal.momentOutOfRange);
+        EXPECT_EQ(refusal.text,
                   "Die Zeit „Geändert“ der Referenzdatei „" + reference +
                       "“ (31.12.1969, 23:59:59 Uhr UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar "
                       "sind Zeitpunkte vom 01.01.1970, 00:00:01 Uhr bis zum 19.01.2038, 03:14:07 Uhr (UTC). Es "
                       "wurde nichts geändert.");
     }
     request.chosen = TimeChoice{true, false, true};
-    const ScriptedMessageBoxes boxes;
-    const auto rule = MakeTargetRule(request);
+    RuleRefusal refusal;
+    const auto rule = MakeTargetRule(request, refusal);
     ASSERT_NE(rule, nullptr);
-    EXPECT_TRUE(boxes.requests.empty());
+    EXPECT_TRUE(refusal.text.empty());
     StampPlan plan(*rule, request.chosen);
     WriteFile(dir / "copy", "c");
     ASSERT_FALSE(RunOverFiles(plan, {dir / "copy"}));

@@ -1,4 +1,5 @@
 #include "stamp/time_value.h"
+#include "commands/picker_exchange.h"
 
 #include <gtest/gtest.h>
 

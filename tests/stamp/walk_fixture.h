@@ -24,21 +24,22 @@
 #include "res/string_table.h"
 #include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/run.h"
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
 #include "stamp/target_rule.h"
-#include "stamp/undo.h"
+#include "commands/undo_command.h"
 #include "tests/support/moments.h"
+#include "tests/support/runs.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
-
 
 // The subfolder question as the program shows it: a Yes/No box with the icon rule applied.
 inline constexpr UINT kQuestionBox = MB_YESNO | MB_ICONEXCLAMATION;
@@ -79,7 +80,7 @@ protected:
         answers.whileShown = [this](const MessageBoxRequest&) { log.push_back("ask"); };
         {
             ScopedFileSystem scope(fs);
-            StampFolder(path, CTimeValue(kJune), choice);
+            WalkFolder(path, choice);
         }
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
@@ -339,16 +340,11 @@ protected:
     // Over the paths, one after another, as the file command runs: the failure that ended it.
     std::optional<CFileException> RunOverFiles(StampPlan& plan, const std::vector<std::string>& paths)
     {
-        RecordedRun run(plan.Header());
-        RunProgress progress(NoProgressWindow());
-        try {
-            for (const std::string& path : paths) {
-                StampAndTell(progress, path, plan);
-            }
-        } catch (const CFileException& error) {
-            return error;
+        std::vector<RunPath> files;
+        for (const std::string& path : paths) {
+            files.push_back({path});
         }
-        return std::nullopt;
+        return FileErrorOf(RunPlan(plan, std::move(files)));
     }
 
     // The undo, answered Yes, gives every file what it held before.

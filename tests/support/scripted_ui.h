@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/run_progress.h"
 #include "hyperlink/link_launcher.h"
 #include "ui/date_time_picker.h"
 #include "ui/file_dialogs.h"

@@ -9,7 +9,7 @@
 #include "platform/testing/faulty_file_system.h"
 #include "platform/win32/wide_text.h"
 
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
@@ -17,6 +17,7 @@
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
 #include "tests/support/moments.h"
+#include "tests/support/runs.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -166,7 +167,7 @@ TEST_F(Win32StampTest, FolderWalkLeavesSubfoldersOutWhenAnsweredNo)
     const std::string inner = MakeFile("sub/inner");
     int subfolderChoice = 0;
     ScriptedMessageBoxes boxes({IDNO}, true);
-    StampFolder(dir.path(), Moment(), subfolderChoice);
+    WalkFolder(dir.path(), subfolderChoice);
     EXPECT_EQ(subfolderChoice, -1);
     ExpectStamped(top);
     ExpectUntouched(inner);
@@ -198,11 +199,11 @@ TEST_F(Win32StampTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     };
     const StepRule rule{Moment(), 60};
     StampPlan plan(rule, TimeChoice{});
-    RunProgress progress(NoProgressWindow());
-    int subfolderChoice = 1;
     {
         const ScopedFileSystem fsScope(observed);
-        StampFolder(dir / "top", plan, subfolderChoice, progress);
+        RunTracker run(NoRunObserver());
+        SubfolderDecision subfolders = SubfolderDecision::Given(true);
+        StampFolder(run, dir / "top", plan, subfolders);
     }
     const std::vector<std::pair<std::string, int>> expectedListings = {
         {"top/*.*", 0}, {"top/b2/*.*", 1}, {"top/b2/deep/*.*", 2}, {"top/b10/*.*", 1}};
@@ -234,7 +235,7 @@ TEST(LinuxSideLink, AWalkDoesNotFollowALinkToAFolderOutOfTheChosenOne)
         << "the link is not listed as a link to a folder";
     ScriptedMessageBoxes boxes({IDYES}, true);
     int subfolderChoice = 0;
-    StampFolder(tree + "/chosen", CTimeValue(kJune), subfolderChoice);
+    WalkFolder(tree + "/chosen", subfolderChoice);
     EXPECT_EQ(ReadFileTimes(tree + "/chosen/inside").lastWrite, kJune);
     EXPECT_EQ(ReadFileTimes(tree + "/chosen/sub/deeper").lastWrite, kJune);
     EXPECT_EQ(ReadFileTimes(tree + "/outside/x").lastWrite, kOld) << "the walk followed the link";

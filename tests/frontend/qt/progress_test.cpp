@@ -24,6 +24,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/unreachable_tree.h"
 #include "platform/api/file_system.h"
+#include "stamp/run_texts.h"
 #include "ui/progress.h"
 #include "ui/stamp_app.h"
 

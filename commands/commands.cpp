@@ -1,4 +1,4 @@
-#include "stamp/commands.h"
+#include "commands/commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,17 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "commands/run_progress.h"
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/file_exception.h"
 #include "stamp/file_status.h"
-#include "stamp/folder_walk.h"
-#include "stamp/run_journal.h"
+#include "stamp/moment_text.h"
+#include "stamp/run_texts.h"
+#include "stamp/target_rule.h"
 #include "stamp/undo.h"
-#include "platform/api/file_system.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
-#include "ui/progress.h"
 #include "ui/selection_buffer.h"
 #include "ui/stamp_app.h"
 
@@ -53,23 +53,6 @@ PickerValues InitialPickerValues()
     return {now, now};
 }
 
-std::string MomentRangeText()
-{
-    const auto text = [](CTimeValue moment, bool day) {
-        const auto fields = moment.LocalFields();
-        char buffer[16] = "?";
-        if (fields && day) {
-            std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", fields->day, fields->month, fields->year);
-        } else if (fields) {
-            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", fields->hour, fields->minute, fields->second);
-        }
-        return std::string(buffer);
-    };
-    return ResText(IDS_NO_STAMP_MOMENT,
-                   {text(kFirstStorableMoment, true), text(kFirstStorableMoment, false),
-                    text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
-}
-
 std::string FileDialogFailureText(DWORD failure)
 {
     char code[16];
@@ -87,49 +70,48 @@ std::string FolderQuestionText(const std::string& folder)
     return ResText(IDS_FOLDER_QUESTION) + "\n" + ShownPath(folder);
 }
 
-void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp)
+SubfolderDecision AskSubfolders(int& subfolderChoice)
 {
-    // A cancelled run ends like a failed one, with one box, shown once the progress window is
-    // gone, and so does a run that could not reach every folder or file; a run whose journal
-    // could not be kept says so when it ends, however it ends.
-    RecordedRun run(header);
-    const auto tellIfUnrecorded = [&run] {
-        if (!run.End()) {
-            AppMessageBox(RunNotRecordedNowText(), MB_OK | MB_ICONEXCLAMATION);
+    subfolderChoice = 0;
+    return SubfolderDecision([&subfolderChoice] {
+        subfolderChoice = -1;
+        if (AppMessageBox(ResText(IDS_SUBFOLDER_QUESTION), MB_YESNO) == IDYES) {
+            subfolderChoice = 1;
         }
-    };
-    // Photos passed over for want of a date are counted in every box that ends the run.
-    const auto withPassedOver = [](std::string text, std::uint64_t withoutPhotoDate) {
-        return withoutPhotoDate == 0 ? text : text + "\n" + WithoutPhotoDateText(withoutPhotoDate);
-    };
-    std::uint64_t stamped = 0;
-    std::uint64_t withoutPhotoDate = 0;
-    UnreachedTally unreached;
-    try {
+        return subfolderChoice > 0;
+    });
+}
+
+void StampWithProgress(const RunRequest& request, SubfolderDecision subfolders)
+{
+    RunResult result;
+    {
         RunProgress progress;
-        try {
-            stamp(progress);
-        } catch (CFileException& error) {
-            error.m_strFailedFile = progress.FailedFile();
-            throw;
-        }
-        stamped = progress.FilesStamped();
-        unreached = progress.Unreached();
-        withoutPhotoDate = progress.FilesWithoutPhotoDate();
-    } catch (const RunCancelled& cancelled) {
-        AppMessageBox(withPassedOver(CancelledRunText(cancelled.filesStamped, cancelled.unreached),
-                                     cancelled.withoutPhotoDate),
-                      MB_OK | MB_ICONINFORMATION);
-    } catch (...) {
-        tellIfUnrecorded();
-        throw;
+        result = StampRun(progress, request, subfolders);
     }
-    tellIfUnrecorded();
-    // Shown once the progress window is gone, as the box of a cancelled run.
-    if (unreached.Any()) {
-        AppMessageBox(withPassedOver(UnreachedRunText(stamped, unreached), withoutPhotoDate), MB_OK | MB_ICONEXCLAMATION);
-    } else if (withoutPhotoDate != 0) {
-        AppMessageBox(withPassedOver(StampedCountText(stamped), withoutPhotoDate), MB_OK | MB_ICONINFORMATION);
+    // Every box is shown once the progress window is gone. Photos passed over for want of a date
+    // are counted in every box that ends the run.
+    const RunTally& tally = result.tally;
+    const auto withPassedOver = [&tally](std::string text) {
+        return tally.withoutPhotoDate == 0 ? text : text + "\n" + WithoutPhotoDateText(tally.withoutPhotoDate);
+    };
+    if (result.cancelled) {
+        AppMessageBox(withPassedOver(CancelledRunText(tally.stamped, tally.unreached)), MB_OK | MB_ICONINFORMATION);
+    }
+    // However it ends, a run whose journal could not be kept says so.
+    if (!result.recorded) {
+        AppMessageBox(RunNotRecordedNowText(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (result.failure) {
+        std::rethrow_exception(result.failure);
+    }
+    if (result.cancelled) {
+        return;
+    }
+    if (tally.unreached.Any()) {
+        AppMessageBox(withPassedOver(UnreachedRunText(tally.stamped, tally.unreached)), MB_OK | MB_ICONEXCLAMATION);
+    } else if (tally.withoutPhotoDate != 0) {
+        AppMessageBox(withPassedOver(StampedCountText(tally.stamped)), MB_OK | MB_ICONINFORMATION);
     }
 }
 
@@ -155,11 +137,11 @@ std::optional<std::string> ChooseFolder()
 
 bool CheckMoment(CTimeValue moment)
 {
-    if (moment.GetTime() > 0) {
-        return true;
+    if (const auto refusal = MomentRefusal(moment)) {
+        AppMessageBox(*refusal, MB_OK);
+        return false;
     }
-    AppMessageBox(MomentRangeText(), MB_OK);
-    return false;
+    return true;
 }
 
 void RunFilesCommand(CTimeValue date, CTimeValue time)
@@ -195,18 +177,13 @@ void RunFilesCommand(CTimeValue moment)
     if (AppMessageBox(FilesQuestionText(SelectedPaths(selection).size()), MB_YESNO) != IDYES) {
         return;
     }
-    StampWithProgress(MomentHeader(moment), [&](RunProgress& progress) {
-        std::size_t position = 0;
-        std::string path;
-        bool first = true;
-        while (SplitSelection(selection, position, path)) {
-            // The chosen files all lie in one folder.
-            if (std::exchange(first, false)) {
-                progress.FolderEntered(FolderOf(path));
-            }
-            StampAndTell(progress, path, moment);
-        }
-    });
+    const MomentRule rule(moment);
+    StampPlan plan(rule, TimeChoice{});
+    RunRequest request{plan, {}};
+    for (std::string& path : SelectedPaths(selection)) {
+        request.paths.push_back({std::move(path)});
+    }
+    StampWithProgress(request);
 }
 
 void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
@@ -221,9 +198,9 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
     if (AppMessageBox(FolderQuestionText(*folder), MB_YESNO) != IDYES) {
         return;
     }
-    subfolderChoice = 0;
-    StampWithProgress(MomentHeader(moment),
-                      [&](RunProgress& progress) { StampFolder(*folder, moment, subfolderChoice, progress); });
+    const MomentRule rule(moment);
+    StampPlan plan(rule, TimeChoice{});
+    StampWithProgress(RunRequest{plan, {{*folder, RunPath::Kind::Folder}}}, AskSubfolders(subfolderChoice));
 }
 
 GivenPaths SortGivenPaths(const std::vector<std::string>& paths)
@@ -270,46 +247,19 @@ void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfo
     if (AppMessageBox(ResText(question), MB_YESNO) != IDYES) {
         return;
     }
-    subfolderChoice = 0;
-    StampWithProgress(MomentHeader(moment), [&](RunProgress& progress) {
-        std::string folderInHand;
-        for (const GivenPath& path : given.paths) {
-            if (path.folder) {
-                StampFolder(path.path, moment, subfolderChoice, progress);
-                folderInHand.clear();
-                continue;
-            }
-            if (std::string folder = FolderOf(path.path); folder != folderInHand) {
-                folderInHand = std::move(folder);
-                progress.FolderEntered(folderInHand);
-            }
-            StampAndTell(progress, path.path, moment);
-        }
-    });
+    const MomentRule rule(moment);
+    StampPlan plan(rule, TimeChoice{});
+    RunRequest request{plan, {}};
+    for (const GivenPath& path : given.paths) {
+        request.paths.push_back({path.path, path.folder ? RunPath::Kind::Folder : RunPath::Kind::File});
+    }
+    StampWithProgress(request, AskSubfolders(subfolderChoice));
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        AppMessageBox(ResText(AFX_IDP_FAILED_MEMORY_ALLOC),
-                      MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-        return;
-    } catch (const CException& error) {
-        std::string message;
-        if (error.GetErrorMessage(message, 511)) {
-            const auto* fileError = dynamic_cast<const CFileException*>(&error);
-            if (fileError != nullptr && !fileError->m_strFailedFile.empty()) {
-                message += "\n" + ShownPath(fileError->m_strFailedFile);
-            }
-            AppMessageBox(message, MB_OK | MB_ICONSTOP);
-            return;
-        }
-    } catch (...) {
-    }
-    const unsigned id = fromControl ? AFX_IDP_INTERNAL_FAILURE : AFX_IDP_COMMAND_FAILURE;
-    AppMessageBox(ResText(id), MB_OK | MB_ICONSTOP);
+    const FailureText told = DescribeFailure(failure, fromControl, ShownPath);
+    AppMessageBox(told.text, told.outOfMemory ? MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL : MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace chronak

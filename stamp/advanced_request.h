@@ -1,7 +1,6 @@
-// The extended dialog's two commands, free of any toolkit: a run that sets some of the three
-// times of files or of a folder's files by a rule (a moment, a shift, a step, a reference file's
-// times), through the same choosers, questions, progress window and journal as the main
-// dialog's commands.
+// What the extended dialog asks for: a run that sets some of the three times of files or of a
+// folder's files by a rule (a moment, a shift, a step, a reference file's times, a photo's date),
+// the rule it makes, and the question that says what will happen.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +25,17 @@ struct AdvancedRequest {
     TimeChoice chosen;
 };
 
-// The rule of a request's mode; none, said in a box, when it cannot be made: a moment that cannot
-// be stored, a reference file whose times cannot be read or whose chosen times cannot be stored.
-std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request);
+// Why a request makes no rule: the text, and whether it is the moment's range, which the main
+// dialog's refusal names as it stands, or the reference's, a warning.
+struct RuleRefusal {
+    std::string text;
+    bool momentOutOfRange = false;
+};
+
+// The rule of a request's mode; none, with the refusal, when it cannot be made: a moment that
+// cannot be stored, a reference file whose times cannot be read or whose chosen times cannot be
+// stored.
+std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request, RuleRefusal& refusal);
 
 // Why a reference cannot lend the chosen times: the first of them a run cannot store, named with
 // its value and the reference as the caller shows its path. None when it can lend them all.
@@ -40,12 +47,5 @@ std::optional<std::string> UnstorableReferenceText(const std::string& shownPath,
 // system writes it on a line of its own; a last line names the times when not all three are set.
 std::string AdvancedQuestionText(const AdvancedRequest& request, std::uint64_t files);
 std::string AdvancedQuestionText(const AdvancedRequest& request, const std::string& folder);
-
-// The file command: the rule, the open-file dialog, the question, then one journaled run over the
-// chosen files (in natural name order where the rule wants it). The file error leaves it.
-void RunAdvancedFilesCommand(const AdvancedRequest& request);
-// The folder command: the rule, the folder browser, the question, then one journaled run of the
-// folder walk with subfolderChoice set back to 0. The file error leaves it.
-void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice);
 
 }  // namespace chronak

@@ -1,22 +1,20 @@
-// The main dialog's two commands and what surrounds them, free of any toolkit: the start-up
-// values of the pickers, the check of the moment, the file command, the folder command and the
-// report of a failure that escapes a command. A front-end reads its pickers and calls these.
+// The main dialog's commands and what surrounds them, free of any toolkit: the start-up values of
+// the pickers, the check of the moment, the file command, the folder command, the command of given
+// paths and the report of a failure that escapes a command. They ask through the ports of ui/,
+// run the engine and present its result; a front-end reads its pickers and calls these.
 #pragma once
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "stamp/run.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
-
-class RunProgress;
-struct JournalHeader;
 
 // What the two pickers show when the dialog opens: the present moment in both.
 struct PickerValues {
@@ -25,13 +23,8 @@ struct PickerValues {
 };
 PickerValues InitialPickerValues();
 
-// True when the moment can be written; else says so in a box that names the first and the last
-// moment that can, as local day and time. -1 has no local reading, and 0 stands for "no time":
-// stamping with it would silently leave every file as it was.
+// True when the moment can be written; else says so in a box (MomentRefusal).
 bool CheckMoment(CTimeValue moment);
-
-// That box's text for the zone in force.
-std::string MomentRangeText();
 
 // The box's text when the open-file dialog failed with this error code of the system's common
 // dialogs (a selection longer than it could hand over has a text of its own).
@@ -44,12 +37,16 @@ std::string FolderQuestionText(const std::string& folder);
 
 // The steps every command shares. The open-file dialog with this title, false when nothing was
 // chosen (a dialog that failed, rather than being cancelled, is named in a box); the folder
-// browser, none when nothing usable was chosen; and a run under a progress window of its own,
-// journaled with this header, which ends with one box when it was cancelled or could not reach
-// everything. A file error that ends the run leaves it naming the file it was raised for.
+// browser, none when nothing usable was chosen; the subfolder question, asked in a box once for
+// the run, its answer kept in subfolderChoice as the dialog keeps it (0 not asked, -1 No, 1 Yes);
+// and the engine's run under a progress window of its own, which ends with one box when it was
+// cancelled, could not reach everything or passed photos over, and says so when its journal could
+// not be kept. A failure that ends the run leaves it, the file error naming the file it was raised
+// for.
 bool ChooseFiles(std::vector<char>& selection, const std::string& title);
 std::optional<std::string> ChooseFolder();
-void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp);
+SubfolderDecision AskSubfolders(int& subfolderChoice);
+void StampWithProgress(const RunRequest& request, SubfolderDecision subfolders = SubfolderDecision::Given(false));
 
 // The file command once the pickers are read: the moment, the open-file dialog, the question,
 // then StampFile for every chosen path in turn. A dialog that failed, rather than being
@@ -89,10 +86,8 @@ std::string GivenPathsText(const GivenPaths& given);
 void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice);
 void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
                           const GivenPaths& given, int& subfolderChoice);
-// Reports a failure that escaped a command, in one box: the file error's text with the stop
-// icon (and the path of the file the run was at on a line of its own), lack of memory in a
-// system-modal box, anything else as an internal failure for a command from a control and a
-// failed command otherwise.
+// Reports a failure that escaped a command, in one box (DescribeFailure): the file error's text
+// with the stop icon, lack of memory in a system-modal box, anything else with the stop icon.
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl);
 
 // Runs a command as a click or a key starts it: whatever escapes is reported, never passed on.

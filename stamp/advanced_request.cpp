@@ -1,4 +1,4 @@
-#include "stamp/advanced_commands.h"
+#include "stamp/advanced_request.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,15 +9,8 @@
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "platform/api/file_system.h"
-#include "stamp/commands.h"
-#include "stamp/file_status.h"
-#include "stamp/folder_walk.h"
 #include "stamp/moment_text.h"
 #include "stamp/photo_date_rule.h"
-#include "stamp/run_journal.h"
-#include "ui/message_box.h"
-#include "ui/progress.h"
-#include "ui/selection_buffer.h"
 
 namespace chronak {
 
@@ -30,29 +23,25 @@ std::string ChosenTimesText(const TimeChoice& chosen)
     return names.size() == 2 ? ResText(IDS_BOTH, {names[0], names[1]}) : names.empty() ? "" : names[0];
 }
 
-// The rule, or none after a box that says why not; an empty choice of times is refused here too,
-// for a front-end that let it through.
-std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request)
-{
-    if (!request.chosen.Any()) {
-        AppMessageBox(ResText(IDS_ADV_NO_TIME_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    return MakeTargetRule(request);
-}
-
 }  // namespace
 
-std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
+std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request, RuleRefusal& refusal)
 {
+    const auto momentRefused = [&] {
+        if (const auto text = MomentRefusal(request.moment)) {
+            refusal = {*text, true};
+            return true;
+        }
+        return false;
+    };
     switch (request.mode) {
     case AdvancedMode::Moment:
-        if (!CheckMoment(request.moment)) {
+        if (momentRefused()) {
             return nullptr;
         }
         return std::make_unique<MomentRule>(request.moment);
     case AdvancedMode::Step:
-        if (!CheckMoment(request.moment)) {
+        if (momentRefused()) {
             return nullptr;
         }
         return std::make_unique<StepRule>(request.moment, request.seconds);
@@ -61,11 +50,11 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
     case AdvancedMode::Reference: {
         const auto reference = ReferenceRule::Of(request.referencePath);
         if (!reference) {
-            AppMessageBox(ResText(IDS_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
+            refusal = {ResText(IDS_REFERENCE_UNREADABLE, {request.referencePath})};
             return nullptr;
         }
-        if (const auto refusal = UnstorableReferenceText(ShownPath(request.referencePath), *reference, request.chosen)) {
-            AppMessageBox(*refusal, MB_OK | MB_ICONEXCLAMATION);
+        if (auto text = UnstorableReferenceText(ShownPath(request.referencePath), *reference, request.chosen)) {
+            refusal = {std::move(*text)};
             return nullptr;
         }
         return std::make_unique<ReferenceRule>(*reference);
@@ -131,55 +120,6 @@ std::string AdvancedQuestionText(const AdvancedRequest& request, std::uint64_t f
 std::string AdvancedQuestionText(const AdvancedRequest& request, const std::string& folder)
 {
     return QuestionText(request, ResText(IDS_ADV_OF_FOLDER), ShownPath(folder));
-}
-
-void RunAdvancedFilesCommand(const AdvancedRequest& request)
-{
-    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
-    if (!rule) {
-        return;
-    }
-    std::vector<char> selection;
-    if (!ChooseFiles(selection, ResText(IDS_FILES_TITLE))) {
-        return;
-    }
-    std::vector<std::string> paths = SelectedPaths(selection);
-    // The chooser hands the files over in the order they were picked in; a step goes by name. They
-    // all lie in one folder, so their paths compare as their names do.
-    if (rule->InNameOrder()) {
-        std::stable_sort(paths.begin(), paths.end(), NaturalLess);
-    }
-    if (AppMessageBox(AdvancedQuestionText(request, std::uint64_t{paths.size()}), MB_YESNO) != IDYES) {
-        return;
-    }
-    StampPlan plan(*rule, request.chosen);
-    StampWithProgress(plan.Header(), [&](RunProgress& progress) {
-        if (!paths.empty()) {
-            progress.FolderEntered(FolderOf(paths.front()));
-        }
-        for (const std::string& path : paths) {
-            StampAndTell(progress, path, plan);
-        }
-    });
-}
-
-void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice)
-{
-    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
-    if (!rule) {
-        return;
-    }
-    const std::optional<std::string> folder = ChooseFolder();
-    if (!folder) {
-        return;
-    }
-    if (AppMessageBox(AdvancedQuestionText(request, *folder), MB_YESNO) != IDYES) {
-        return;
-    }
-    subfolderChoice = 0;
-    StampPlan plan(*rule, request.chosen);
-    StampWithProgress(plan.Header(),
-                      [&](RunProgress& progress) { StampFolder(*folder, plan, subfolderChoice, progress); });
 }
 
 }  // namespace chronak
