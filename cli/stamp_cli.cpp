@@ -169,14 +169,14 @@ ReferenceLookup LookUpReference(const std::string& path)
 
 // The undo of either program's last run, given in advance: its outcome goes where a result
 // belongs, its progress where a run's goes.
-int TakeBackLastRun(const Streams& streams, IRunClock& clock)
+int TakeBackLastRun(const Streams& streams, IFileSystem& fs, IRunClock& clock)
 {
     ProgressLine progress(streams.err, streams.errIsTerminal, clock, IDS_RESTORED_SO_FAR);
     RestoreLineObserver observer(progress);
     std::string told;
     int code = kExitFileError;
     try {
-        const UndoOutcome outcome = TakeBack(observer, [](const RunHistory::Journal&) { return true; });
+        const UndoOutcome outcome = TakeBack(fs, observer, [](const RunHistory::Journal&) { return true; });
         told = UndoOutcomeText(outcome, true);
         code = outcome.result == UndoResult::TakenBack ? kExitSuccess : kExitFileError;
     } catch (...) {
@@ -190,7 +190,7 @@ int TakeBackLastRun(const Streams& streams, IRunClock& clock)
 
 }  // namespace
 
-int Run(std::span<const std::string> arguments, const Streams& streams, IRunClock& clock)
+int Run(std::span<const std::string> arguments, const Streams& streams, IFileSystem& fs, IRunClock& clock)
 {
     std::ostream& out = streams.out;
     std::ostream& err = streams.err;
@@ -209,7 +209,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IRunCloc
         return kExitUsage;
     }
     if (options.undo) {
-        return TakeBackLastRun(streams, clock);
+        return TakeBackLastRun(streams, fs, clock);
     }
     std::optional<CTimeValue> moment;
     if (options.moment) {
@@ -235,7 +235,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IRunCloc
             WriteLines(err, ResText(IDS_REFERENCE_NOT_A_FILE, {shown}));
             return kExitUsage;
         }
-        const auto reference = lookup.file ? ReferenceRule::Of(*lookup.file) : std::nullopt;
+        const auto reference = lookup.file ? ReferenceRule::Of(fs, *lookup.file) : std::nullopt;
         if (!reference) {
             WriteLines(err, ResText(IDS_REFERENCE_UNREADABLE, {shown}));
             return kExitUsage;
@@ -271,7 +271,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IRunCloc
         request.paths.push_back({path, RunPath::Kind::AsFound});
     }
     SubfolderDecision subfolders = SubfolderDecision::Given(options.recursive);
-    const RunResult run = StampRun(observer, request, subfolders);
+    const RunResult run = StampRun(fs, observer, request, subfolders);
     const RunTally& tally = run.tally;
     if (run.failure) {
         out.flush();

@@ -19,7 +19,8 @@ struct Streams {
 };
 
 // The whole program after start-up: parses, checks the moment, stamps every path in turn through
-// the engine's run and answers the exit code. The clock is the progress line's.
-int Run(std::span<const std::string> arguments, const Streams& streams, IRunClock& clock = SteadyRunClock());
+// the engine's run on fs and answers the exit code. The clock is the progress line's.
+int Run(std::span<const std::string> arguments, const Streams& streams, IFileSystem& fs = DefaultFileSystem(),
+        IRunClock& clock = SteadyRunClock());
 
 }  // namespace chronak::cli

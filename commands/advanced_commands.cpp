@@ -21,14 +21,14 @@ namespace {
 
 // The rule, or none after a box that says why not; an empty choice of times is refused here too,
 // for a front-end that let it through.
-std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request)
+std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request, IFileSystem& fs)
 {
     if (!request.chosen.Any()) {
         AppMessageBox(ResText(IDS_ADV_NO_TIME_CHOSEN), MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
     RuleRefusal refusal;
-    std::unique_ptr<ITargetRule> rule = MakeTargetRule(request, refusal);
+    std::unique_ptr<ITargetRule> rule = MakeTargetRule(fs, request, refusal);
     if (!rule) {
         // The moment is refused as the main dialog refuses it.
         AppMessageBox(refusal.text, refusal.momentOutOfRange ? MB_OK : MB_OK | MB_ICONEXCLAMATION);
@@ -38,9 +38,9 @@ std::unique_ptr<ITargetRule> RuleOrRefusal(const AdvancedRequest& request)
 
 }  // namespace
 
-void RunAdvancedFilesCommand(const AdvancedRequest& request)
+void RunAdvancedFilesCommand(const AdvancedRequest& request, const CommandContext& context)
 {
-    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
+    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request, context.fileSystem);
     if (!rule) {
         return;
     }
@@ -62,12 +62,12 @@ void RunAdvancedFilesCommand(const AdvancedRequest& request)
     for (std::string& path : paths) {
         run.paths.push_back({std::move(path)});
     }
-    StampWithProgress(run);
+    StampWithProgress(context, run);
 }
 
-void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice)
+void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice, const CommandContext& context)
 {
-    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request);
+    const std::unique_ptr<ITargetRule> rule = RuleOrRefusal(request, context.fileSystem);
     if (!rule) {
         return;
     }
@@ -79,7 +79,7 @@ void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoi
         return;
     }
     StampPlan plan(*rule, request.chosen);
-    StampWithProgress(RunRequest{plan, {{*folder, RunPath::Kind::Folder}}}, AskSubfolders(subfolderChoice));
+    StampWithProgress(context, RunRequest{plan, {{*folder, RunPath::Kind::Folder}}}, AskSubfolders(subfolderChoice));
 }
 
 }  // namespace chronak

@@ -3,6 +3,7 @@
 // questions, progress window and journal as the main dialog's commands.
 #pragma once
 
+#include "commands/command_context.h"
 #include "stamp/advanced_request.h"
 
 namespace chronak {
@@ -10,9 +11,10 @@ namespace chronak {
 // The file command: the rule (or its refusal in a box), the open-file dialog, the question, then
 // one journaled run over the chosen files (in natural name order where the rule wants it). The
 // file error leaves it.
-void RunAdvancedFilesCommand(const AdvancedRequest& request);
+void RunAdvancedFilesCommand(const AdvancedRequest& request, const CommandContext& context = {});
 // The folder command: the rule, the folder browser, the question, then one journaled run of the
 // folder walk with subfolderChoice set back to 0. The file error leaves it.
-void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice);
+void RunAdvancedFolderCommand(const AdvancedRequest& request, int& subfolderChoice,
+                              const CommandContext& context = {});
 
 }  // namespace chronak

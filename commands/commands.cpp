@@ -82,12 +82,12 @@ SubfolderDecision AskSubfolders(int& subfolderChoice)
     });
 }
 
-void StampWithProgress(const RunRequest& request, SubfolderDecision subfolders)
+void StampWithProgress(const CommandContext& context, const RunRequest& request, SubfolderDecision subfolders)
 {
     RunResult result;
     {
-        RunProgress progress;
-        result = StampRun(progress, request, subfolders);
+        RunProgress progress(ProgressWindow(), context.clock);
+        result = StampRun(context.fileSystem, progress, request, subfolders);
     }
     // Every box is shown once the progress window is gone. Photos passed over for want of a date
     // are counted in every box that ends the run.
@@ -144,28 +144,29 @@ bool CheckMoment(CTimeValue moment)
     return true;
 }
 
-void RunFilesCommand(CTimeValue date, CTimeValue time)
+void RunFilesCommand(CTimeValue date, CTimeValue time, const CommandContext& context)
 {
-    RunFilesCommand(MakeStampMoment(date, time));
+    RunFilesCommand(MakeStampMoment(date, time), context);
 }
 
-void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time)
+void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                     const CommandContext& context)
 {
-    RunFilesCommand(MakeStampMoment(date, time));
+    RunFilesCommand(MakeStampMoment(date, time), context);
 }
 
-void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice)
+void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice, const CommandContext& context)
 {
-    RunFolderCommand(MakeStampMoment(date, time), subfolderChoice);
+    RunFolderCommand(MakeStampMoment(date, time), subfolderChoice, context);
 }
 
 void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
-                      int& subfolderChoice)
+                      int& subfolderChoice, const CommandContext& context)
 {
-    RunFolderCommand(MakeStampMoment(date, time), subfolderChoice);
+    RunFolderCommand(MakeStampMoment(date, time), subfolderChoice, context);
 }
 
-void RunFilesCommand(CTimeValue moment)
+void RunFilesCommand(CTimeValue moment, const CommandContext& context)
 {
     if (!CheckMoment(moment)) {
         return;
@@ -183,10 +184,10 @@ void RunFilesCommand(CTimeValue moment)
     for (std::string& path : SelectedPaths(selection)) {
         request.paths.push_back({std::move(path)});
     }
-    StampWithProgress(request);
+    StampWithProgress(context, request);
 }
 
-void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
+void RunFolderCommand(CTimeValue moment, int& subfolderChoice, const CommandContext& context)
 {
     if (!CheckMoment(moment)) {
         return;
@@ -200,17 +201,17 @@ void RunFolderCommand(CTimeValue moment, int& subfolderChoice)
     }
     const MomentRule rule(moment);
     StampPlan plan(rule, TimeChoice{});
-    StampWithProgress(RunRequest{plan, {{*folder, RunPath::Kind::Folder}}}, AskSubfolders(subfolderChoice));
+    StampWithProgress(context, RunRequest{plan, {{*folder, RunPath::Kind::Folder}}}, AskSubfolders(subfolderChoice));
 }
 
-GivenPaths SortGivenPaths(const std::vector<std::string>& paths)
+GivenPaths SortGivenPaths(const std::vector<std::string>& paths, IFileSystem& fs)
 {
     GivenPaths given;
     for (const std::string& path : paths) {
         std::string full;
         FindData entry;
         if (path.empty() || path.find('\0') != std::string::npos || !AbsoluteGivenPath(path, full) ||
-            !FileSystem().FindEntry(nullptr, full, entry)) {
+            !fs.FindEntry(nullptr, full, entry)) {
             continue;
         }
         // Twice the same path is one selection: the question counts it once.
@@ -233,12 +234,13 @@ std::string GivenPathsText(const GivenPaths& given)
 }
 
 void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
-                          const GivenPaths& given, int& subfolderChoice)
+                          const GivenPaths& given, int& subfolderChoice, const CommandContext& context)
 {
-    RunGivenPathsCommand(MakeStampMoment(date, time), given, subfolderChoice);
+    RunGivenPathsCommand(MakeStampMoment(date, time), given, subfolderChoice, context);
 }
 
-void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice)
+void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice,
+                          const CommandContext& context)
 {
     if (given.Empty() || !CheckMoment(moment)) {
         return;
@@ -253,7 +255,7 @@ void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfo
     for (const GivenPath& path : given.paths) {
         request.paths.push_back({path.path, path.folder ? RunPath::Kind::Folder : RunPath::Kind::File});
     }
-    StampWithProgress(request, AskSubfolders(subfolderChoice));
+    StampWithProgress(context, request, AskSubfolders(subfolderChoice));
 }
 
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl)

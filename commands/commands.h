@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "stamp/run.h"
 #include "stamp/time_value.h"
 
@@ -46,22 +47,24 @@ std::string FolderQuestionText(const std::string& folder);
 bool ChooseFiles(std::vector<char>& selection, const std::string& title);
 std::optional<std::string> ChooseFolder();
 SubfolderDecision AskSubfolders(int& subfolderChoice);
-void StampWithProgress(const RunRequest& request, SubfolderDecision subfolders = SubfolderDecision::Given(false));
+void StampWithProgress(const CommandContext& context, const RunRequest& request,
+                       SubfolderDecision subfolders = SubfolderDecision::Given(false));
 
 // The file command once the pickers are read: the moment, the open-file dialog, the question,
 // then StampFile for every chosen path in turn. A dialog that failed, rather than being
 // cancelled, is named in a box. The file error leaves it. The moment is the day
 // of date and the time of day of time, composed from their values or from the pickers' fields.
-void RunFilesCommand(CTimeValue moment);
-void RunFilesCommand(CTimeValue date, CTimeValue time);
-void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time);
+void RunFilesCommand(CTimeValue moment, const CommandContext& context = {});
+void RunFilesCommand(CTimeValue date, CTimeValue time, const CommandContext& context = {});
+void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                     const CommandContext& context = {});
 
 // The folder command once the pickers are read: the moment, the folder browser, the question,
 // then a new run of StampFolder with subfolderChoice set back to 0. The file error leaves it.
-void RunFolderCommand(CTimeValue moment, int& subfolderChoice);
-void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice);
+void RunFolderCommand(CTimeValue moment, int& subfolderChoice, const CommandContext& context = {});
+void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice, const CommandContext& context = {});
 void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
-                      int& subfolderChoice);
+                      int& subfolderChoice, const CommandContext& context = {});
 
 // Paths the dialog was given (on the command line, dropped on it, or handed over), each once and
 // absolute as AbsoluteGivenPath makes it, in the order given; those that name nothing are left
@@ -76,16 +79,17 @@ struct GivenPaths {
     std::uint64_t folders = 0;
     bool Empty() const { return paths.empty(); }
 };
-GivenPaths SortGivenPaths(const std::vector<std::string>& paths);
+GivenPaths SortGivenPaths(const std::vector<std::string>& paths, IFileSystem& fs = DefaultFileSystem());
 // "3 Dateien und 1 Verzeichnis übergeben": the line the dialog shows under its pickers.
 std::string GivenPathsText(const GivenPaths& given);
 // The one command of a dialog with given paths once the pickers are read: the moment, one
 // question (the folder command's when only folders were given, else the file command's), then
 // every given file and folder in one run, each folder as the folder command stamps it (with the
 // subfolder question, asked once for the run). The file error leaves it.
-void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice);
+void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice,
+                          const CommandContext& context = {});
 void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
-                          const GivenPaths& given, int& subfolderChoice);
+                          const GivenPaths& given, int& subfolderChoice, const CommandContext& context = {});
 // Reports a failure that escaped a command, in one box (DescribeFailure): the file error's text
 // with the stop icon, lack of memory in a system-modal box, anything else with the stop icon.
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl);

@@ -6,17 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/api/seam.h"
 #include "stamp/run.h"
 #include "ui/progress.h"
 
 namespace chronak {
-
-using ScopedRunClock = ScopedReplacement<IRunClock, SteadyRunClock>;
-inline IRunClock& RunClock()
-{
-    return ScopedRunClock::Current();
-}
 
 // One run of a command, from its first file to its end; closes a window it opened.
 class RunProgress final : public IRunObserver {
@@ -26,8 +19,7 @@ public:
     // Often enough to look alive and to answer "Abbrechen" at once, rarely enough to cost nothing.
     static constexpr std::chrono::milliseconds kUpdateEvery{50};
 
-    explicit RunProgress(IProgressWindow& window = ProgressWindow(), IRunClock& clock = RunClock(),
-                         ProgressKind kind = ProgressKind::Stamping);
+    RunProgress(IProgressWindow& window, IRunClock& clock, ProgressKind kind = ProgressKind::Stamping);
     ~RunProgress() override;
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;

@@ -26,12 +26,12 @@ UINT OutcomeBoxType(const UndoOutcome& outcome)
 
 }  // namespace
 
-UndoResult UndoLastRun(UndoConfirmation confirmation)
+UndoResult UndoLastRun(UndoConfirmation confirmation, const CommandContext& context)
 {
     UndoOutcome outcome;
     {
-        RunProgress progress(ProgressWindow(), RunClock(), ProgressKind::Restoring);
-        outcome = TakeBack(progress, [confirmation](const RunHistory::Journal& journal) {
+        RunProgress progress(ProgressWindow(), context.clock, ProgressKind::Restoring);
+        outcome = TakeBack(context.fileSystem, progress, [confirmation](const RunHistory::Journal& journal) {
             return confirmation == UndoConfirmation::Given ||
                    AppMessageBox(UndoQuestion(journal), MB_YESNO | MB_ICONQUESTION) == IDYES;
         });

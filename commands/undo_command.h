@@ -2,6 +2,7 @@
 // report.
 #pragma once
 
+#include "commands/command_context.h"
 #include "stamp/undo.h"
 
 namespace chronak {
@@ -13,6 +14,6 @@ enum class UndoConfirmation { Ask, Given };
 
 // TakeBack with its question in a box and its outcome in one box, once the progress window of a
 // long undo, whose "Abbrechen" ends it after the file in hand, is gone.
-UndoResult UndoLastRun(UndoConfirmation confirmation = UndoConfirmation::Ask);
+UndoResult UndoLastRun(UndoConfirmation confirmation = UndoConfirmation::Ask, const CommandContext& context = {});
 
 }  // namespace chronak

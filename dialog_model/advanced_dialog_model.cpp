@@ -260,14 +260,14 @@ void CAdvancedDialogModel::ChooseReference()
 void CAdvancedDialogModel::SelectFiles()
 {
     if (const auto request = ReadRequest()) {
-        RunAdvancedFilesCommand(*request);
+        RunAdvancedFilesCommand(*request, m_main.Context());
     }
 }
 
 void CAdvancedDialogModel::SelectFolder()
 {
     if (const auto request = ReadRequest()) {
-        RunAdvancedFolderCommand(*request, m_nSubfolderChoice);
+        RunAdvancedFolderCommand(*request, m_nSubfolderChoice, m_main.Context());
     }
 }
 

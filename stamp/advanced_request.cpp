@@ -25,7 +25,7 @@ std::string ChosenTimesText(const TimeChoice& chosen)
 
 }  // namespace
 
-std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request, RuleRefusal& refusal)
+std::unique_ptr<ITargetRule> MakeTargetRule(IFileSystem& fs, const AdvancedRequest& request, RuleRefusal& refusal)
 {
     const auto momentRefused = [&] {
         if (const auto text = MomentRefusal(request.moment)) {
@@ -48,7 +48,7 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request, Rule
     case AdvancedMode::Shift:
         return std::make_unique<ShiftRule>(request.seconds);
     case AdvancedMode::Reference: {
-        const auto reference = ReferenceRule::Of(request.referencePath);
+        const auto reference = ReferenceRule::Of(fs, request.referencePath);
         if (!reference) {
             refusal = {ResText(IDS_REFERENCE_UNREADABLE, {request.referencePath})};
             return nullptr;

@@ -33,9 +33,9 @@ struct RuleRefusal {
 };
 
 // The rule of a request's mode; none, with the refusal, when it cannot be made: a moment that
-// cannot be stored, a reference file whose times cannot be read or whose chosen times cannot be
-// stored.
-std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request, RuleRefusal& refusal);
+// cannot be stored, a reference file whose times cannot be read through fs or whose chosen times
+// cannot be stored.
+std::unique_ptr<ITargetRule> MakeTargetRule(IFileSystem& fs, const AdvancedRequest& request, RuleRefusal& refusal);
 
 // Why a reference cannot lend the chosen times: the first of them a run cannot store, named with
 // its value and the reference as the caller shows its path. None when it can lend them all.

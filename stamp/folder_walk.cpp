@@ -20,7 +20,7 @@ bool IncludeSubfolder(const CFileFind& finder, SubfolderDecision& decision, RunT
 {
     // The program's own state folder is passed over without a word: nobody chose its journals.
     return run.IncludeSubfolders(decision) &&
-           !ChangeJournal().IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{});
+           !run.Context().journal.IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{});
 }
 
 // parent: the listing of the folder this one lies in, nullptr for the chosen folder.
@@ -30,7 +30,7 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, Subf
     // Plain concatenation: a path that ends in a separator gives a doubled one, which the
     // listing reads as one.
     const std::string pattern = path + "/*.*";
-    CFileFind finder;
+    CFileFind finder(run.Context().fileSystem);
     if (!finder.FindFile(pattern, parent)) {
         // Out of descriptors the folder is not unreadable: the run cannot go on.
         const DWORD error = GetLastError();
@@ -97,7 +97,7 @@ void StampAndTell(RunTracker& run, const std::string& path, StampPlan& plan, HAN
 {
     StampOutcome outcome{};
     try {
-        outcome = StampFile(path, plan, folder, found);
+        outcome = StampFile(run.Context(), path, plan, folder, found);
     } catch (...) {
         run.FileFailed(path);
         throw;
@@ -112,7 +112,7 @@ void StampAndTell(RunTracker& run, const std::string& path, StampPlan& plan, HAN
 
 void StampFolder(RunTracker& run, const std::string& path, StampPlan& plan, SubfolderDecision& decision)
 {
-    if (ChangeJournal().IsOwnState(nullptr, path, EntryMemo{})) {
+    if (run.Context().journal.IsOwnState(nullptr, path, EntryMemo{})) {
         return;
     }
     StampFolderIn(nullptr, path, plan, decision, run);

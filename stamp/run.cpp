@@ -120,21 +120,21 @@ void RunTracker::Poll()
     }
 }
 
-RunResult StampRun(IRunObserver& observer, const RunRequest& request, SubfolderDecision& subfolders)
+RunResult StampRun(IFileSystem& fs, IRunObserver& observer, const RunRequest& request, SubfolderDecision& subfolders)
 {
     // Journaled, so that either program can take it back; a preview changes nothing.
     std::optional<RecordedRun> journal;
     if (!request.plan.Previewing()) {
-        journal.emplace(request.plan.Header());
+        journal.emplace(fs, request.plan.Header());
     }
     RunResult result;
-    RunTracker run(observer);
+    RunTracker run(StampContext{fs, journal ? journal->Journal() : NoChangeJournal()}, observer);
     try {
         std::string folderInHand;
         for (const RunPath& path : request.paths) {
             FindData entry;
             const bool found =
-                path.kind == RunPath::Kind::AsFound && FileSystem().FindEntry(nullptr, path.path, entry) != FALSE;
+                path.kind == RunPath::Kind::AsFound && fs.FindEntry(nullptr, path.path, entry) != FALSE;
             if (path.kind == RunPath::Kind::Folder ||
                 (found && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
                 StampFolder(run, path.path, request.plan, subfolders);

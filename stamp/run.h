@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "stamp/file_status.h"
 
 namespace chronak {
 
@@ -94,8 +95,10 @@ private:
 // observer, and ends the run (RunCancelled) where the observer asks it to.
 class RunTracker {
 public:
-    explicit RunTracker(IRunObserver& observer) : m_observer(observer) {}
+    // context: what the run's stamps work with.
+    RunTracker(const StampContext& context, IRunObserver& observer) : m_context(context), m_observer(observer) {}
 
+    const StampContext& Context() const { return m_context; }
     const RunTally& Tally() const { return m_tally; }
 
     // Each may throw RunCancelled.
@@ -114,6 +117,7 @@ private:
     void Unreached(const std::string& path, std::uint64_t& count);
     void Poll();
 
+    StampContext m_context;
     IRunObserver& m_observer;
     bool m_stopRequested = false;
     RunTally m_tally;
@@ -145,8 +149,8 @@ struct RunResult {
 };
 
 // The one run driver: opens the run's journal (none for a preview), runs every path of the
-// request through the file step or the folder walk, ends the journal and answers what became of
-// it. The files of one folder are told to the observer under that folder.
-RunResult StampRun(IRunObserver& observer, const RunRequest& request, SubfolderDecision& subfolders);
+// request through the file step or the folder walk on fs, ends the journal and answers what
+// became of it. The files of one folder are told to the observer under that folder.
+RunResult StampRun(IFileSystem& fs, IRunObserver& observer, const RunRequest& request, SubfolderDecision& subfolders);
 
 }  // namespace chronak

@@ -101,16 +101,16 @@ void ShiftRule::Describe(JournalHeader& header) const
     header.seconds = m_offset;
 }
 
-std::optional<ReferenceRule> ReferenceRule::Of(const std::string& path)
+std::optional<ReferenceRule> ReferenceRule::Of(IFileSystem& fs, const std::string& path)
 {
     FindData entry;
-    if (!FileSystem().FindEntry(nullptr, path, entry)) {
+    if (!fs.FindEntry(nullptr, path, entry)) {
         return std::nullopt;
     }
     FileTimes times = TimesOf(entry);
     // The last-access and last-write time to the nanosecond, where the system keeps them so.
     FileRecord exact;
-    if (!FileSystem().ReadSavedTimes(nullptr, path, entry.memo, exact)) {
+    if (!fs.ReadSavedTimes(nullptr, path, entry.memo, exact)) {
         return std::nullopt;
     }
     times.lastAccess = exact.previous.lastAccess;

@@ -98,8 +98,9 @@ private:
 class ReferenceRule final : public ITargetRule {
 public:
     explicit ReferenceRule(const FileTimes& times) : m_times(times) {}
-    // The rule of the file at path; none when its times cannot be read (the last error says why).
-    static std::optional<ReferenceRule> Of(const std::string& path);
+    // The rule of the file at path, read through fs; none when its times cannot be read (the last
+    // error says why).
+    static std::optional<ReferenceRule> Of(IFileSystem& fs, const std::string& path);
     std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     const FileTimes& Times() const { return m_times; }

@@ -57,7 +57,7 @@ std::optional<LocalReading> CTimeValue::LocalFields() const
     return reading;
 }
 
-std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
+std::optional<FILETIME> CTimeValue::ToFileTime(IFileSystem& fs, DWORD& error) const
 {
     // The file receives this moment's own instant: the UTC fields of the value, not its local
     // reading less whatever offset the machine observes today, which would put a summer moment
@@ -68,7 +68,7 @@ std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
     }
     const SYSTEMTIME st = UtcFieldsFromUnix(m_time);
     FILETIME fileTime;
-    if (!FileSystem().SystemTimeToFileTime(st, fileTime)) {
+    if (!fs.SystemTimeToFileTime(st, fileTime)) {
         error = GetLastError();
         return std::nullopt;
     }

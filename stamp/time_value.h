@@ -10,6 +10,8 @@
 
 namespace chronak {
 
+class IFileSystem;
+
 class CTimeValue {
 public:
     static constexpr std::int32_t kInvalid = -1;
@@ -28,9 +30,9 @@ public:
     // None for a negative value.
     std::optional<LocalReading> LocalFields() const;
 
-    // The file time of this moment's own instant. Fails for a value without a local reading,
-    // or when the platform conversion fails; the code is then in error.
-    std::optional<FILETIME> ToFileTime(DWORD& error) const;
+    // The file time of this moment's own instant, by the conversion of fs. Fails for a value
+    // without a local reading, or when that conversion fails; the code is then in error.
+    std::optional<FILETIME> ToFileTime(IFileSystem& fs, DWORD& error) const;
 
     constexpr std::int32_t GetTime() const { return m_time; }
     friend constexpr bool operator==(CTimeValue, CTimeValue) = default;

@@ -46,9 +46,8 @@ std::string RunNotRecordedNowText()
                              : ResText(IDS_RUN_NOT_RECORDED_UNTRUSTED, {ShownPath(untrusted)});
 }
 
-UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines, IRunObserver& observer)
+UndoTally RestoreRun(IFileSystem& fs, JournalReader& reader, std::uint64_t lines, IRunObserver& observer)
 {
-    IFileSystem& fs = FileSystem();
     UndoTally tally;
     std::uint64_t reached = 0;
     std::uint64_t lineInHand = 0;
@@ -160,7 +159,8 @@ std::string UndoReport(const UndoTally& tally)
     return text;
 }
 
-UndoOutcome TakeBack(IRunObserver& observer, const std::function<bool(const RunHistory::Journal&)>& confirm)
+UndoOutcome TakeBack(IFileSystem& fs, IRunObserver& observer,
+                     const std::function<bool(const RunHistory::Journal&)>& confirm)
 {
     UndoOutcome outcome;
     outcome.result = UndoResult::NotPossible;
@@ -214,7 +214,7 @@ UndoOutcome TakeBack(IRunObserver& observer, const std::function<bool(const RunH
     observer.QuestionAnswered();
     // The journal the confirmation was given for, still open: no other file taken for it meanwhile.
     JournalReader& reader = *last->reader;
-    outcome.tally = RestoreRun(reader, last->lines, observer);
+    outcome.tally = RestoreRun(fs, reader, last->lines, observer);
     history.Done(*last, reader, outcome.tally.cutShort ? outcome.tally.notReachedBefore : 0, outcome.tally.toRetry);
     outcome.result = UndoResult::TakenBack;
     return outcome;

@@ -41,9 +41,9 @@ struct UndoTally {
     std::size_t LeftAlone() const { return changedSince + otherFile + gone + refused + busy + unreachable; }
 };
 
-// Puts the journal's times back, last line first; asks nothing. The observer is told of every
+// Puts the journal's times back through fs, last line first; asks nothing. The observer is told of every
 // file restored or passed over under its folder, and may end it after the file in hand.
-UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines, IRunObserver& observer);
+UndoTally RestoreRun(IFileSystem& fs, JournalReader& reader, std::uint64_t lines, IRunObserver& observer);
 
 // Which run: when it ran, what it set, how many files; and which times, where not all three.
 std::string RunDescription(const RunHistory::Journal& journal);
@@ -79,13 +79,14 @@ struct UndoOutcome {
     std::unique_ptr<IStateLock> lock;
 };
 
-// The undo, asking nothing: finds the last run, refuses what cannot be taken back (setting aside
+// The undo through fs, asking nothing: finds the last run, refuses what cannot be taken back (setting aside
 // what is told once), has confirm decide on the run it names (Ja by default), restores it and
 // keeps what is to be tried again. A run whose journal missed a change is only refused, as is a
 // journal that cannot be read. Files that could not be reached stay for the next undo; every other
 // file is done with, and once none is left the next undo offers the run before. The observer is
 // told of the restoring, once the confirmation was given.
-UndoOutcome TakeBack(IRunObserver& observer, const std::function<bool(const RunHistory::Journal&)>& confirm);
+UndoOutcome TakeBack(IFileSystem& fs, IRunObserver& observer,
+                     const std::function<bool(const RunHistory::Journal&)>& confirm);
 
 // What an outcome says: why not, that there is nothing to take back, or the report, after the
 // run it took back where namingTheRun (a confirmation given in advance asked no question that

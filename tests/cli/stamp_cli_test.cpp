@@ -288,11 +288,12 @@ TEST(CliProgress, CountsInGermanNumbers)
     EXPECT_EQ(err.str(), "\rchronak-stamp: 12.345 Dateien gestempelt ...\x1b[K");
 }
 
-int RunWith(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+int RunWith(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+            IFileSystem& fs = DefaultFileSystem())
 {
     std::ostringstream outStream;
     std::ostringstream errStream;
-    const int code = Run(arguments, {outStream, errStream, false});
+    const int code = Run(arguments, {outStream, errStream, false}, fs);
     out = outStream.str();
     err = errStream.str();
     return code;
@@ -425,10 +426,9 @@ TEST(CliRun, VerboseNamesOnlyTheFilesWhoseTimesWereSet)
     // The second file opens for its times, but setting them fails; its handle still closes.
     faults::FaultyFileSystem faulty;
     faulty.FailAt(faults::FsOp::SetTimes, 2, ERROR_SHARING_VIOLATION);
-    const ScopedFileSystem scope(faulty);
     std::string out;
     std::string err;
-    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kJune), dir / "a", dir / "b", dir / "c"}, out, err),
+    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kJune), dir / "a", dir / "b", dir / "c"}, out, err, faulty),
               kExitFileError);
     EXPECT_EQ(out, dir / "a" + "\n");
     EXPECT_EQ(err, "chronak-stamp: Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei "
@@ -493,7 +493,7 @@ TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
     std::ostringstream outStream;
     std::ostringstream errStream;
     const std::vector<std::string> undo{"--undo"};
-    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}, clock), kExitSuccess);
+    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}, DefaultFileSystem(), clock), kExitSuccess);
     EXPECT_NE(errStream.str().find("\rchronak-stamp: Bisher zurückgesetzt: "), std::string::npos) << errStream.str();
     EXPECT_TRUE(errStream.str().ends_with("\r\x1b[K")) << errStream.str();
     EXPECT_NE(outStream.str().find("chronak-stamp: 200 Dateien haben ihre früheren Zeiten zurückerhalten."),
@@ -535,7 +535,7 @@ TEST(CliRun, RefusesAReferenceThatCannotBeReadWithTheDialogsText)
     request.mode = AdvancedMode::Reference;
     request.referencePath = dir / "missing";
     RuleRefusal refused;
-    EXPECT_EQ(MakeTargetRule(request, refused), nullptr);
+    EXPECT_EQ(MakeTargetRule(DefaultFileSystem(), request, refused), nullptr);
     EXPECT_EQ(refused.text, refusal(dir / "missing"));
     EXPECT_FALSE(refused.momentOutOfRange);
     for (const std::string& reference : {dir / "missing", dir / "dangling"}) {

@@ -27,7 +27,7 @@ const char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
 PreciseTime CreationOf(const std::string& path)
 {
     FindData entry;
-    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    EXPECT_TRUE(DefaultFileSystem().FindEntry(nullptr, path, entry)) << path;
     return TimesOf(entry).creation;
 }
 

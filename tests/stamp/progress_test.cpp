@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "platform/api/file_system.h"
 #include "commands/run_progress.h"
 #include "stamp/run_texts.h"
 #include "stamp/folder_walk.h"
@@ -99,10 +100,10 @@ TEST_F(ProgressTest, AbbrechenEndsTheRunAfterTheFileInHandAndOneBoxSaysHowManyWe
         if (c.folderCommand) {
             folders.folder = dir.path();
             int choice = 0;
-            RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+            RunCommand([&] { RunFolderCommand(Date(), Time(), choice, {DefaultFileSystem(), clock}); }, true);
         } else {
             files.paths.assign(paths.begin(), paths.begin() + 100);  // a choice lies in one folder
-            RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+            RunCommand([&] { RunFilesCommand(Date(), Time(), {DefaultFileSystem(), clock}); }, true);
         }
         EXPECT_EQ(Stamped(paths), static_cast<int>(c.cancelAfter));
         ASSERT_FALSE(boxes.requests.empty());
@@ -124,7 +125,7 @@ TEST_F(ProgressTest, AShortRunShowsNothingAndAsksNothingMore)
     folders.folder = dir.path();
     ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
     int choice = 0;
-    RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+    RunCommand([&] { RunFolderCommand(Date(), Time(), choice, {DefaultFileSystem(), clock}); }, true);
     EXPECT_EQ(Stamped(paths), 100);
     EXPECT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(window.opens, 0);
@@ -144,7 +145,7 @@ TEST_F(ProgressTest, AFailureWhileTheWindowIsUpClosesItBeforeTheFileError)
             EXPECT_EQ(window.closes, 1);
         }
     };
-    RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+    RunCommand([&] { RunFilesCommand(Date(), Time(), {DefaultFileSystem(), clock}); }, true);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[1].text, "Zugriff auf eine unbenannte Datei wurde verwehrt.\n" + paths[1]);
     EXPECT_EQ(window.opens, 1);
@@ -167,7 +168,7 @@ TEST_F(ProgressTest, TimeSpentOnTheSubfolderQuestionIsNotRunTimeAndOpensNoWindow
         }
     };
     int choice = 0;
-    RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+    RunCommand([&] { RunFolderCommand(Date(), Time(), choice, {DefaultFileSystem(), clock}); }, true);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(Stamped(paths), 8);
     EXPECT_EQ(window.opens, 1);
@@ -190,7 +191,7 @@ TEST_F(ProgressTest, AChosenFileThatIsMissingIsPassedOverAndNotCountedAsStamped)
         }
     };
     ScriptedMessageBoxes boxes({IDYES});
-    RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+    RunCommand([&] { RunFilesCommand(Date(), Time(), {DefaultFileSystem(), clock}); }, true);
     EXPECT_EQ(Stamped(paths), 1);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[1].text, "Abgebrochen: 1 Datei wurde gestempelt, alle übrigen blieben unverändert.");
@@ -205,7 +206,7 @@ TEST(RunProgressTest, OpensAfterHalfASecondOfRunRedrawsEveryFiftyAndAQuestionRes
     SteppingClock clock(milliseconds(1));  // one millisecond per report
     {
         RunProgress progress(window, clock);  // started at 1 ms: the window is due at 501 ms
-        RunTracker run(progress);
+        RunTracker run(StampContext{}, progress);
         run.FolderEntered("/x");
         for (int i = 0; i < 497; ++i) {
             run.FileStamped("file");
@@ -238,7 +239,7 @@ TEST(RunProgressTest, AQuestionAnsweredWhileTheWindowIsOpenNeitherDelaysItsRedra
     ScriptedProgressWindow window;
     SteppingClock clock(milliseconds(0));  // moved by hand below
     RunProgress progress(window, clock);
-    RunTracker run(progress);
+    RunTracker run(StampContext{}, progress);
     run.FolderEntered("/x");
     clock.now += milliseconds(600);
     run.FileStamped("file");
@@ -301,7 +302,7 @@ TEST(RunProgressTest, KeepsWhatItCouldNotReachAndHandsItOnWhenCancelled)
     ScriptedProgressWindow window;
     SteppingClock clock(milliseconds(0));
     RunProgress progress(window, clock);
-    RunTracker run(progress);
+    RunTracker run(StampContext{}, progress);
     run.FolderEntered("/x");
     run.FolderUnreached("/x/closed");
     run.FileStamped("file");

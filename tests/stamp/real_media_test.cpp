@@ -245,7 +245,7 @@ TEST(RealMediaTest, AnAttributeItsOwnerMayNotWriteLeavesTheFileAsItWas)
     const Times before = TimesOf(file);
 
     try {
-        StampFile(file, CTimeValue(kJune));
+        StampFile({}, file, CTimeValue(kJune));
         ADD_FAILURE() << "stamped";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_lOsError, static_cast<LONG>(ERROR_ACCESS_DENIED));

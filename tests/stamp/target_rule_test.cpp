@@ -29,7 +29,7 @@ PreciseTime Precise(const timespec& time)
 FileTimes ReadTimes(const std::string& path)
 {
     FindData entry;
-    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    EXPECT_TRUE(DefaultFileSystem().FindEntry(nullptr, path, entry)) << path;
     return TimesOf(entry);
 }
 
@@ -44,7 +44,7 @@ void GiveOwnTimes(const std::string& path, std::int64_t base)
     } rule;
     rule.times = creation;
     StampPlan plan(rule, TimeChoice{true, false, false});
-    ASSERT_EQ(StampFile(path, plan), StampOutcome::Stamped);
+    ASSERT_EQ(StampFile({}, path, plan), StampOutcome::Stamped);
     SetTimes(path, base, 123456789, base + 7, 987654321);
 }
 
@@ -272,7 +272,7 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
         GiveOwnTimes(dir / name, kBefore);
         before[dir / name] = HeldBy(dir / name);
     }
-    const auto rule = ReferenceRule::Of(reference);
+    const auto rule = ReferenceRule::Of(DefaultFileSystem(), reference);
     ASSERT_TRUE(rule);
     StampPlan plan(*rule, TimeChoice{});
     ASSERT_FALSE(RunOverFiles(plan, {dir / "one", dir / "two"}));
@@ -282,7 +282,7 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
         EXPECT_EQ(LStat(dir / name).st_mtim.tv_nsec, 987654321) << name;
     }
     ExpectUndoneAsBefore(before);
-    EXPECT_FALSE(ReferenceRule::Of(dir / "missing"));
+    EXPECT_FALSE(ReferenceRule::Of(DefaultFileSystem(), dir / "missing"));
 }
 
 // The extended dialog refuses a reference whose chosen time cannot be stored, in one box that names
@@ -299,7 +299,7 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedInABox)
     for (const TimeChoice chosen : {TimeChoice{}, TimeChoice{false, true, false}}) {
         request.chosen = chosen;
         RuleRefusal refusal;
-        EXPECT_EQ(MakeTargetRule(request, refusal), nullptr);
+        EXPECT_EQ(MakeTargetRule(DefaultFileSystem(), request, refusal), nullptr);
         EXPECT_FALSE(refusal.momentOutOfRange);
         EXPECT_EQ(refusal.text,
                   "Die Zeit „Geändert“ der Referenzdatei „" + reference +
@@ -309,7 +309,7 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedInABox)
     }
     request.chosen = TimeChoice{true, false, true};
     RuleRefusal refusal;
-    const auto rule = MakeTargetRule(request, refusal);
+    const auto rule = MakeTargetRule(DefaultFileSystem(), request, refusal);
     ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(refusal.text.empty());
     StampPlan plan(*rule, request.chosen);

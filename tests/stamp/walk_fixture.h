@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/run_progress.h"
 #include "res/string_table.h"
 #include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
@@ -78,10 +79,7 @@ protected:
     {
         const std::size_t before = answers.requests.size();
         answers.whileShown = [this](const MessageBoxRequest&) { log.push_back("ask"); };
-        {
-            ScopedFileSystem scope(fs);
-            WalkFolder(path, choice);
-        }
+        WalkFolder(path, choice, fs);
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
             EXPECT_EQ(answers.requests[i].text, ResText(IDS_SUBFOLDER_QUESTION));
@@ -103,7 +101,6 @@ protected:
         ScriptedFolderBrowser browser;
         browser.folder = folder;
         int choice = 0;
-        const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
         answers.whileShown = [&](const MessageBoxRequest& request) {
             if (request.text == ResText(IDS_RUN_NOT_RECORDED_NOW)) {
@@ -118,7 +115,7 @@ protected:
             }
         };
         try {
-            RunFolderCommand(moment, moment, choice);
+            RunFolderCommand(moment, moment, choice, Context());
         } catch (const CFileException& e) {
             outcome.failure = e;
         }
@@ -146,6 +143,9 @@ protected:
         const struct stat st = LStat(path);
         return st.st_mtim.tv_sec == kOld && st.st_atim.tv_sec == kOld;
     }
+
+    // What the commands of a test work with: the logging file system, and the clock given.
+    CommandContext Context(IRunClock& clock = SteadyRunClock()) { return {fs, clock}; }
 
     std::size_t Count(const std::string& event) const
     {
@@ -235,11 +235,10 @@ protected:
     ScopedRunHistory historyScope{history};
 
     // The undo command through the seam with scripted answers; the boxes it showed.
-    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
+    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK}, IRunClock& clock = SteadyRunClock())
     {
         ScriptedMessageBoxes boxes(answers);
-        const ScopedFileSystem scope(fs);
-        UndoLastRun();
+        UndoLastRun(UndoConfirmation::Ask, Context(clock));
         return boxes.requests;
     }
 
@@ -316,7 +315,7 @@ inline HeldTimes HeldBy(const std::string& path)
 {
     const struct stat st = LStat(path);
     FindData entry;
-    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    EXPECT_TRUE(DefaultFileSystem().FindEntry(nullptr, path, entry)) << path;
     return {{st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)},
             {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)},
             DosAttribOf(path),

@@ -19,25 +19,27 @@
 
 namespace chronak::test {
 
-// The walk of the June moment over a folder as the folder command walks it, without a journal:
-// its subfolder question is the command's box while choice is 0, else the answer choice holds.
-// What the run counted.
-inline RunTally WalkFolder(const std::string& path, int& choice, IRunObserver& observer = NoRunObserver())
+// The walk of the June moment over a folder on fs as the folder command walks it, without a
+// journal: its subfolder question is the command's box while choice is 0, else the answer choice
+// holds. What the run counted.
+inline RunTally WalkFolder(const std::string& path, int& choice, IFileSystem& fs = DefaultFileSystem(),
+                           IRunObserver& observer = NoRunObserver())
 {
     const MomentRule rule{CTimeValue(kJune)};
     StampPlan plan(rule, TimeChoice{});
-    RunTracker run(observer);
+    RunTracker run(StampContext{fs}, observer);
     SubfolderDecision decision = choice == 0 ? AskSubfolders(choice) : SubfolderDecision::Given(choice > 0);
     StampFolder(run, path, plan, decision);
     return run.Tally();
 }
 
-// One journaled run of the plan over the paths, as the commands and chronak-stamp run it, each
-// folder with its subfolders where includeSubfolders says so.
-inline RunResult RunPlan(StampPlan& plan, std::vector<RunPath> paths, bool includeSubfolders = false)
+// One journaled run of the plan over the paths on fs, as the commands and chronak-stamp run it,
+// each folder with its subfolders where includeSubfolders says so.
+inline RunResult RunPlan(StampPlan& plan, std::vector<RunPath> paths, bool includeSubfolders = false,
+                         IFileSystem& fs = DefaultFileSystem())
 {
     SubfolderDecision subfolders = SubfolderDecision::Given(includeSubfolders);
-    return StampRun(NoRunObserver(), RunRequest{plan, std::move(paths)}, subfolders);
+    return StampRun(fs, NoRunObserver(), RunRequest{plan, std::move(paths)}, subfolders);
 }
 
 // The file error that ended a run, if one did.

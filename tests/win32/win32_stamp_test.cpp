@@ -75,17 +75,17 @@ protected:
 TEST_F(Win32StampTest, StampFileSetsTheMoment)
 {
     const std::string path = MakeFile("photo.jpg");
-    StampFile(path, Moment());
+    StampFile({}, path, Moment());
     ExpectStamped(path);
 }
 
 TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
 {
-    EXPECT_EQ(StampFile(dir / "missing", Moment()), StampOutcome::Gone);
-    EXPECT_EQ(StampFile(dir / "no-folder/missing", Moment()), StampOutcome::Gone);
+    EXPECT_EQ(StampFile({}, dir / "missing", Moment()), StampOutcome::Gone);
+    EXPECT_EQ(StampFile({}, dir / "no-folder/missing", Moment()), StampOutcome::Gone);
     MakeFolder(dir / "folder");
     try {
-        StampFile(dir / "folder", Moment());
+        StampFile({}, dir / "folder", Moment());
         ADD_FAILURE() << "a folder was stamped";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::accessDenied);
@@ -98,7 +98,7 @@ TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
 // Not gone but out of reach: the run names it at its end.
 TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOverAsUnreached)
 {
-    EXPECT_EQ(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()), StampOutcome::Unreached);
+    EXPECT_EQ(StampFile({}, dir / std::string(MAX_PATH, 'x'), Moment()), StampOutcome::Unreached);
 }
 
 TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
@@ -200,8 +200,7 @@ TEST_F(Win32StampTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     const StepRule rule{Moment(), 60};
     StampPlan plan(rule, TimeChoice{});
     {
-        const ScopedFileSystem fsScope(observed);
-        RunTracker run(NoRunObserver());
+        RunTracker run(StampContext{observed}, NoRunObserver());
         SubfolderDecision subfolders = SubfolderDecision::Given(true);
         StampFolder(run, dir / "top", plan, subfolders);
     }
@@ -267,10 +266,9 @@ TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
         SCOPED_TRACE(row.name);
         const std::string file = MakeFile(std::string("held-") + (row.openFails ? "refused" : "stamped"));
         TempDir journals;
-        RunJournal journal(journals.path(), Moment());
-        const ScopedChangeJournal journalScope(journal);
         faults::FaultyFileSystem observed;
-        const ScopedFileSystem fsScope(observed);
+        RunJournal journal(observed, journals.path(), Moment());
+        const StampContext stamping{observed, journal};
         std::vector<DWORD> beforeTheStampsOpen;
         observed.beforeCall = [&](faults::FsOp op, const std::string& path) {
             if (op == faults::FsOp::GetAttributes || op == faults::FsOp::OpenForTimes) {
@@ -279,10 +277,10 @@ TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
         };
         if (row.openFails) {
             observed.FailAt(faults::FsOp::OpenForTimes, 1, ERROR_ACCESS_DENIED);
-            EXPECT_THROW(StampFile(file, Moment()), CFileException);
+            EXPECT_THROW(StampFile(stamping, file, Moment()), CFileException);
             ExpectUntouched(file);
         } else {
-            EXPECT_EQ(StampFile(file, Moment()), StampOutcome::Stamped);
+            EXPECT_EQ(StampFile(stamping, file, Moment()), StampOutcome::Stamped);
             ExpectStamped(file);
         }
         EXPECT_EQ(journal.Entries(), 1u);

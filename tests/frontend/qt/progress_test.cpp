@@ -63,7 +63,10 @@ private slots:
         }
 
         AfxGetApp().SetModulePath("/opt/chronak/bin/Chronak");
-        CStampDlg dlg;
+        // Time moves on by 1 ms per report however fast this machine is: the window comes up
+        // after about 500 files.
+        test::SteppingClock clock(std::chrono::milliseconds(1));
+        CStampDlg dlg(nullptr, CommandContext{DefaultFileSystem(), clock});
         dlg.Create();
         const ScopedOwnerWindow owner(&dlg);
         dlg.show();
@@ -76,9 +79,6 @@ private slots:
         datePicker->SetValue(day);
         constexpr std::int64_t kEndOf2003 = 1072915200;  // the files were made today
 
-        // Time moves on by 1 ms per report however fast this machine is: the window comes up
-        // after about 500 files.
-        test::SteppingClock clock(std::chrono::milliseconds(1));
         CProgressWindow real;
         test::ScriptedProgressWindow window(&real);
         test::ScriptedOpenFileDialog fileDialog;
