@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"

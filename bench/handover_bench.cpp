@@ -24,7 +24,7 @@
 
 #include "frontend/qt/given_paths_handover.h"
 #include "frontend/qt/stamp_dlg.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 
 using namespace chronak;
 using Clock = std::chrono::steady_clock;

@@ -19,7 +19,7 @@
 #include "platform/api/state_storage.h"
 #include "stamp/journal_line.h"
 #include "stamp/run_history.h"
-#include "stamp/undo.h"
+#include "commands/undo_command.h"
 #include "ui/message_box.h"
 
 using namespace chronak;

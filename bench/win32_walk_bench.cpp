@@ -23,7 +23,7 @@
 #include "platform/api/state_storage.h"
 #include "platform/api/file_time.h"
 #include "platform/win32/wide_text.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"

@@ -8,7 +8,6 @@
 
 #include "cli/stamp_cli.h"
 #include "platform/api/file_system.h"
-#include "ui/stamp_app.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +16,6 @@ int main(int argc, char** argv)
     ::signal(SIGPIPE, SIG_IGN);
     // A deep tree holds one listing open per level.
     chronak::RaiseOpenFileLimit();
-    chronak::AfxGetApp().SetModulePath(argc > 0 && argv[0] ? argv[0] : chronak::cli::kProgramName);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int code = chronak::cli::Run(arguments, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
     std::cout.flush();

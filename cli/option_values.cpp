@@ -5,8 +5,8 @@
 
 #include "platform/api/file_time.h"
 #include "platform/api/win_types.h"
-#include "stamp/commands.h"
 #include "stamp/modes.h"
+#include "stamp/time_value.h"
 
 namespace chronak::cli {
 

@@ -15,8 +15,8 @@ void WriteLines(std::ostream& stream, std::string_view text)
     }
 }
 
-ProgressLine::ProgressLine(std::ostream& err, bool terminal, IRunClock& clock)
-    : m_err(err), m_terminal(terminal), m_clock(clock), m_start(clock.Now())
+ProgressLine::ProgressLine(std::ostream& err, bool terminal, IRunClock& clock, unsigned countText)
+    : m_err(err), m_terminal(terminal), m_clock(clock), m_countText(countText), m_start(clock.Now())
 {
 }
 
@@ -31,7 +31,7 @@ void ProgressLine::Count()
         return;
     }
     m_lastDraw = now;
-    Draw(ResText(IDS_CLI_STAMPED_SO_FAR, {FilesText(m_files)}));
+    Draw(ResText(m_countText, {FilesText(m_files)}));
 }
 
 void ProgressLine::Draw(const std::string& text)

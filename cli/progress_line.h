@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/progress.h"
+#include "res/resource.h"
+#include "stamp/run.h"
 
 namespace chronak::cli {
 
@@ -19,9 +20,10 @@ public:
     static constexpr auto kProgressDelay = std::chrono::seconds(1);
     static constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-    ProgressLine(std::ostream& err, bool terminal, IRunClock& clock = RunClock());
+    // countText: the line's words for the count of files ("%1 gestempelt").
+    ProgressLine(std::ostream& err, bool terminal, IRunClock& clock, unsigned countText = IDS_CLI_STAMPED_SO_FAR);
 
-    // One more file stamped.
+    // One more file counted.
     void Count();
     // Draws a line of the caller's (on a terminal only), in place of the one shown.
     void Draw(const std::string& text);
@@ -34,6 +36,7 @@ private:
     std::ostream& m_err;
     bool m_terminal;
     IRunClock& m_clock;
+    unsigned m_countText;
     Clock::time_point m_start;
     Clock::time_point m_lastDraw{};
     unsigned long m_files = 0;

@@ -20,73 +20,30 @@
 #include "platform/api/win_types.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/advanced_commands.h"
-#include "stamp/commands.h"
+#include "stamp/modes.h"
 #include "stamp/file_status.h"
-#include "stamp/folder_walk.h"
-#include "stamp/run_journal.h"
+#include "stamp/moment_text.h"
+#include "stamp/run.h"
+#include "stamp/run_texts.h"
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
-#include "ui/message_box.h"
-#include "ui/progress.h"
-#include "ui/stamp_app.h"
 
 namespace chronak::cli {
 
 namespace {
 
-// The message boxes of a run without a window: every box's text goes to the stream and is
-// answered as a box closed at once would be. Nothing is asked of a run from a shell: the subfolder
-// choice and the take-back are given with the command.
-class StreamPresenter final : public IMessageBoxPresenter {
+// What a run shows without a window: its count is the progress line's; with -v every stamped file
+// is written to standard output as it is done; every folder or file it cannot reach is named on
+// standard error at once.
+class TerminalRunObserver final : public IRunObserver {
 public:
-    StreamPresenter(std::ostream& stream, ProgressLine& progress) : m_stream(stream), m_progress(progress) {}
-
-    int Show(const MessageBoxRequest& request) override
-    {
-        m_progress.Erase();
-        WriteLines(m_stream, request.text);
-        m_stream.flush();
-        return NoWindowPresenter().Show(request);
-    }
-    void Beep(UINT) override {}
-
-private:
-    std::ostream& m_stream;
-    ProgressLine& m_progress;
-};
-
-// The progress window of a long undo, drawn as the progress line.
-class ProgressLineWindow final : public IProgressWindow {
-public:
-    explicit ProgressLineWindow(ProgressLine& line) : m_line(line) {}
-    void Open(ProgressKind kind) override { m_kind = kind; }
-    void Update(std::uint64_t files, const std::string&) override { m_line.Draw(ProgressCountText(m_kind, files)); }
-    bool CancelRequested() override { return false; }
-    void Close() override { m_line.Erase(); }
-
-private:
-    ProgressLine& m_line;
-    ProgressKind m_kind = ProgressKind::Stamping;
-};
-
-// What a stamping run shows without a window: its count is the progress line's; with -v every
-// stamped file is written to standard output as it is done; every folder or file it cannot reach
-// is named on standard error at once.
-class TerminalRunWindow final : public IProgressWindow {
-public:
-    TerminalRunWindow(const Options& options, const Streams& streams, ProgressLine& line)
+    TerminalRunObserver(const Options& options, const Streams& streams, ProgressLine& line)
         : m_options(options), m_streams(streams), m_line(line)
     {
     }
-    void Open(ProgressKind) override {}
-    void Update(std::uint64_t, const std::string&) override {}
-    void Unreached(const std::string& path) override
-    {
-        m_line.Erase();
-        WriteLines(m_streams.err, ResText(IDS_CLI_UNREACHED, {EscapedPath(path)}));
-    }
-    bool Stamped(const std::string& path) override
+    void FolderUnreached(const std::string& path) override { TellUnreached(path); }
+    void FileUnreached(const std::string& path) override { TellUnreached(path); }
+    bool FileStamped(const std::string& path) override
     {
         m_line.Count();
         // A dry run's plan names every file already.
@@ -104,21 +61,39 @@ public:
         return !m_outputLost;
     }
     // A dry run names a photo without a date where its plan line would stand; a run counts them.
-    void WithoutPhotoDate(const std::string& path) override
+    void FileWithoutPhotoDate(const std::string& path) override
     {
         if (m_options.dryRun) {
             m_line.Erase();
             m_streams.out << ResText(IDS_CLI_NO_PHOTO_DATE, {EscapedPath(path)}) << '\n';
         }
     }
-    bool CancelRequested() override { return false; }
-    void Close() override {}
 
 private:
+    void TellUnreached(const std::string& path)
+    {
+        m_line.Erase();
+        WriteLines(m_streams.err, ResText(IDS_CLI_UNREACHED, {EscapedPath(path)}));
+    }
+
     const Options& m_options;
     const Streams& m_streams;
     ProgressLine& m_line;
     bool m_outputLost = false;
+};
+
+// What a long undo shows: the progress line counts the files given back.
+class RestoreLineObserver final : public IRunObserver {
+public:
+    explicit RestoreLineObserver(ProgressLine& line) : m_line(line) {}
+    bool FileStamped(const std::string&) override
+    {
+        m_line.Count();
+        return true;
+    }
+
+private:
+    ProgressLine& m_line;
 };
 
 // "2003-06-16 14:30:15" in local time as -m takes it, with ".123456700" where the time has a
@@ -191,25 +166,30 @@ ReferenceLookup LookUpReference(const std::string& path)
     return lookup;
 }
 
-int TakeBackLastRun(const Streams& streams)
+// The undo of either program's last run, given in advance: its outcome goes where a result
+// belongs, its progress where a run's goes.
+int TakeBackLastRun(const Streams& streams, IFileSystem& fs, IRunClock& clock)
 {
-    // The dialog's command; its report goes where a result belongs, its progress where a run's goes.
-    ProgressLine progress(streams.err, streams.errIsTerminal);
-    StreamPresenter presenter(streams.out, progress);
-    const ScopedMessageBoxPresenter presenterScope(presenter);
-    ProgressLineWindow window(progress);
-    const ScopedProgressWindow windowScope(window);
+    ProgressLine progress(streams.err, streams.errIsTerminal, clock, IDS_RESTORED_SO_FAR);
+    RestoreLineObserver observer(progress);
+    std::string told;
+    int code = kExitFileError;
     try {
-        return UndoLastRun(UndoConfirmation::Given) == UndoResult::TakenBack ? kExitSuccess : kExitFileError;
+        const UndoOutcome outcome = TakeBack(fs, observer, [](const RunHistory::Journal&) { return true; });
+        told = UndoOutcomeText(outcome, true);
+        code = outcome.result == UndoResult::TakenBack ? kExitSuccess : kExitFileError;
     } catch (...) {
-        ReportCommandFailure(std::current_exception(), false);
-        return kExitFileError;
+        told = DescribeFailure(std::current_exception(), false, EscapedPath).text;
     }
+    progress.Erase();
+    WriteLines(streams.out, told);
+    streams.out.flush();
+    return code;
 }
 
 }  // namespace
 
-int Run(std::span<const std::string> arguments, const Streams& streams)
+int Run(std::span<const std::string> arguments, const Streams& streams, IFileSystem& fs, IRunClock& clock)
 {
     std::ostream& out = streams.out;
     std::ostream& err = streams.err;
@@ -228,7 +208,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         return kExitUsage;
     }
     if (options.undo) {
-        return TakeBackLastRun(streams);
+        return TakeBackLastRun(streams, fs, clock);
     }
     std::optional<CTimeValue> moment;
     if (options.moment) {
@@ -239,14 +219,12 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
         }
     }
 
-    ProgressLine progress(err, streams.errIsTerminal);
-    StreamPresenter presenter(err, progress);
-    const ScopedMessageBoxPresenter presenterScope(presenter);
     // The dialog's own refusal, in its words.
-    if (moment && !CheckMoment(*moment)) {
+    if (const auto refusal = moment ? MomentRefusal(*moment) : std::nullopt) {
+        WriteLines(err, *refusal);
         return kExitUsage;
     }
-    ModeRequest request{options.mode, moment.value_or(CTimeValue()), options.seconds, {}, options.times};
+    ModeRequest wanted{options.mode, moment.value_or(CTimeValue()), options.seconds, {}, options.times};
     const std::string shown = EscapedPath(options.referencePath);
     if (ModeOf(options.mode).input == ModeInput::ReferenceFile) {
         const ReferenceLookup lookup = LookUpReference(options.referencePath);
@@ -254,9 +232,9 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
             WriteLines(err, ResText(lookup.notAFile ? IDS_REFERENCE_NOT_A_FILE : IDS_REFERENCE_UNREADABLE, {shown}));
             return kExitUsage;
         }
-        request.referencePath = *lookup.file;
+        wanted.referencePath = *lookup.file;
     }
-    MadeRule made = MakeTargetRule(request, shown);
+    MadeRule made = MakeTargetRule(fs, wanted, shown);
     if (!made.rule) {
         WriteLines(err, made.refusal);
         return kExitUsage;
@@ -271,66 +249,41 @@ int Run(std::span<const std::string> arguments, const Streams& streams)
     StampPlan plan(*rule, options.times, std::move(preview));
 
     // One run, as one command of the dialog: what it cannot reach is named as it happens and
-    // counted at its end; a reader of -v that went away stops it after the file in hand.
-    TerminalRunWindow window(options, streams, progress);
-    RunProgress run(window);
-    // Journaled as the dialog's runs are, so either program can take it back; a dry run changes
-    // nothing and keeps no journal.
-    std::optional<RecordedRun> journal;
-    if (!options.dryRun) {
-        journal.emplace(plan.Header());
+    // counted at its end; a reader of -v that went away stops it after the file in hand. Each path
+    // is a file as the file command stamps it, or a folder walked with the answer to its question
+    // given in advance.
+    ProgressLine progress(err, streams.errIsTerminal, clock);
+    TerminalRunObserver observer(options, streams, progress);
+    RunRequest request{plan, {}};
+    for (const std::string& path : options.paths) {
+        request.paths.push_back({path, RunPath::Kind::AsFound});
     }
-    const auto tellIfUnrecorded = [&] {
-        if (journal && !journal->End()) {
-            progress.Erase();
-            WriteLines(err, RunNotRecordedNowText());
-        }
-    };
-    // However the run ends, what it passed over for want of a photo date is counted.
-    const auto tellWithoutPhotoDate = [&] {
-        if (run.FilesWithoutPhotoDate() != 0) {
-            progress.Erase();
-            WriteLines(err, WithoutPhotoDateText(run.FilesWithoutPhotoDate()));
-        }
-    };
-    try {
-        for (const std::string& path : options.paths) {
-            FindData entry;
-            const bool found = FileSystem().FindEntry(nullptr, path, entry) != FALSE;
-            if (found && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                // The folder command's walk, with the answer to its question given in advance.
-                int subfolderChoice = options.recursive ? 1 : -1;
-                StampFolder(path, plan, subfolderChoice, run);
-            } else {
-                // The file command's step for one chosen file, on the status just read; one not
-                // found is looked for once more, so that its outcome says why.
-                StampAndTell(run, path, plan, nullptr, found ? &entry : nullptr);
-            }
-        }
-    } catch (const RunCancelled& stopped) {
-        progress.Erase();
-        WriteLines(err, ResText(IDS_CLI_OUTPUT_GONE, {StampedCountText(stopped.filesStamped)}));
-        tellWithoutPhotoDate();
-        tellIfUnrecorded();
-        return kExitFileError;
-    } catch (...) {
+    SubfolderDecision subfolders = SubfolderDecision::Given(options.recursive);
+    const RunResult run = StampRun(fs, observer, request, subfolders);
+    const RunTally& tally = run.tally;
+    if (run.failure) {
         out.flush();
-        progress.Erase();
-        ReportCommandFailure(std::current_exception(), false);
-        if (!run.FailedFile().empty()) {
-            WriteLines(err, ResText(IDS_CLI_FAILED_FILE, {EscapedPath(run.FailedFile())}));
-        }
-        tellWithoutPhotoDate();
-        tellIfUnrecorded();
-        return kExitFileError;
     }
     progress.Erase();
-    tellWithoutPhotoDate();
-    tellIfUnrecorded();
-    if (run.Unreached().Any()) {
-        const std::string counted =
-            options.dryRun ? PlannedCountText(run.FilesStamped()) : StampedCountText(run.FilesStamped());
-        WriteLines(err, counted + "\n" + UnreachedCountText(run.Unreached()) + ".");
+    if (run.cancelled) {
+        WriteLines(err, ResText(IDS_CLI_OUTPUT_GONE, {StampedCountText(tally.stamped)}));
+    } else if (run.failure) {
+        WriteLines(err, DescribeFailure(run.failure, false, EscapedPath).text);
+    }
+    // However the run ends, what it passed over for want of a photo date is counted, and a journal
+    // that could not be kept is told of.
+    if (tally.withoutPhotoDate != 0) {
+        WriteLines(err, WithoutPhotoDateText(tally.withoutPhotoDate));
+    }
+    if (!run.recorded) {
+        WriteLines(err, RunNotRecordedNowText());
+    }
+    if (run.cancelled || run.failure) {
+        return kExitFileError;
+    }
+    if (tally.unreached.Any()) {
+        const std::string counted = options.dryRun ? PlannedCountText(tally.stamped) : StampedCountText(tally.stamped);
+        WriteLines(err, counted + "\n" + UnreachedCountText(tally.unreached) + ".");
         return kExitFileError;
     }
     return kExitSuccess;

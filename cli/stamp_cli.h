@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/program.h"
+#include "stamp/run.h"
 
 namespace chronak::cli {
 
@@ -17,9 +18,9 @@ struct Streams {
     bool errIsTerminal = false;
 };
 
-// The whole program after start-up: parses, checks the moment, stamps every path in turn and
-// answers the exit code. Installs its own message-box presenter and file-system observer for
-// the run.
-int Run(std::span<const std::string> arguments, const Streams& streams);
+// The whole program after start-up: parses, checks the moment, stamps every path in turn through
+// the engine's run on fs and answers the exit code. The clock is the progress line's.
+int Run(std::span<const std::string> arguments, const Streams& streams, IFileSystem& fs = DefaultFileSystem(),
+        IRunClock& clock = SteadyRunClock());
 
 }  // namespace chronak::cli

@@ -1,6 +1,6 @@
 # Each target sees the headers of its own folders and of the libraries it links, and no others:
 # its include root is a folder of the build that holds links to its own source folders only,
-# under their names in the tree, so "stamp/commands.h" is found by stamp and by what links stamp,
+# under their names in the tree, so "stamp/run.h" is found by stamp and by what links stamp,
 # and by nothing below it.
 #   chronak_layer(<target> <source folder>...)
 function(chronak_layer target)

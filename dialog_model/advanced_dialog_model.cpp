@@ -8,7 +8,7 @@
 
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "ui/message_box.h"
 #include "ui/selection_buffer.h"
 #include "ui/stamp_app.h"
@@ -250,14 +250,14 @@ void CAdvancedDialogModel::ChooseReference()
 void CAdvancedDialogModel::SelectFiles()
 {
     if (const auto request = ReadRequest()) {
-        RunAdvancedFilesCommand(*request);
+        RunAdvancedFilesCommand(*request, m_main.Context());
     }
 }
 
 void CAdvancedDialogModel::SelectFolder()
 {
     if (const auto request = ReadRequest()) {
-        RunAdvancedFolderCommand(*request, m_nSubfolderChoice);
+        RunAdvancedFolderCommand(*request, m_nSubfolderChoice, m_main.Context());
     }
 }
 

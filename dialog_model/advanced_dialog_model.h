@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dialog_model/stamp_dialog_model.h"
-#include "stamp/advanced_commands.h"
+#include "commands/advanced_commands.h"
 
 namespace chronak {
 

@@ -4,8 +4,9 @@
 
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/commands.h"
-#include "stamp/undo.h"
+#include "commands/commands.h"
+#include "commands/picker_exchange.h"
+#include "commands/undo_command.h"
 #include "ui/stamp_app.h"
 
 namespace chronak {
@@ -32,7 +33,7 @@ void CStampDialogModel::ExchangePickers(bool save)
 
 bool CStampDialogModel::GivePaths(const std::vector<std::string>& paths, GivenHow how)
 {
-    GivenPaths given = SortGivenPaths(paths);
+    GivenPaths given = SortGivenPaths(paths, m_context.fileSystem);
     if (given.Empty()) {
         return false;
     }
@@ -44,7 +45,7 @@ bool CStampDialogModel::GivePaths(const std::vector<std::string>& paths, GivenHo
         for (GivenPath& added : given.paths) {
             all.push_back(std::move(added.path));
         }
-        given = SortGivenPaths(all);
+        given = SortGivenPaths(all, m_context.fileSystem);
     }
     m_given = std::move(given);
     return true;
@@ -55,19 +56,19 @@ void CStampDialogModel::StampGivenPaths()
     ExchangePickers(true);
     // The run keeps the selection it started with: paths given while it goes are for the next.
     const GivenPaths selection = m_given;
-    RunGivenPathsCommand(m_date, m_time, selection, m_nSubfolderChoice);
+    RunGivenPathsCommand(m_date, m_time, selection, m_nSubfolderChoice, m_context);
 }
 
 void CStampDialogModel::SelectFiles()
 {
     ExchangePickers(true);
-    RunFilesCommand(m_date, m_time);
+    RunFilesCommand(m_date, m_time, m_context);
 }
 
 void CStampDialogModel::SelectFolder()
 {
     ExchangePickers(true);
-    RunFolderCommand(m_date, m_time, m_nSubfolderChoice);
+    RunFolderCommand(m_date, m_time, m_nSubfolderChoice, m_context);
 }
 
 void CStampDialogModel::Help()
@@ -77,7 +78,7 @@ void CStampDialogModel::Help()
 
 void CStampDialogModel::UndoLastRun()
 {
-    chronak::UndoLastRun();
+    chronak::UndoLastRun(UndoConfirmation::Ask, m_context);
 }
 
 void CStampDialogModel::Run(void (CStampDialogModel::*command)(), bool fromControl)

@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "platform/api/win_types.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "ui/date_time_picker.h"
 
 namespace chronak {
 
 class CStampDialogModel {
 public:
+    // context: what the dialog's commands work with.
+    explicit CStampDialogModel(const CommandContext& context = {}) : m_context(context) {}
+    const CommandContext& Context() const { return m_context; }
+
     // The pickers the dialog shows; they outlive the model's use of them.
     void AttachPickers(IDateTimePicker& datePicker, IDateTimePicker& timePicker);
 
@@ -60,6 +64,7 @@ public:
 private:
     void Run(void (CStampDialogModel::*command)(), bool fromControl);
 
+    CommandContext m_context;
     GivenPaths m_given;
     IDateTimePicker* m_datePicker = nullptr;
     IDateTimePicker* m_timePicker = nullptr;

@@ -84,7 +84,7 @@ private:
 
 void Walk(PlayedListing& listing, const std::string& pattern)
 {
-    CFileFind finder;
+    CFileFind finder(listing);
     std::string full;
     const bool absolute = DefaultFileSystem().FullPathName(pattern, full) != 0;
     const BOOL started = finder.FindFile(pattern);
@@ -146,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         listing.entries.push_back({attributes, std::move(name)});
         at = end;
     }
-    ScopedFileSystem scope(listing);
     Walk(listing, pattern);
     // A second listing on a fresh enumerator after the first was released.
     Walk(listing, pattern + "/sub/*.*");

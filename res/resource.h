@@ -208,7 +208,6 @@
 #define IDS_CLI_UNREACHED 0x0210  // %1 the path
 #define IDS_CLI_NO_PHOTO_DATE 0x0211  // %1 the path
 #define IDS_CLI_OUTPUT_GONE 0x0212  // %1 the sentence that counts the stamped files
-#define IDS_CLI_FAILED_FILE 0x0213  // %1 the path
 #define IDS_CLI_STAMPED_SO_FAR 0x0214  // %1 the files
 // Its usage and --help: %1 the program's name.
 #define IDS_CLI_SYNOPSIS 0x0220

@@ -191,7 +191,6 @@ constexpr Entry kStrings[] = {
     {IDS_CLI_UNREACHED, "nicht erreichbar: %1"},
     {IDS_CLI_NO_PHOTO_DATE, "%1: kein Aufnahmedatum"},
     {IDS_CLI_OUTPUT_GONE, "Die Ausgabe wird nicht mehr gelesen: %1 Die übrigen blieben unverändert."},
-    {IDS_CLI_FAILED_FILE, "Datei: %1"},
     {IDS_CLI_STAMPED_SO_FAR, "%1 gestempelt"},
     {IDS_CLI_SYNOPSIS,
      "Aufruf: %1 [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"

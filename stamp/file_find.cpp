@@ -8,7 +8,7 @@
 
 namespace chronak {
 
-CFileFind::CFileFind() : m_listing(INVALID_HANDLE_VALUE) {}
+CFileFind::CFileFind(IFileSystem& fs) : m_listing(INVALID_HANDLE_VALUE), m_fileSystem(fs) {}
 
 CFileFind::~CFileFind()
 {
@@ -18,8 +18,7 @@ CFileFind::~CFileFind()
 BOOL CFileFind::FindFile(const std::string& pattern, HANDLE parent)
 {
     Close();
-    IFileSystem& fs = FileSystem();
-    m_fileSystem = &fs;
+    IFileSystem& fs = m_fileSystem;
     m_next = std::make_unique<FindData>();
     m_listing = fs.FindFirst(parent, pattern, *m_next);
     if (m_listing == INVALID_HANDLE_VALUE) {
@@ -60,7 +59,7 @@ BOOL CFileFind::FindNextFile()
         m_found = std::make_unique<FindData>();
     }
     std::swap(m_found, m_next);
-    m_nextValid = m_fileSystem->FindNext(m_listing, *m_next) != FALSE;
+    m_nextValid = m_fileSystem.FindNext(m_listing, *m_next) != FALSE;
     return m_nextValid ? TRUE : FALSE;
 }
 
@@ -108,7 +107,7 @@ void CFileFind::Close()
     m_next.reset();
     m_nextValid = false;
     if (m_listing != INVALID_HANDLE_VALUE) {
-        m_fileSystem->FindClose(m_listing);
+        m_fileSystem.FindClose(m_listing);
         m_listing = INVALID_HANDLE_VALUE;
     }
 }

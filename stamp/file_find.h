@@ -12,7 +12,8 @@ namespace chronak {
 
 class CFileFind {
 public:
-    CFileFind();
+    // fs: the operations every listing of this enumerator is made with.
+    explicit CFileFind(IFileSystem& fs);
     ~CFileFind();
     CFileFind(const CFileFind&) = delete;
     CFileFind& operator=(const CFileFind&) = delete;
@@ -45,7 +46,7 @@ public:
 
 private:
     HANDLE m_listing;
-    IFileSystem* m_fileSystem = nullptr;  // the operations the listing was opened with
+    IFileSystem& m_fileSystem;
     std::unique_ptr<FindData> m_found;  // the current entry
     std::unique_ptr<FindData> m_next;   // the entry found ahead
     bool m_nextValid = false;

@@ -40,10 +40,10 @@ CTimeValue FromFileTime(const FILETIME& fileTime)
     return CTimeValue(static_cast<std::int32_t>(seconds));
 }
 
-void WriteAttributes(HANDLE folder, const std::string& path, DWORD current, BYTE wanted, EntryMemo& memo)
+void WriteAttributes(IFileSystem& fs, HANDLE folder, const std::string& path, DWORD current, BYTE wanted, EntryMemo& memo)
 {
     // Only the low seven bits are the record's; every other bit keeps its value.
-    if (!FileSystem().SetAttributes(folder, path, (current & ~kLowSevenBits) | wanted, memo)) {
+    if (!fs.SetAttributes(folder, path, (current & ~kLowSevenBits) | wanted, memo)) {
         RaiseLastError();
     }
 }
@@ -54,10 +54,10 @@ PreciseTime PreciseFromFileTime(const FILETIME& fileTime)
     return {UnixSecondsFromFileTime(fileTime), static_cast<std::int32_t>(ticks % kFileTimeTicksPerSecond * 100)};
 }
 
-FILETIME Converted(CTimeValue value)
+FILETIME Converted(IFileSystem& fs, CTimeValue value)
 {
     DWORD error = 0;
-    const auto fileTime = value.ToFileTime(error);
+    const auto fileTime = value.ToFileTime(fs, error);
     if (!fileTime) {
         RaiseFailure(error);
     }
@@ -88,9 +88,8 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder, const FindData* found)
+bool ReadFileStatus(IFileSystem& fs, const std::string& path, FileStatus& status, HANDLE folder, const FindData* found)
 {
-    IFileSystem& fs = FileSystem();
     if (fs.FullPathName(path, status.m_fullName) == 0) {
         status.m_fullName.clear();
         return false;
@@ -143,9 +142,9 @@ const FILETIME* Pointer(const std::optional<FILETIME>& time)
 // written), and where they changed the record's attributes; a read-only file loses its bit before
 // them.
 template <typename Times>
-void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, HANDLE folder, Times&& times)
+void WriteTimesAndAttributes(IFileSystem& fs, const std::string& path, const FileStatus& status, HANDLE folder,
+                             Times&& times)
 {
-    IFileSystem& fs = FileSystem();
     EntryMemo memo = status.m_entryMemo;
     const DWORD current = fs.GetAttributes(folder, path, memo);
     if (current == INVALID_FILE_ATTRIBUTES) {
@@ -155,7 +154,7 @@ void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, 
     const bool readOnly = (current & FILE_ATTRIBUTE_READONLY) != 0;
     // A read-only file must lose the bit before its times can be written.
     if (attributesDiffer && readOnly) {
-        WriteAttributes(folder, path, current, status.m_attribute, memo);
+        WriteAttributes(fs, folder, path, current, status.m_attribute, memo);
     }
 
     const auto set = times();
@@ -175,27 +174,27 @@ void WriteTimesAndAttributes(const std::string& path, const FileStatus& status, 
     }
 
     if (attributesDiffer && !readOnly) {
-        WriteAttributes(folder, path, current, status.m_attribute, memo);
+        WriteAttributes(fs, folder, path, current, status.m_attribute, memo);
     }
 }
 
 }  // namespace
 
-void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder)
+void WriteFileStatus(IFileSystem& fs, const std::string& path, const FileStatus& status, HANDLE folder)
 {
     using Setter = std::function<BOOL(IFileSystem&, HANDLE)>;
-    WriteTimesAndAttributes(path, status, folder, [&status]() -> std::optional<Setter> {
+    WriteTimesAndAttributes(fs, path, status, folder, [&fs, &status]() -> std::optional<Setter> {
         if (status.m_mtime.GetTime() == 0) {
             return std::nullopt;
         }
         // A stamp gives all three times one value: it is converted once.
         TimesToSet set;
-        set.lastWrite = Converted(status.m_mtime);
+        set.lastWrite = Converted(fs, status.m_mtime);
         if (status.m_atime.GetTime() != 0) {
-            set.lastAccess = status.m_atime == status.m_mtime ? *set.lastWrite : Converted(status.m_atime);
+            set.lastAccess = status.m_atime == status.m_mtime ? *set.lastWrite : Converted(fs, status.m_atime);
         }
         if (status.m_ctime.GetTime() != 0) {
-            set.creation = status.m_ctime == status.m_mtime ? *set.lastWrite : Converted(status.m_ctime);
+            set.creation = status.m_ctime == status.m_mtime ? *set.lastWrite : Converted(fs, status.m_ctime);
         }
         return Setter([set](IFileSystem& fs, HANDLE file) {
             return fs.SetTimes(file, Pointer(set.creation), Pointer(set.lastAccess), Pointer(set.lastWrite));
@@ -219,29 +218,32 @@ bool IsGoneError(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
 }
 
-StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder, const FindData* found)
+StampOutcome StampFile(const StampContext& context, const std::string& path, CTimeValue moment, HANDLE folder,
+                       const FindData* found)
 {
     FileStatus status;
-    if (!ReadFileStatus(path, status, folder, found)) {
+    if (!ReadFileStatus(context.fileSystem, path, status, folder, found)) {
         return IsGoneError(GetLastError()) ? StampOutcome::Gone : StampOutcome::Unreached;
     }
     status.m_ctime = moment;
     status.m_mtime = moment;
     status.m_atime = moment;
     const PreciseTime written{moment.GetTime(), 0};
-    ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{written, written});
-    WriteFileStatus(path, status, folder);
-    ChangeJournal().Changed();
+    context.journal.AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{written, written});
+    WriteFileStatus(context.fileSystem, path, status, folder);
+    context.journal.Changed();
     return StampOutcome::Stamped;
 }
 
-StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, const FindData* found)
+StampOutcome StampFile(const StampContext& context, const std::string& path, StampPlan& plan, HANDLE folder,
+                       const FindData* found)
 {
     if (const auto moment = plan.PlainMoment(); moment && !plan.Previewing()) {
-        return StampFile(path, *moment, folder, found);
+        return StampFile(context, path, *moment, folder, found);
     }
+    IFileSystem& fs = context.fileSystem;
     FileStatus status;
-    if (!ReadFileStatus(path, status, folder, found)) {
+    if (!ReadFileStatus(fs, path, status, folder, found)) {
         return IsGoneError(GetLastError()) ? StampOutcome::Gone : StampOutcome::Unreached;
     }
     FindData read;
@@ -251,7 +253,7 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     FileTimes current = TimesOf(read);
     // The two times as the system keeps them, to the nanosecond where it does: a shift keeps them.
     FileRecord exact;
-    const bool readExactly = FileSystem().ReadSavedTimes(folder, path, status.m_entryMemo, exact);
+    const bool readExactly = fs.ReadSavedTimes(folder, path, status.m_entryMemo, exact);
     if (readExactly) {
         current.lastAccess = exact.previous.lastAccess;
         current.lastWrite = exact.previous.lastWrite;
@@ -274,10 +276,10 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
     const auto held = [&fileTime](const PreciseTime& time) { return PreciseFromFileTime(fileTime(time)); };
     // The journal keeps the times the shift moved, not a second read another program may have
     // changed meanwhile.
-    ChangeJournal().AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{target.lastAccess, target.lastWrite},
+    context.journal.AboutToChange(folder, path, status.m_entryMemo, WrittenTimes{target.lastAccess, target.lastWrite},
                                   chosen.creation ? std::optional<PreciseTime>(held(target.creation)) : std::nullopt,
                                   readExactly ? &exact : nullptr);
-    WriteTimesAndAttributes(path, status, folder, [&]() {
+    WriteTimesAndAttributes(fs, path, status, folder, [&]() {
         return std::optional([&](IFileSystem& fs, HANDLE file) {
             const FILETIME creation = fileTime(target.creation);
             return fs.SetPreciseTimes(file, chosen.creation ? &creation : nullptr,
@@ -285,7 +287,7 @@ StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder, 
                                       chosen.lastWrite ? &target.lastWrite : nullptr);
         });
     });
-    ChangeJournal().Changed();
+    context.journal.Changed();
     return StampOutcome::Stamped;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/api/file_system.h"
+#include "stamp/run_journal.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -25,6 +26,13 @@ struct FileStatus {
     FILETIME m_lastAccessTime{};
 };
 
+// What the stamp of a file works with: the file system it reaches the file through, and the
+// journal it tells before the file's times change (none outside a recorded run).
+struct StampContext {
+    IFileSystem& fileSystem = DefaultFileSystem();
+    IChangeJournal& journal = NoChangeJournal();
+};
+
 // An entry's three times as a run reads them: a creation or last-access time the system keeps
 // none of is the last-write time.
 FileTimes TimesOf(const FindData& entry);
@@ -36,11 +44,11 @@ FileTimes TimesOf(const FindData& entry);
 // status instead of a look of its own; nullptr for none.
 
 // False when the status cannot be read (the file is then passed over).
-bool ReadFileStatus(const std::string& path, FileStatus& status, HANDLE folder = nullptr,
+bool ReadFileStatus(IFileSystem& fs, const std::string& path, FileStatus& status, HANDLE folder = nullptr,
                     const FindData* found = nullptr);
 
 // Writes the record's times, and where they changed its attributes; raises CFileException.
-void WriteFileStatus(const std::string& path, const FileStatus& status, HANDLE folder = nullptr);
+void WriteFileStatus(IFileSystem& fs, const std::string& path, const FileStatus& status, HANDLE folder = nullptr);
 
 // What became of one file a run reached.
 enum class StampOutcome {
@@ -53,16 +61,16 @@ enum class StampOutcome {
 
 // Gives one file the moment as creation, last-write and last-access time. A file whose status
 // cannot be read is passed over. A failure to write raises CFileException.
-StampOutcome StampFile(const std::string& path, CTimeValue moment, HANDLE folder = nullptr,
-                       const FindData* found = nullptr);
+StampOutcome StampFile(const StampContext& context, const std::string& path, CTimeValue moment,
+                       HANDLE folder = nullptr, const FindData* found = nullptr);
 
 // Gives one file the times of the plan, the chosen ones only; the others stay as they are to the
 // nanosecond. A time outside the span a run stores refuses the file as a moment out of range
 // does, before anything is journaled or changed. Previewing, it tells the plan instead and
 // changes nothing. A file the rule passes over is left alone, unjournaled. A run of one moment
 // on all three times is the stamp above.
-StampOutcome StampFile(const std::string& path, StampPlan& plan, HANDLE folder = nullptr,
-                       const FindData* found = nullptr);
+StampOutcome StampFile(const StampContext& context, const std::string& path, StampPlan& plan,
+                       HANDLE folder = nullptr, const FindData* found = nullptr);
 
 // Whether a failed lookup's last error says the entry is simply not there (any more).
 bool IsGoneError(DWORD error);

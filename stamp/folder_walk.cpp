@@ -1,7 +1,5 @@
 #include "stamp/folder_walk.h"
 
-#include "res/string_table.h"
-#include "ui/message_box.h"
 #include "platform/api/file_system.h"
 #include "platform/api/win_types.h"
 #include "stamp/file_exception.h"
@@ -17,28 +15,22 @@ namespace chronak {
 
 namespace {
 
-// The question at the first subfolder; whether this one is to be walked.
-bool IncludeSubfolder(const CFileFind& finder, int& subfolderChoice, RunProgress& progress)
+// Whether a subfolder is to be walked; the decision is taken at the first one.
+bool IncludeSubfolder(const CFileFind& finder, SubfolderDecision& decision, RunTracker& run)
 {
-    if (subfolderChoice == 0) {
-        subfolderChoice = -1;
-        if (AppMessageBox(ResText(IDS_SUBFOLDER_QUESTION), MB_YESNO) == IDYES) {
-            subfolderChoice = 1;
-        }
-        progress.QuestionAnswered();
-    }
     // The program's own state folder is passed over without a word: nobody chose its journals.
-    return subfolderChoice > 0 && !ChangeJournal().IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{});
+    return run.IncludeSubfolders(decision) &&
+           !run.Context().journal.IsOwnState(finder.GetContext(), finder.GetFilePath(), EntryMemo{});
 }
 
 // parent: the listing of the folder this one lies in, nullptr for the chosen folder.
-void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, int& subfolderChoice,
-                   RunProgress& progress)
+void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, SubfolderDecision& decision,
+                   RunTracker& run)
 {
     // Plain concatenation: a path that ends in a separator gives a doubled one, which the
     // listing reads as one.
     const std::string pattern = path + "/*.*";
-    CFileFind finder;
+    CFileFind finder(run.Context().fileSystem);
     if (!finder.FindFile(pattern, parent)) {
         // Out of descriptors the folder is not unreadable: the run cannot go on.
         const DWORD error = GetLastError();
@@ -48,11 +40,11 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, int&
         // One that vanished since it was listed has nothing left to stamp; any other the user
         // must hear of, or its files would stay as they were without a word.
         if (!IsGoneError(error)) {
-            progress.FolderUnreached(path);
+            run.FolderUnreached(path);
         }
         return;
     }
-    progress.FolderEntered(path);
+    run.FolderEntered(path);
     // In name order the listing is read whole first: its entries are stamped once it is sorted.
     const bool inNameOrder = plan.Rule().InNameOrder();
     std::vector<std::string> files;
@@ -69,17 +61,17 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, int&
         }
         if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
             // A link or junction to a folder leads out of the chosen tree, or round in it: not walked.
-            if (!finder.LeadsElsewhere() && IncludeSubfolder(finder, subfolderChoice, progress)) {
+            if (!finder.LeadsElsewhere() && IncludeSubfolder(finder, decision, run)) {
                 if (inNameOrder) {
                     subfolders.push_back(finder.GetFilePath());
                 } else {
-                    StampFolderIn(finder.GetContext(), finder.GetFilePath(), plan, subfolderChoice, progress);
+                    StampFolderIn(finder.GetContext(), finder.GetFilePath(), plan, decision, run);
                 }
             }
         } else if (inNameOrder) {
             files.push_back(finder.GetFilePath());
         } else {
-            StampAndTell(progress, finder.GetFilePath(), plan, finder.GetContext());
+            StampAndTell(run, finder.GetFilePath(), plan, finder.GetContext());
         }
     }
     if (inNameOrder) {
@@ -87,64 +79,43 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, int&
         std::sort(files.begin(), files.end(), byName);
         std::sort(subfolders.begin(), subfolders.end(), byName);
         for (const std::string& file : files) {
-            StampAndTell(progress, file, plan, finder.GetContext());
+            StampAndTell(run, file, plan, finder.GetContext());
         }
         for (const std::string& subfolder : subfolders) {
-            StampFolderIn(finder.GetContext(), subfolder, plan, subfolderChoice, progress);
+            StampFolderIn(finder.GetContext(), subfolder, plan, decision, run);
         }
     }
     if (listingBroke) {
-        progress.FolderUnreached(path);
+        run.FolderUnreached(path);
     }
 }
 
 }  // namespace
 
-void StampAndTell(RunProgress& progress, const std::string& path, CTimeValue moment, HANDLE folder,
-                  const FindData* found)
-{
-    const MomentRule rule(moment);
-    StampPlan plan(rule, TimeChoice{});
-    StampAndTell(progress, path, plan, folder, found);
-}
-
-void StampAndTell(RunProgress& progress, const std::string& path, StampPlan& plan, HANDLE folder,
+void StampAndTell(RunTracker& run, const std::string& path, StampPlan& plan, HANDLE folder,
                   const FindData* found)
 {
     StampOutcome outcome{};
     try {
-        outcome = StampFile(path, plan, folder, found);
+        outcome = StampFile(run.Context(), path, plan, folder, found);
     } catch (...) {
-        progress.FileFailed(path);
+        run.FileFailed(path);
         throw;
     }
     switch (outcome) {
-    case StampOutcome::Stamped: progress.FileStamped(path); break;
-    case StampOutcome::Gone: progress.FilePassedOver(); break;
-    case StampOutcome::Unreached: progress.FileUnreached(path); break;
-    case StampOutcome::NoPhotoDate: progress.FileWithoutPhotoDate(path); break;
+    case StampOutcome::Stamped: run.FileStamped(path); break;
+    case StampOutcome::Gone: run.FileGone(path); break;
+    case StampOutcome::Unreached: run.FileUnreached(path); break;
+    case StampOutcome::NoPhotoDate: run.FileWithoutPhotoDate(path); break;
     }
 }
 
-void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice)
+void StampFolder(RunTracker& run, const std::string& path, StampPlan& plan, SubfolderDecision& decision)
 {
-    RunProgress unseen(NoProgressWindow());
-    StampFolder(path, moment, subfolderChoice, unseen);
-}
-
-void StampFolder(const std::string& path, CTimeValue moment, int& subfolderChoice, RunProgress& progress)
-{
-    const MomentRule rule(moment);
-    StampPlan plan(rule, TimeChoice{});
-    StampFolder(path, plan, subfolderChoice, progress);
-}
-
-void StampFolder(const std::string& path, StampPlan& plan, int& subfolderChoice, RunProgress& progress)
-{
-    if (ChangeJournal().IsOwnState(nullptr, path, EntryMemo{})) {
+    if (run.Context().journal.IsOwnState(nullptr, path, EntryMemo{})) {
         return;
     }
-    StampFolderIn(nullptr, path, plan, subfolderChoice, progress);
+    StampFolderIn(nullptr, path, plan, decision, run);
 }
 
 }  // namespace chronak

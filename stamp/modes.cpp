@@ -15,40 +15,43 @@ namespace {
 
 MadeRule Refused(std::string why)
 {
-    return MadeRule{nullptr, std::move(why)};
+    return MadeRule{nullptr, std::move(why), false};
 }
 
 template <typename Rule, typename... Arguments>
 MadeRule Made(Arguments&&... arguments)
 {
-    return MadeRule{std::make_unique<Rule>(std::forward<Arguments>(arguments)...), {}};
+    return MadeRule{std::make_unique<Rule>(std::forward<Arguments>(arguments)...), {}, false};
 }
 
-// 0 stands for "no time", -1 has no local reading: neither may become a file's time.
-bool StorableMoment(CTimeValue moment)
+// A moment no stamp can carry is refused as the main dialog refuses it.
+template <typename Rule, typename... Arguments>
+MadeRule AtMoment(CTimeValue moment, Arguments&&... arguments)
 {
-    return moment.GetTime() > 0;
+    if (auto refusal = MomentRefusal(moment)) {
+        return MadeRule{nullptr, std::move(*refusal), true};
+    }
+    return Made<Rule>(moment, std::forward<Arguments>(arguments)...);
 }
 
-MadeRule MomentFor(const ModeRequest& request, const std::string&)
+MadeRule MomentFor(IFileSystem&, const ModeRequest& request, const std::string&)
 {
-    return StorableMoment(request.moment) ? Made<MomentRule>(request.moment) : Refused(MomentRangeText());
+    return AtMoment<MomentRule>(request.moment);
 }
 
-MadeRule StepFrom(const ModeRequest& request, const std::string&)
+MadeRule StepFrom(IFileSystem&, const ModeRequest& request, const std::string&)
 {
-    return StorableMoment(request.moment) ? Made<StepRule>(request.moment, request.seconds)
-                                          : Refused(MomentRangeText());
+    return AtMoment<StepRule>(request.moment, request.seconds);
 }
 
-MadeRule ShiftBy(const ModeRequest& request, const std::string&)
+MadeRule ShiftBy(IFileSystem&, const ModeRequest& request, const std::string&)
 {
     return Made<ShiftRule>(request.seconds);
 }
 
-MadeRule LikeReference(const ModeRequest& request, const std::string& shownReference)
+MadeRule LikeReference(IFileSystem& fs, const ModeRequest& request, const std::string& shownReference)
 {
-    const auto reference = ReferenceRule::Of(request.referencePath);
+    const auto reference = ReferenceRule::Of(fs, request.referencePath);
     if (!reference) {
         return Refused(ResText(IDS_REFERENCE_UNREADABLE, {shownReference}));
     }
@@ -58,7 +61,7 @@ MadeRule LikeReference(const ModeRequest& request, const std::string& shownRefer
     return Made<ReferenceRule>(*reference);
 }
 
-MadeRule FromPhoto(const ModeRequest&, const std::string&)
+MadeRule FromPhoto(IFileSystem&, const ModeRequest&, const std::string&)
 {
     return Made<PhotoDateRule>();
 }

@@ -67,8 +67,9 @@ struct Mode {
     JournalLineFit lineFit;
     unsigned questionId;         // %1 whose times, then the input's values (QuestionValues)
     unsigned runTextId;          // %1 when it ran, then the input's values (RunValues), then the files
-    // The rule, or why there is none; shownReference is the reference file as the caller shows it.
-    MadeRule (*makeRule)(const ModeRequest& request, const std::string& shownReference);
+    // The rule, or why there is none: files are read through fs, and shownReference is the
+    // reference file as the caller shows it.
+    MadeRule (*makeRule)(IFileSystem& fs, const ModeRequest& request, const std::string& shownReference);
 };
 
 std::span<const Mode> Modes();

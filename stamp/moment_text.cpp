@@ -96,4 +96,12 @@ std::string MomentRangeText()
                     text(kLastStorableMoment, true), text(kLastStorableMoment, false)});
 }
 
+std::optional<std::string> MomentRefusal(CTimeValue moment)
+{
+    if (moment.GetTime() > 0) {
+        return std::nullopt;
+    }
+    return MomentRangeText();
+}
+
 }  // namespace chronak

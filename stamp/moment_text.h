@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,14 @@ std::string DayAndTimeText(CTimeValue moment);
 std::string UtcDayAndTimeText(const PreciseTime& time);
 // "+1 Std. 00 Min.", "-2 Tage 0 Std. 30 Min. 05 Sek.": a signed offset in seconds.
 std::string ShiftOffsetText(std::int64_t seconds);
-// The refusal of a moment that cannot be written: the first and the last moment that can, as
-// local day and time in the zone in force.
-std::string MomentRangeText();
 // "Erstellt", "Geändert", "Letzter Zugriff": the names of the chosen times, in that order.
 std::vector<std::string> ChosenTimeNames(const TimeChoice& chosen);
+
+// What refuses a moment no stamp can carry: the first and the last moment that can, as local day
+// and time in the zone in force. -1 has no local reading, and 0 stands for "no time": stamping
+// with it would silently leave every file as it was. None for a moment that can be stored.
+std::optional<std::string> MomentRefusal(CTimeValue moment);
+// That text, for whichever moment.
+std::string MomentRangeText();
 
 }  // namespace chronak

@@ -1,7 +1,7 @@
 #include "stamp/photo_date.h"
 
 #include "platform/api/file_time.h"
-#include "ui/typed_fields.h"
+#include "platform/api/calendar.h"
 
 namespace chronak {
 

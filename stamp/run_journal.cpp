@@ -28,10 +28,13 @@ IChangeJournal& NoChangeJournal()
     return none;
 }
 
-RunJournal::RunJournal(std::string folder, CTimeValue moment) : RunJournal(std::move(folder), MomentHeader(moment)) {}
+RunJournal::RunJournal(IFileSystem& fs, std::string folder, CTimeValue moment)
+    : RunJournal(fs, std::move(folder), MomentHeader(moment))
+{
+}
 
-RunJournal::RunJournal(std::string folder, const JournalHeader& header)
-    : m_folder(std::move(folder)), m_header(header), m_lines(header.Extended())
+RunJournal::RunJournal(IFileSystem& fs, std::string folder, const JournalHeader& header)
+    : m_fileSystem(fs), m_folder(std::move(folder)), m_header(header), m_lines(header.Extended())
 {
     FileIdentity identity;
     if (!m_folder.empty() && StateStorage().FolderIdentity(m_folder, identity)) {
@@ -42,7 +45,7 @@ RunJournal::RunJournal(std::string folder, const JournalHeader& header)
 bool RunJournal::IsOwnState(HANDLE folder, const std::string& path, const EntryMemo& memo)
 {
     FileRecord entry;
-    return m_stateFolder && FileSystem().ReadSavedTimes(folder, path, memo, entry) &&
+    return m_stateFolder && m_fileSystem.ReadSavedTimes(folder, path, memo, entry) &&
            entry.identity.SameFileAs(*m_stateFolder);
 }
 
@@ -70,7 +73,7 @@ void RunJournal::SettleRefusal()
         return;
     }
     FileRecord now;
-    if (FileSystem().ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) &&
+    if (m_fileSystem.ReadSavedTimes(nullptr, m_record.path, EntryMemo{}, now) &&
         now.identity.SameFileAs(m_record.identity) && now.previous == m_record.previous &&
         m_shared->file->Append(JournalUnchangedLine(m_record.identity))) {
         ++m_unchanged;
@@ -114,7 +117,7 @@ void RunJournal::AboutToChange(HANDLE folder, const std::string& path, const Ent
     // stamp's own read, where it made one, is the one its times were found from.
     if (read != nullptr) {
         m_record = *read;
-    } else if (!FileSystem().ReadSavedTimes(folder, path, memo, m_record)) {
+    } else if (!m_fileSystem.ReadSavedTimes(folder, path, memo, m_record)) {
         Fail();
         return;
     }
@@ -162,9 +165,9 @@ void RunJournal::Finish()
     }
 }
 
-RecordedRun::RecordedRun(CTimeValue moment) : m_journal(History().Folder(), moment), m_scope(m_journal) {}
+RecordedRun::RecordedRun(IFileSystem& fs, CTimeValue moment) : m_journal(fs, History().Folder(), moment) {}
 
-RecordedRun::RecordedRun(const JournalHeader& header) : m_journal(History().Folder(), header), m_scope(m_journal) {}
+RecordedRun::RecordedRun(IFileSystem& fs, const JournalHeader& header) : m_journal(fs, History().Folder(), header) {}
 
 RecordedRun::~RecordedRun()
 {

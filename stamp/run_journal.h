@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/api/file_system.h"
-#include "platform/api/seam.h"
 #include "platform/api/state_storage.h"
 #include "stamp/journal_line.h"
 #include "stamp/time_value.h"
@@ -38,11 +37,6 @@ public:
 
 // Outside a run: notes nothing.
 IChangeJournal& NoChangeJournal();
-using ScopedChangeJournal = ScopedReplacement<IChangeJournal, NoChangeJournal>;
-inline IChangeJournal& ChangeJournal()
-{
-    return ScopedChangeJournal::Current();
-}
 
 // One run's journal. The file is made at the first change, so a run that changes nothing leaves
 // none; each line reaches the system before the change it precedes, so a killed run loses none.
@@ -51,10 +45,11 @@ inline IChangeJournal& ChangeJournal()
 // the lines with, or before, the time changes written after them.
 class RunJournal final : public IChangeJournal {
 public:
-    // folder: where the journals lie; empty when there is none. header: the run's rule and the
-    // times it sets (its start is filled in at the first change).
-    RunJournal(std::string folder, CTimeValue moment);
-    RunJournal(std::string folder, const JournalHeader& header);
+    // fs: what the run reaches its files through, and so the journal; folder: where the journals
+    // lie, empty when there is none; header: the run's rule and the times it sets (its start is
+    // filled in at the first change).
+    RunJournal(IFileSystem& fs, std::string folder, CTimeValue moment);
+    RunJournal(IFileSystem& fs, std::string folder, const JournalHeader& header);
     ~RunJournal() override;
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -80,6 +75,7 @@ private:
     // the times its line says it had.
     void SettleRefusal();
 
+    IFileSystem& m_fileSystem;
     std::string m_folder;
     JournalHeader m_header;
     std::shared_ptr<Shared> m_shared;
@@ -93,21 +89,23 @@ private:
     bool m_finished = false;
 };
 
-// A run's journal in force for its lifetime; at the end the history learns how it went.
+// A run's journal in the history's folder, for the run's lifetime; at the end the history learns
+// how it went.
 class RecordedRun {
 public:
-    explicit RecordedRun(CTimeValue moment);
-    explicit RecordedRun(const JournalHeader& header);
+    RecordedRun(IFileSystem& fs, CTimeValue moment);
+    RecordedRun(IFileSystem& fs, const JournalHeader& header);
     ~RecordedRun();
     RecordedRun(const RecordedRun&) = delete;
     RecordedRun& operator=(const RecordedRun&) = delete;
 
+    // What the run's stamps tell of every change.
+    IChangeJournal& Journal() { return m_journal; }
     // Ends the run's journal; false when the run could not be recorded, which its user is told.
     bool End();
 
 private:
     RunJournal m_journal;
-    ScopedChangeJournal m_scope;
     bool m_ended = false;
 };
 

@@ -104,16 +104,16 @@ void ShiftRule::Describe(JournalHeader& header) const
     header.seconds = m_offset;
 }
 
-std::optional<ReferenceRule> ReferenceRule::Of(const std::string& path)
+std::optional<ReferenceRule> ReferenceRule::Of(IFileSystem& fs, const std::string& path)
 {
     FindData entry;
-    if (!FileSystem().FindEntry(nullptr, path, entry)) {
+    if (!fs.FindEntry(nullptr, path, entry)) {
         return std::nullopt;
     }
     FileTimes times = TimesOf(entry);
     // The last-access and last-write time to the nanosecond, where the system keeps them so.
     FileRecord exact;
-    if (!FileSystem().ReadSavedTimes(nullptr, path, entry.memo, exact)) {
+    if (!fs.ReadSavedTimes(nullptr, path, entry.memo, exact)) {
         return std::nullopt;
     }
     times.lastAccess = exact.previous.lastAccess;
@@ -219,9 +219,9 @@ std::optional<std::string> UnstorableReferenceText(const std::string& shownPath,
                    {shownPath, ChosenTimeNames(unstorable->which).front(), UtcDayAndTimeText(unstorable->time)});
 }
 
-MadeRule MakeTargetRule(const ModeRequest& request, const std::string& shownReference)
+MadeRule MakeTargetRule(IFileSystem& fs, const ModeRequest& request, const std::string& shownReference)
 {
-    return ModeOf(request.mode).makeRule(request, shownReference);
+    return ModeOf(request.mode).makeRule(fs, request, shownReference);
 }
 
 }  // namespace chronak

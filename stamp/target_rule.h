@@ -100,8 +100,9 @@ private:
 class ReferenceRule final : public ITargetRule {
 public:
     explicit ReferenceRule(const FileTimes& times) : m_times(times) {}
-    // The rule of the file at path; none when its times cannot be read (the last error says why).
-    static std::optional<ReferenceRule> Of(const std::string& path);
+    // The rule of the file at path, read through fs; none when its times cannot be read (the last
+    // error says why).
+    static std::optional<ReferenceRule> Of(IFileSystem& fs, const std::string& path);
     std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     const FileTimes& Times() const { return m_times; }
@@ -114,6 +115,7 @@ private:
 struct MadeRule {
     std::unique_ptr<ITargetRule> rule;
     std::string refusal;
+    bool momentOutOfRange = false;  // refused for its moment, which the main dialog refuses as it stands
 };
 
 // Why a reference cannot lend the chosen times: the first of them a run cannot store, named with
@@ -121,8 +123,8 @@ struct MadeRule {
 std::optional<std::string> UnstorableReferenceText(const std::string& shownPath, const ReferenceRule& reference,
                                                    const TimeChoice& chosen);
 
-// The rule of a request's mode, from the mode's row; shownReference as in Mode::makeRule.
-MadeRule MakeTargetRule(const ModeRequest& request, const std::string& shownReference);
+// The rule of a request's mode, from the mode's row; fs and shownReference as in Mode::makeRule.
+MadeRule MakeTargetRule(IFileSystem& fs, const ModeRequest& request, const std::string& shownReference);
 
 // A rule applied to the times a run chose. It counts the files it gave times to; with a preview,
 // the run only tells it what each file would get and changes nothing.

@@ -6,7 +6,7 @@
 #include "platform/api/file_system.h"
 #include "platform/api/file_time.h"
 #include "platform/api/win_errors.h"
-#include "ui/typed_fields.h"
+#include "platform/api/calendar.h"
 
 namespace chronak {
 
@@ -57,7 +57,7 @@ std::optional<LocalReading> CTimeValue::LocalFields() const
     return reading;
 }
 
-std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
+std::optional<FILETIME> CTimeValue::ToFileTime(IFileSystem& fs, DWORD& error) const
 {
     // The file receives this moment's own instant: the UTC fields of the value, not its local
     // reading less whatever offset the machine observes today, which would put a summer moment
@@ -68,7 +68,7 @@ std::optional<FILETIME> CTimeValue::ToFileTime(DWORD& error) const
     }
     const SYSTEMTIME st = UtcFieldsFromUnix(m_time);
     FILETIME fileTime;
-    if (!FileSystem().SystemTimeToFileTime(st, fileTime)) {
+    if (!fs.SystemTimeToFileTime(st, fileTime)) {
         error = GetLastError();
         return std::nullopt;
     }
@@ -118,38 +118,6 @@ std::optional<SYSTEMTIME> LocalSystemTime(CTimeValue value)
     st.wSecond = static_cast<WORD>(reading->second);
     st.wMilliseconds = 0;
     return st;
-}
-
-void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save)
-{
-    if (save) {
-        SYSTEMTIME st;
-        if (picker.GetSystemTime(st) == GDT_VALID) {
-            timeValue = CTimeValue::FromSystemTime(st);
-        }
-        return;
-    }
-    const auto st = LocalSystemTime(timeValue);
-    if (!st) {
-        picker.SetSystemTime(GDT_NONE, nullptr);
-        return;
-    }
-    picker.SetSystemTime(GDT_VALID, &*st);
-}
-
-void ExchangePickerFields(IDateTimePicker& picker, std::optional<SYSTEMTIME>& fields, bool save)
-{
-    if (save) {
-        SYSTEMTIME st;
-        const DWORD answer = picker.GetSystemTime(st);
-        if (answer == GDT_VALID) {
-            fields = st;
-        } else if (answer != GDT_NONE) {
-            fields.reset();
-        }
-        return;
-    }
-    picker.SetSystemTime(fields ? GDT_VALID : GDT_NONE, fields ? &*fields : nullptr);
 }
 
 }  // namespace chronak

@@ -5,11 +5,12 @@
 #include <optional>
 #include <utility>
 
-#include "ui/date_time_picker.h"
 #include "platform/api/local_time.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
+
+class IFileSystem;
 
 class CTimeValue {
 public:
@@ -29,9 +30,9 @@ public:
     // None for a negative value.
     std::optional<LocalReading> LocalFields() const;
 
-    // The file time of this moment's own instant. Fails for a value without a local reading,
-    // or when the platform conversion fails; the code is then in error.
-    std::optional<FILETIME> ToFileTime(DWORD& error) const;
+    // The file time of this moment's own instant, by the conversion of fs. Fails for a value
+    // without a local reading, or when that conversion fails; the code is then in error.
+    std::optional<FILETIME> ToFileTime(IFileSystem& fs, DWORD& error) const;
 
     constexpr std::int32_t GetTime() const { return m_time; }
     friend constexpr bool operator==(CTimeValue, CTimeValue) = default;
@@ -56,12 +57,5 @@ CTimeValue MakeStampMoment(const std::optional<SYSTEMTIME>& day, const std::opti
 
 // The fields of a moment's local reading; none for a value without one.
 std::optional<SYSTEMTIME> LocalSystemTime(CTimeValue value);
-
-// Data exchange between a picker and a value: save = true reads the picker into the value.
-void ExchangePickerTime(IDateTimePicker& picker, CTimeValue& timeValue, bool save);
-
-// The same for the fields a picker shows: save = true reads them, none where the picker says
-// they name no day or no time of day; a picker that holds no value leaves them as they are.
-void ExchangePickerFields(IDateTimePicker& picker, std::optional<SYSTEMTIME>& fields, bool save);
 
 }  // namespace chronak

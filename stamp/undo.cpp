@@ -8,8 +8,6 @@
 #include "res/string_table.h"
 #include "stamp/file_status.h"
 #include "stamp/moment_text.h"
-#include "ui/message_box.h"
-#include "ui/progress.h"
 
 namespace chronak {
 
@@ -48,51 +46,53 @@ std::string RunNotRecordedNowText()
                              : ResText(IDS_RUN_NOT_RECORDED_UNTRUSTED, {ShownPath(untrusted)});
 }
 
-UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
+UndoTally RestoreRun(IFileSystem& fs, JournalReader& reader, std::uint64_t lines, IRunObserver& observer)
 {
-    IFileSystem& fs = FileSystem();
     UndoTally tally;
     std::uint64_t reached = 0;
     std::uint64_t lineInHand = 0;
     std::string folder;
-    try {
-        RunProgress progress(ProgressWindow(), RunClock(), ProgressKind::Restoring);
-        const bool whole = reader.ForEachLineBackwards([&](const FileRecord& record, std::uint64_t line) {
-            lineInHand = line;
-            ++reached;
-            switch (fs.RestoreSavedTimes(record)) {
-            case RestoreOutcome::Restored: ++tally.restored; break;
-            // A file the run reached twice, or whose stamp failed after its line was written:
-            // nothing was taken back, so nothing is counted.
-            case RestoreOutcome::AsBefore: break;
-            case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
-            case RestoreOutcome::OtherFile: ++tally.otherFile; break;
-            // The file may be behind it still, and back once the folder is renamed back.
-            case RestoreOutcome::LinkOnTheWay:
-                ++tally.otherFile;
-                tally.toRetry.push_back(line);
-                break;
-            case RestoreOutcome::Failed: CountFailure(tally, line); break;
-            }
-            if (std::string inHand = FolderOf(record.path); inHand != folder) {
-                folder = std::move(inHand);
-                progress.FolderEntered(folder);
-            }
-            // Files given back count; the window is redrawn and asked for "Abbrechen" either way.
-            if (tally.restored > progress.FilesStamped()) {
-                progress.FileStamped(record.path);
-            } else {
-                progress.FilePassedOver();
-            }
-            return true;
-        });
-        if (!whole) {
-            tally.cutShort = true;
-            tally.notReachedBefore = reached == 0 ? UINT64_MAX : lineInHand;
+    bool stopped = false;
+    const auto stop = [&] { return stopped = stopped || observer.StopRequested(tally.restored); };
+    const bool whole = reader.ForEachLineBackwards([&](const FileRecord& record, std::uint64_t line) {
+        lineInHand = line;
+        ++reached;
+        const std::size_t restoredBefore = tally.restored;
+        switch (fs.RestoreSavedTimes(record)) {
+        case RestoreOutcome::Restored: ++tally.restored; break;
+        // A file the run reached twice, or whose stamp failed after its line was written:
+        // nothing was taken back, so nothing is counted.
+        case RestoreOutcome::AsBefore: break;
+        case RestoreOutcome::ChangedSince: ++tally.changedSince; break;
+        case RestoreOutcome::OtherFile: ++tally.otherFile; break;
+        // The file may be behind it still, and back once the folder is renamed back.
+        case RestoreOutcome::LinkOnTheWay:
+            ++tally.otherFile;
+            tally.toRetry.push_back(line);
+            break;
+        case RestoreOutcome::Failed: CountFailure(tally, line); break;
         }
-    } catch (const RunCancelled&) {
+        if (std::string inHand = FolderOf(record.path); inHand != folder) {
+            folder = std::move(inHand);
+            observer.FolderEntered(folder);
+            if (stop()) {
+                return false;
+            }
+        }
+        // Files given back count; the observer is asked whether to stop either way.
+        if (tally.restored > restoredBefore) {
+            stopped = !observer.FileStamped(record.path);
+        } else {
+            observer.FilePassedOver(record.path);
+        }
+        return !stop();
+    });
+    if (stopped) {
         tally.cutShort = true;
         tally.notReachedBefore = lineInHand;
+    } else if (!whole) {
+        tally.cutShort = true;
+        tally.notReachedBefore = reached == 0 ? UINT64_MAX : lineInHand;
     }
     if (tally.cutShort) {
         tally.notReached = lines - std::min(lines, reached);
@@ -101,7 +101,6 @@ UndoTally RestoreRun(JournalReader& reader, std::uint64_t lines)
     return tally;
 }
 
-// Which run: when it ran, what it set, how many files; and which times, where not all three.
 std::string RunDescription(const RunHistory::Journal& journal)
 {
     const JournalHeader& header = journal.header;
@@ -153,59 +152,83 @@ std::string UndoReport(const UndoTally& tally)
     return text;
 }
 
-UndoResult UndoLastRun(UndoConfirmation confirmation)
+UndoOutcome TakeBack(IFileSystem& fs, IRunObserver& observer,
+                     const std::function<bool(const RunHistory::Journal&)>& confirm)
 {
+    UndoOutcome outcome;
+    outcome.result = UndoResult::NotPossible;
     RunHistory& history = History();
     if (const std::string untrusted = history.UntrustedFolder(); !untrusted.empty()) {
         history.TakeUnrecordedRun();  // that run was told why at its end
-        AppMessageBox(ResText(IDS_UNDO_UNTRUSTED, {ShownPath(untrusted)}), MB_OK | MB_ICONSTOP);
-        return UndoResult::NotPossible;
+        outcome.refusal = UndoRefusal::UntrustedFolder;
+        outcome.place = untrusted;
+        return outcome;
     }
-    // Held until the report is closed: the question and the restoring are one undo's.
+    // Held until the outcome is told: the question and the restoring are one undo's.
     StateFileState locked = StateFileState::Failed;
-    const auto lock = history.LockForUndo(locked);
+    outcome.lock = history.LockForUndo(locked);
     if (locked == StateFileState::InUse) {
-        AppMessageBox(ResText(IDS_UNDO_ALREADY_GOING), MB_OK | MB_ICONEXCLAMATION);
-        return UndoResult::NotPossible;
+        outcome.refusal = UndoRefusal::AnotherUndo;
+        return outcome;
     }
     if (history.TakeUnrecordedRun()) {
         // Told once: a journal that run left behind as incomplete is not told of again.
         if (const auto last = history.LastRun(); last && last->state == RunHistory::Journal::State::Incomplete) {
             history.SetAside(*last);
         }
-        AppMessageBox(ResText(IDS_RUN_NOT_RECORDED), MB_OK | MB_ICONEXCLAMATION);
-        return UndoResult::NotPossible;
+        outcome.refusal = UndoRefusal::NotRecorded;
+        return outcome;
     }
     const auto last = history.LastRun();
     if (!last) {
-        AppMessageBox(ResText(IDS_NOTHING_TO_UNDO), MB_OK | MB_ICONINFORMATION);
-        return UndoResult::NothingToUndo;
+        outcome.result = UndoResult::NothingToUndo;
+        return outcome;
     }
     switch (last->state) {
     case RunHistory::Journal::State::Readable: break;
     case RunHistory::Journal::State::Incomplete:
         history.SetAside(*last);
-        AppMessageBox(ResText(IDS_RUN_NOT_RECORDED), MB_OK | MB_ICONEXCLAMATION);
-        return UndoResult::NotPossible;
+        outcome.refusal = UndoRefusal::NotRecorded;
+        return outcome;
     case RunHistory::Journal::State::Running:
-        AppMessageBox(ResText(IDS_RUN_STILL_GOING), MB_OK | MB_ICONEXCLAMATION);
-        return UndoResult::NotPossible;
+        outcome.refusal = UndoRefusal::StillGoing;
+        return outcome;
     case RunHistory::Journal::State::Unreadable:
         history.SetAsideAsUnreadable(*last);
-        AppMessageBox(UnreadableJournalText(last->file), MB_OK | MB_ICONSTOP);
-        return UndoResult::NotPossible;
+        outcome.refusal = UndoRefusal::Unreadable;
+        outcome.place = last->file;
+        return outcome;
     }
-    if (confirmation == UndoConfirmation::Ask &&
-        AppMessageBox(UndoQuestion(*last), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        return UndoResult::Declined;
+    outcome.run = RunDescription(*last);
+    if (!confirm(*last)) {
+        outcome.result = UndoResult::Declined;
+        return outcome;
     }
-    const std::string named = confirmation == UndoConfirmation::Given ? RunDescription(*last) + "\n\n" : "";
-    // The journal the question was asked of, still open: no other file taken for it meanwhile.
+    observer.QuestionAnswered();
+    // The journal the confirmation was given for, still open: no other file taken for it meanwhile.
     JournalReader& reader = *last->reader;
-    const UndoTally tally = RestoreRun(reader, last->lines);
-    history.Done(*last, reader, tally.cutShort ? tally.notReachedBefore : 0, tally.toRetry);
-    AppMessageBox(named + UndoReport(tally), MB_OK | MB_ICONINFORMATION);
-    return UndoResult::TakenBack;
+    outcome.tally = RestoreRun(fs, reader, last->lines, observer);
+    history.Done(*last, reader, outcome.tally.cutShort ? outcome.tally.notReachedBefore : 0, outcome.tally.toRetry);
+    outcome.result = UndoResult::TakenBack;
+    return outcome;
+}
+
+std::string UndoOutcomeText(const UndoOutcome& outcome, bool namingTheRun)
+{
+    switch (outcome.result) {
+    case UndoResult::TakenBack: return (namingTheRun ? outcome.run + "\n\n" : "") + UndoReport(outcome.tally);
+    case UndoResult::Declined: return {};
+    case UndoResult::NothingToUndo: return ResText(IDS_NOTHING_TO_UNDO);
+    case UndoResult::NotPossible: break;
+    }
+    switch (outcome.refusal.value_or(UndoRefusal::NotRecorded)) {
+    case UndoRefusal::UntrustedFolder: return ResText(IDS_UNDO_UNTRUSTED, {ShownPath(outcome.place)});
+    case UndoRefusal::AnotherUndo: return ResText(IDS_UNDO_ALREADY_GOING);
+    case UndoRefusal::NotRecorded: return ResText(IDS_RUN_NOT_RECORDED);
+    case UndoRefusal::StillGoing: return ResText(IDS_RUN_STILL_GOING);
+    case UndoRefusal::Unreadable: return UnreadableJournalText(outcome.place);
+    }
+    return {};
 }
 
 }  // namespace chronak

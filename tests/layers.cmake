@@ -6,9 +6,10 @@ set(layers
   "chronak_platform_testing platform/testing/faulty_file_system.h chronak_platform_api"
   "chronak_platform_exiv2 platform/exiv2/photo_file_bytes.h chronak_platform_api"
   "chronak_ui ui/message_box.h chronak_platform_api chronak_res"
-  "chronak_stamp stamp/commands.h chronak_platform_api chronak_ui chronak_res"
+  "chronak_stamp stamp/run.h chronak_platform_api chronak_res"
+  "chronak_commands commands/commands.h chronak_stamp chronak_ui"
   "chronak_hyperlink hyperlink/link_launcher.h chronak_platform_api chronak_ui"
-  "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_stamp")
+  "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_commands")
 if(WIN32)
   list(APPEND layers
     "chronak_platform_win32 platform/win32/wide_text.h chronak_platform_api chronak_platform_exiv2"

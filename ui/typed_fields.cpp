@@ -10,16 +10,6 @@ int YearFromTwoDigits(int lastDigits, int twoDigitYearMax)
     return twoDigitYearMax - (twoDigitYearMax % 100 - lastDigits % 100 + 100) % 100;
 }
 
-bool IsCalendarDay(int year, int month, int day)
-{
-    return year >= 1 && year <= 9999 && day >= 1 && day <= static_cast<int>(DaysInMonth(static_cast<unsigned>(year), static_cast<unsigned>(month)));
-}
-
-bool IsTimeOfDay(int hour, int minute, int second)
-{
-    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-}
-
 namespace {
 
 // 0 = Sunday, as SYSTEMTIME counts.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/api/file_time.h"
+#include "platform/api/calendar.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
@@ -19,10 +19,6 @@ inline constexpr int kTwoDigitYearMax = 2029;
 
 // The year of the hundred that end with twoDigitYearMax whose last two digits these are.
 int YearFromTwoDigits(int lastDigits, int twoDigitYearMax = kTwoDigitYearMax);
-
-// True when the fields name a day of the Gregorian calendar, years 1 to 9999.
-bool IsCalendarDay(int year, int month, int day);
-bool IsTimeOfDay(int hour, int minute, int second);
 
 enum class FieldKind { Day, Month, Year, Hour, Minute, Second };
 

@@ -23,7 +23,7 @@
 #include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "ui/front_end.h"
 #include "ui/stamp_app.h"
 

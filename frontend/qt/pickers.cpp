@@ -101,7 +101,7 @@ void CPickerEdit::ShowCalendar()
     // The page of the day shown; a day the month lacks opens the month at its last day.
     const SYSTEMTIME& shown = m_fields.Fields();
     const int month = std::clamp<int>(shown.wMonth, 1, 12);
-    m_dropDown->Open(QDate(shown.wYear, month, std::clamp<int>(shown.wDay, 1, static_cast<int>(DaysInMonth(shown.wYear, static_cast<unsigned>(month))))));
+    m_dropDown->Open(QDate(shown.wYear, month, std::clamp<int>(shown.wDay, 1, DaysInMonth(shown.wYear, month))));
     update();
 }
 

@@ -117,8 +117,7 @@ DroppedPaths LocalPaths(const QMimeData& data)
     return dropped;
 }
 
-CStampDlg::CStampDlg(QWidget* parent)
-    : QDialog(parent)
+CStampDlg::CStampDlg(QWidget* parent, const CommandContext& context) : QDialog(parent), m_model(context)
 {
     for (const int size : {16, 32, 48, 128}) {
         m_icon.addFile(QStringLiteral(":/chronak/chronak-%1.png").arg(size), QSize(size, size));

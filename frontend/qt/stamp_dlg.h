@@ -27,7 +27,8 @@ namespace chronak::qt {
 
 class CStampDlg : public QDialog {
 public:
-    explicit CStampDlg(QWidget* parent = nullptr);
+    // context: what its commands work with, the platform's own unless given.
+    explicit CStampDlg(QWidget* parent = nullptr, const CommandContext& context = {});
     ~CStampDlg() override;
 
     // Creates the controls from the template, initialises and centres the dialog (not shown).

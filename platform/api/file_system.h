@@ -1,6 +1,6 @@
 // The file-system and time operations that stamping and the walk need, named after the
-// Windows calls they stand for. The logic reaches them through FileSystem() so that a test
-// can put a wrapper in between and make any single step fail.
+// Windows calls they stand for. Each run is handed the implementation it works with, so that a
+// test can hand it a wrapper and make any single step fail.
 #pragma once
 
 #include <cstdint>
@@ -236,15 +236,6 @@ public:
 
 // The platform's own implementation (chosen by the build).
 IFileSystem& DefaultFileSystem();
-
-// Installs another implementation for the lifetime of this object.
-using ScopedFileSystem = ScopedReplacement<IFileSystem, DefaultFileSystem>;
-
-// The operations in force; the platform's own unless a test installed another.
-inline IFileSystem& FileSystem()
-{
-    return ScopedFileSystem::Current();
-}
 
 // The error code of the operation that failed last on this thread.
 DWORD GetLastError();

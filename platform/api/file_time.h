@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/api/calendar.h"
 #include "platform/api/win_types.h"
 
 namespace chronak {
@@ -90,17 +91,6 @@ constexpr SYSTEMTIME UtcFieldsFromUnix(std::int64_t seconds)
 static_assert(UtcFieldsFromUnix(1055766615).wHour == 12 && UtcFieldsFromUnix(1055766615).wDay == 16 &&
               UtcFieldsFromUnix(1055766615).wDayOfWeek == 1);
 static_assert(UtcFieldsFromUnix(2147483647).wYear == 2038 && UtcFieldsFromUnix(0).wDayOfWeek == 4);
-
-// The days of a month of the Gregorian calendar; 0 for a month that is none.
-constexpr unsigned DaysInMonth(unsigned year, unsigned month)
-{
-    constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) {
-        return 0;
-    }
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
 
 // SystemTimeToFileTime: false for fields outside the calendar or outside 1601..30827.
 constexpr bool CalendarToFileTime(const SYSTEMTIME& st, FILETIME& fileTime)

@@ -20,7 +20,7 @@
 #include "platform/api/file_system.h"
 #include "platform/api/win_errors.h"
 #include "platform/testing/faulty_file_system.h"
-#include "stamp/advanced_commands.h"
+#include "stamp/target_rule.h"
 #include "stamp/run_history.h"
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
@@ -288,11 +288,12 @@ TEST(CliProgress, CountsInGermanNumbers)
     EXPECT_EQ(err.str(), "\rchronak-stamp: 12.345 Dateien gestempelt ...\x1b[K");
 }
 
-int RunWith(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+int RunWith(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+            IFileSystem& fs = DefaultFileSystem())
 {
     std::ostringstream outStream;
     std::ostringstream errStream;
-    const int code = Run(arguments, {outStream, errStream, false});
+    const int code = Run(arguments, {outStream, errStream, false}, fs);
     out = outStream.str();
     err = errStream.str();
     return code;
@@ -408,7 +409,7 @@ TEST(CliRun, ReportsTheFileErrorInTheDialogsWords)
     EXPECT_EQ(RunWith({"-m", "@" + std::to_string(kJune), dir / "a", dir / "locked", dir / "c"}, out, err),
               kExitFileError);
     EXPECT_EQ(err, "chronak-stamp: Zugriff auf eine unbenannte Datei wurde verwehrt.\n"
-                   "chronak-stamp: Datei: " + dir / "locked" + "\n");
+                   "chronak-stamp: " + dir / "locked" + "\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "locked").st_mtime, lockedBefore);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, cBefore);
@@ -425,15 +426,14 @@ TEST(CliRun, VerboseNamesOnlyTheFilesWhoseTimesWereSet)
     // The second file opens for its times, but setting them fails; its handle still closes.
     faults::FaultyFileSystem faulty;
     faulty.FailAt(faults::FsOp::SetTimes, 2, ERROR_SHARING_VIOLATION);
-    const ScopedFileSystem scope(faulty);
     std::string out;
     std::string err;
-    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kJune), dir / "a", dir / "b", dir / "c"}, out, err),
+    EXPECT_EQ(RunWith({"-v", "-m", "@" + std::to_string(kJune), dir / "a", dir / "b", dir / "c"}, out, err, faulty),
               kExitFileError);
     EXPECT_EQ(out, dir / "a" + "\n");
     EXPECT_EQ(err, "chronak-stamp: Eine Zugriffsverletzung ist während des Zugriffs auf eine unbenannte Datei "
                    "aufgetreten.\n"
-                   "chronak-stamp: Datei: " + dir / "b" + "\n");
+                   "chronak-stamp: " + dir / "b" + "\n");
     EXPECT_EQ(faulty.Calls(faults::FsOp::SetTimes), 2u);
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "b").st_mtime, bBefore);
@@ -489,11 +489,11 @@ TEST(CliRun, ALongUndoShowsItsProgressOnATerminal)
     std::string out;
     std::string err;
     ASSERT_EQ(RunWith(arguments, out, err), kExitSuccess) << err;
-    const test::SteppingClock clock(std::chrono::milliseconds(10));
+    test::SteppingClock clock(std::chrono::milliseconds(10));
     std::ostringstream outStream;
     std::ostringstream errStream;
     const std::vector<std::string> undo{"--undo"};
-    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}), kExitSuccess);
+    ASSERT_EQ(cli::Run(undo, {outStream, errStream, true}, DefaultFileSystem(), clock), kExitSuccess);
     EXPECT_NE(errStream.str().find("\rchronak-stamp: Bisher zurückgesetzt: "), std::string::npos) << errStream.str();
     EXPECT_TRUE(errStream.str().ends_with("\r\x1b[K")) << errStream.str();
     EXPECT_NE(outStream.str().find("chronak-stamp: 200 Dateien haben ihre früheren Zeiten zurückerhalten."),
@@ -534,9 +534,10 @@ TEST(CliRun, RefusesAReferenceThatCannotBeReadWithTheDialogsText)
     ModeRequest request;
     request.mode = TargetKind::Reference;
     request.referencePath = dir / "missing";
-    const MadeRule made = MakeTargetRule(request, request.referencePath);
+    const MadeRule made = MakeTargetRule(DefaultFileSystem(), request, request.referencePath);
     EXPECT_EQ(made.rule, nullptr);
     EXPECT_EQ(made.refusal, refusal(dir / "missing"));
+    EXPECT_FALSE(made.momentOutOfRange);
     for (const std::string& reference : {dir / "missing", dir / "dangling"}) {
         std::string out;
         std::string err;
@@ -752,7 +753,7 @@ TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
     EXPECT_EQ(err, "chronak-stamp: Die Zeiten konnten für eine unbenannte Datei nicht gesetzt werden: Sie lägen "
                    "außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben "
                    "unverändert.\n"
-                   "chronak-stamp: Datei: " + dir / "late" + "\n");
+                   "chronak-stamp: " + dir / "late" + "\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000 + 7200);
     EXPECT_EQ(test::LStat(dir / "late").st_mtime, 2147480000);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, 1000000000);
@@ -856,7 +857,7 @@ TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
             EXPECT_NE(err.find("Sie lägen außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC)."),
                       std::string::npos)
                 << err;
-            EXPECT_TRUE(err.ends_with("chronak-stamp: Datei: " + file + "\n")) << err;
+            EXPECT_TRUE(err.ends_with("chronak-stamp: " + file + "\n")) << err;
             EXPECT_EQ(after.st_atim.tv_sec, c.access);
             EXPECT_EQ(after.st_atim.tv_nsec, 11);
             EXPECT_EQ(after.st_mtim.tv_sec, c.write);

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "stamp/commands.h"
-#include "stamp/undo.h"
+#include "commands/commands.h"
+#include "commands/undo_command.h"
+#include "stamp/moment_text.h"
 #include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"

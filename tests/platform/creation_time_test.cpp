@@ -59,7 +59,7 @@ std::int64_t BirthOrWriteTime(const std::string& path)
 std::int64_t StatusCreationTime(const std::string& path)
 {
     FileStatus status;
-    EXPECT_TRUE(ReadFileStatus(path, status)) << path;
+    EXPECT_TRUE(ReadFileStatus(DefaultFileSystem(), path, status)) << path;
     return status.m_ctime.GetTime();
 }
 
@@ -94,7 +94,7 @@ TEST_F(CreationTimeTest, StampRecordsTheMomentWhereSambaReadsItAndStatusReadsItB
     EXPECT_NE(StatusCreationTime(path), kMoment);
     const auto birth = BirthTime(path);
 
-    StampFile(path, CTimeValue(kMoment));
+    StampFile({}, path, CTimeValue(kMoment));
 
     EXPECT_EQ(test::DosAttribOf(path), posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
     EXPECT_EQ(StatusCreationTime(path), kMoment);
@@ -106,7 +106,7 @@ TEST_F(CreationTimeTest, AValueSambaWroteKeepsEverythingButTheCreateTime)
 {
     const std::string path = MakeFile("hidden.txt");
     SetDosAttrib(path, SambaValue());
-    StampFile(path, CTimeValue(kMoment));
+    StampFile({}, path, CTimeValue(kMoment));
     EXPECT_EQ(test::DosAttribOf(path), SambaValueWithCreateTime(NtTime(kMoment)));
     EXPECT_EQ(StatusCreationTime(path), kMoment);
 }
@@ -125,7 +125,7 @@ TEST_F(CreationTimeTest, AValueNotUnderstoodIsLeftAloneAndTheStampStillSucceeds)
         SCOPED_TRACE(c.what);
         const std::string path = MakeFile(std::string("foreign ") + c.what);
         SetDosAttrib(path, c.value);
-        StampFile(path, CTimeValue(kMoment));
+        StampFile({}, path, CTimeValue(kMoment));
         EXPECT_EQ(test::DosAttribOf(path), c.value);
         EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
         EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
@@ -173,7 +173,7 @@ TEST_F(CreationTimeTest, ALinkIsStampedAsItselfAndItsTargetKeepsItsValue)
     const std::string target = MakeFile("target");
     SetDosAttrib(target, SambaValue());
     ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
-    StampFile(dir / "link", CTimeValue(kMoment));
+    StampFile({}, dir / "link", CTimeValue(kMoment));
     EXPECT_EQ(test::LStat(dir / "link").st_mtim.tv_sec, kMoment);
     EXPECT_EQ(test::DosAttribOf(target), SambaValue());
     EXPECT_EQ(test::LStat(target).st_mtim.tv_sec, kOld);
@@ -245,7 +245,7 @@ TEST_F(CreationTimeTest, AFileSystemWithoutUserAttributesKeepsItsCreationTimeAnd
                     SetDosAttrib(path, SambaValue());
                 }
                 const ScopedXattrFailure failure(call, error);
-                EXPECT_NO_THROW(StampFile(path, CTimeValue(kMoment)));
+                EXPECT_NO_THROW(StampFile({}, path, CTimeValue(kMoment)));
                 EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
                 EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
                 ::unlink(path.c_str());
@@ -283,9 +283,9 @@ TEST_F(CreationTimeTest, AnyOtherFailureOfTheAttributeWriteRaisesItsFileError)
                     FileStatus status;
                     status.m_ctime = status.m_atime = status.m_mtime = CTimeValue(kMoment);
                     status.m_attribute = 0x20;
-                    WriteFileStatus(path, status);
+                    WriteFileStatus(DefaultFileSystem(), path, status);
                 } else {
-                    StampFile(path, CTimeValue(kMoment));
+                    StampFile({}, path, CTimeValue(kMoment));
                 }
                 ADD_FAILURE() << "no file error for errno " << c.error;
             } catch (const CFileException& e) {
@@ -317,7 +317,7 @@ TEST_F(CreationTimeTest, NoRoomForTheAttributeKeepsTheCreationTimeAndTheStampSuc
             }
             {
                 const ScopedXattrFailure failure(ScopedXattrFailure::Call::Set, error);
-                EXPECT_NO_THROW(StampFile(path, CTimeValue(kMoment)));
+                EXPECT_NO_THROW(StampFile({}, path, CTimeValue(kMoment)));
             }
             EXPECT_EQ(test::LStat(path).st_mtim.tv_sec, kMoment);
             EXPECT_EQ(test::LStat(path).st_atim.tv_sec, kMoment);
@@ -374,7 +374,7 @@ TEST_F(CreationTimeTest, AStampCostsTheStatusReadAndAtMostOneWrite)
             {
                 const test::FolderListing listing(dir.path());
                 const CountedXattr counted;
-                StampFile(path, CTimeValue(kMoment), throughListing ? listing.handle() : nullptr);
+                StampFile({}, path, CTimeValue(kMoment), throughListing ? listing.handle() : nullptr);
                 EXPECT_EQ(counted.byPath, 1) << c.name;
                 EXPECT_EQ(counted.reads, c.reads) << c.name;
                 EXPECT_EQ(counted.writes, c.writes) << c.name;
@@ -402,9 +402,9 @@ TEST_F(CreationTimeTest, ThroughAListingTheValueIsThatOfTheFileInTheListedFolder
     ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "sub").c_str()), 0);
 
     FileStatus status;
-    ASSERT_TRUE(ReadFileStatus(dir / "sub/file", status, listing.handle()));
+    ASSERT_TRUE(ReadFileStatus(DefaultFileSystem(), dir / "sub/file", status, listing.handle()));
     EXPECT_EQ(status.m_ctime.GetTime(), kOld);
-    StampFile(dir / "sub/file", CTimeValue(kMoment), listing.handle());
+    StampFile({}, dir / "sub/file", CTimeValue(kMoment), listing.handle());
     EXPECT_EQ(test::DosAttribOf(dir / "moved/file"),
               posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(kMoment)));
     EXPECT_EQ(test::LStat(dir / "moved/file").st_mtim.tv_sec, kMoment);
@@ -429,10 +429,10 @@ TEST_F(CreationTimeTest, AValueStoredBetweenOurReadAndOurWriteIsNotOverwritten)
         SambaFirst contested;
         const std::string path = MakeFile("contested");
         if (statusRead) {
-            StampFile(path, CTimeValue(kMoment));
+            StampFile({}, path, CTimeValue(kMoment));
         } else {
             // Without a status read just before, the value is looked for through the handle.
-            WriteFileStatus(path, [&] {
+            WriteFileStatus(DefaultFileSystem(), path, [&] {
                 FileStatus status;
                 status.m_ctime = status.m_atime = status.m_mtime = CTimeValue(kMoment);
                 status.m_attribute = 0x20;

@@ -39,7 +39,6 @@ TEST(PosixOpenForTimes, AnEntryReplacedAfterItWasLookedAtIsLeftToWhoeverReplaced
         {"now a link", [](const std::string& p) { ASSERT_EQ(symlink("target", p.c_str()), 0); }},
     };
     PosixFileSystem fs;
-    const ScopedFileSystem scope(fs);
     for (const bool throughListing : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (throughListing ? ", looked at through the listing" : ", by path"));
@@ -99,7 +98,6 @@ TEST(PosixOpenForTimes, WhatTheAttributeLookupSawCountsOnlyForItsOwnEntry)
     test::WriteFile(dir / "writable", "x", 0644);
     test::WriteFile(dir / "locked", "x", 0444);
     PosixFileSystem fs;
-    const ScopedFileSystem scope(fs);
     EntryMemo memo;
 
     // Another path is looked up afresh.

@@ -256,7 +256,6 @@ protected:
     test::TempDir dir;
     test::TempDir outside;
     PosixFileSystem fs;
-    ScopedFileSystem scope{fs};
 
     void SetUp() override
     {

@@ -32,7 +32,7 @@ TEST(RestoreDecision, AFolderARecordNamesIsLeftByItsTimesAndRefusedOnlyWhereThey
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     SetTimes(folder, kBefore, 5, kBefore, 5);
     FileRecord record;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, folder, EntryMemo{}, record)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, folder, EntryMemo{}, record)) << GetLastError();
     record.written = {{kRunsMoment, 0}, {kRunsMoment, 0}};
 
     const struct {
@@ -49,7 +49,7 @@ TEST(RestoreDecision, AFolderARecordNamesIsLeftByItsTimesAndRefusedOnlyWhereThey
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetTimes(folder, c.now, c.nanos, c.now, c.nanos);
-        EXPECT_EQ(FileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
+        EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
         if (c.error != 0) {
             EXPECT_EQ(GetLastError(), c.error);
         }
@@ -72,27 +72,27 @@ TEST(RestoreDecision, ACreationTimeTheRunWroteAsTheLastWriteTimeIsTakenBackAndAn
     }
     ::removexattr(file.c_str(), "user.probe");
     FileRecord record;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
     ASSERT_FALSE(record.previous.creationRecord);
     record.chosen = {true, false, false};
     record.written = {record.previous.lastAccess, record.previous.lastWrite};
 
     // The stamp's own write of the run's creation time, and then another program's value.
-    const HANDLE stamp = FileSystem().OpenForTimes(nullptr, file, EntryMemo{});
+    const HANDLE stamp = DefaultFileSystem().OpenForTimes(nullptr, file, EntryMemo{});
     ASSERT_NE(stamp, INVALID_HANDLE_VALUE) << GetLastError();
     const FILETIME runs = FileTimeFromUnix(kRunsMoment, 0);
-    ASSERT_TRUE(FileSystem().SetTimes(stamp, &runs, nullptr, nullptr)) << GetLastError();
-    FileSystem().CloseHandle(stamp);
+    ASSERT_TRUE(DefaultFileSystem().SetTimes(stamp, &runs, nullptr, nullptr)) << GetLastError();
+    DefaultFileSystem().CloseHandle(stamp);
     const std::optional<std::string> runsValue = DosAttribOf(file);
     ASSERT_TRUE(runsValue);
 
     const std::string other(runsValue->size(), '\x07');
     ASSERT_EQ(::setxattr(file.c_str(), "user.DOSATTRIB", other.data(), other.size(), 0), 0);
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(record), RestoreOutcome::ChangedSince) << GetLastError();
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), RestoreOutcome::ChangedSince) << GetLastError();
     EXPECT_EQ(DosAttribOf(file), other);
 
     ASSERT_EQ(::setxattr(file.c_str(), "user.DOSATTRIB", runsValue->data(), runsValue->size(), 0), 0);
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(record), RestoreOutcome::Restored) << GetLastError();
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), RestoreOutcome::Restored) << GetLastError();
     EXPECT_FALSE(DosAttribOf(file));
     EXPECT_EQ(LStat(file).st_mtim.tv_sec, kRunsMoment);
 }

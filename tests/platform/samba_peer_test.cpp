@@ -295,10 +295,10 @@ TEST_F(SambaPeerTest, AWindowsClientSeesTheStampedCreationTime)
     const auto stored = posix::DecodeDosAttrib(std::string_view(value, static_cast<std::size_t>(length)));
     ASSERT_TRUE(stored && stored->hasCreateTime);
     FileStatus status;
-    ASSERT_TRUE(ReadFileStatus(path, status));
+    ASSERT_TRUE(ReadFileStatus(DefaultFileSystem(), path, status));
     EXPECT_EQ(status.m_ctime.GetTime(), static_cast<std::int64_t>(stored->createTime / 10000000) - 11644473600);
 
-    StampFile(path, CTimeValue(kMoment));
+    StampFile({}, path, CTimeValue(kMoment));
 
     const std::string after = AllInfo("report.txt");
     EXPECT_EQ(ShownTime(after, "create_time"), kMoment) << after;
@@ -341,7 +341,7 @@ TEST_F(SambaPeerTest, AFileMadeHiddenThroughTheShareStaysHidden)
     ASSERT_TRUE(hidden);
     ASSERT_EQ(*hidden & 0x02, 0x02u) << "Samba did not make the file hidden";
 
-    StampFile(path, CTimeValue(kMoment));
+    StampFile({}, path, CTimeValue(kMoment));
 
     const std::string after = AllInfo("secret.txt");
     EXPECT_EQ(ShownAttributes(after), hidden) << after;

@@ -1,5 +1,5 @@
 // The two commands end to end without any toolkit: scripted dialogs and answers, real files.
-#include "stamp/commands.h"
+#include "commands/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "stamp/moment_text.h"
 #include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/system_time.h"
@@ -131,6 +134,34 @@ TEST_F(CommandTest, TheFirstFailingFileEndsTheRunAndNothingAfterItIsTouched)
     EXPECT_EQ(WriteTime(a), kJune);
     EXPECT_EQ(WriteTime(locked), kOld);
     EXPECT_EQ(WriteTime(c), kOld);
+}
+
+// A file that cannot be stamped reads the same in chronak-stamp as in the dialog's box: the file
+// error's text, and below it the file it was raised for, each line of the program's own.
+TEST_F(CommandTest, AFailureReadsTheSameInTheDialogAndInChronakStamp)
+{
+    if (::access(CHRONAK_STAMP_EXECUTABLE, X_OK) != 0) {
+        GTEST_SKIP() << CHRONAK_STAMP_EXECUTABLE << " cannot be started by this user";
+    }
+    const std::string locked = MakeFile("schreibgeschützt.jpg", 0444);
+    files.paths = {locked};
+    ScriptedMessageBoxes boxes({IDYES});
+    RunCommand([&] { RunFilesCommand(JuneDate(), JuneTime()); }, true);
+    ASSERT_EQ(boxes.requests.size(), 2u);
+
+    TempDir state;
+    ChildEnvironment environment = ChildEnvironment().Set("XDG_STATE_HOME", state.path());
+    const std::string output = state / "output";
+    ASSERT_EQ(RunProcess({CHRONAK_STAMP_EXECUTABLE, "-m", "@" + std::to_string(kJune), locked}, output, environment),
+              1);
+    std::string told;
+    std::istringstream lines(ReadFile(output));
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_TRUE(line.starts_with("chronak-stamp: ")) << line;
+        told += (told.empty() ? "" : "\n") + line.substr(std::strlen("chronak-stamp: "));
+    }
+    EXPECT_EQ(told, boxes.requests[1].text);
+    EXPECT_EQ(WriteTime(locked), kOld);
 }
 
 TEST_F(CommandTest, CancelledDeclinedOrFailedTouchesNothingAndOnlyAFailureIsNamed)

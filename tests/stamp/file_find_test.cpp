@@ -55,7 +55,7 @@ TEST(FileFind, GivesEveryEntryOnceWithDotsFoldersAndFullPaths)
     };
     for (const std::string& pattern : {dir / "*.*", dir.path() + "//*.*", dir / "sub/../*.*"}) {
         SCOPED_TRACE(pattern);
-        CFileFind finder;
+        CFileFind finder(DefaultFileSystem());
         ASSERT_TRUE(finder.FindFile(pattern));
         EXPECT_EQ(finder.GetRoot(), dir.path());
         EXPECT_EQ(ListAll(finder), expected);
@@ -65,7 +65,7 @@ TEST(FileFind, GivesEveryEntryOnceWithDotsFoldersAndFullPaths)
 
 TEST(FileFind, TheRootOfTheNamespaceGivesPathsWithOneSeparator)
 {
-    CFileFind finder;
+    CFileFind finder(DefaultFileSystem());
     ASSERT_TRUE(finder.FindFile("//*.*"));
     EXPECT_EQ(finder.GetRoot(), "/");
     for (const auto& [name, seen] : ListAll(finder)) {
@@ -88,7 +88,7 @@ TEST(FileFind, AFailedStartAnswersNoWithTheListingsErrorAndHoldsNothing)
         {dir.path() + "/" + std::string(5000, 'n') + "/*.*", ERROR_FILENAME_EXCED_RANGE},
     };
     for (const Case& c : cases) {
-        CFileFind finder;
+        CFileFind finder(DefaultFileSystem());
         SetLastError(0);
         EXPECT_FALSE(finder.FindFile(c.pattern));
         EXPECT_EQ(GetLastError(), c.code) << c.pattern.substr(0, 80);
@@ -100,8 +100,7 @@ TEST(FileFind, AFailedStartAnswersNoWithTheListingsErrorAndHoldsNothing)
     FaultyFileSystem fs;
     fs.FailAt(FsOp::FullPathName, 1, ERROR_FILENAME_EXCED_RANGE);
     {
-        ScopedFileSystem scope(fs);
-        CFileFind finder;
+        CFileFind finder(fs);
         EXPECT_FALSE(finder.FindFile(dir / "*.*"));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
         EXPECT_EQ(fs.Calls(FsOp::FindClose), 1u);
@@ -115,9 +114,8 @@ TEST(FileFind, ReleaseClosesTheListingAndANewStartReleasesTheOldOne)
     test::WriteFile(dir / "file", "x");
     const int descriptors = test::OpenDescriptorCount();
     FaultyFileSystem fs;
-    ScopedFileSystem scope(fs);
     {
-        CFileFind finder;
+        CFileFind finder(fs);
         ASSERT_TRUE(finder.FindFile(dir / "*.*"));
         EXPECT_EQ(test::OpenDescriptorCount(), descriptors + 1);
         ASSERT_TRUE(finder.FindFile(dir / "*.*"));

@@ -186,7 +186,7 @@ TEST_F(WalkTest, AtTheDescriptorLimitADeepFileIsStampedOrTheRunSaysWhy)
             ScriptedMessageBoxes answers({IDYES});
             int choice = 0;
             try {
-                StampFolder(dir.path(), CTimeValue(kJune), choice);
+                WalkFolder(dir.path(), choice);
             } catch (const CFileException& e) {
                 std::string message;
                 e.GetErrorMessage(message);

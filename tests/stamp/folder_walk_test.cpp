@@ -185,10 +185,7 @@ TEST_F(WalkTest, TheCommandEndsWithoutAFolderOrWithoutConsentAndElseStartsANewRu
         ScriptedFolderBrowser browser;
         browser.folder = c.browsed;
         int choice = 1;
-        {
-            ScopedFileSystem scope(fs);
-            RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
-        }
+        RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice, Context());
         EXPECT_EQ(browser.calls, 1);
         EXPECT_EQ(browser.title, ResText(IDS_FOLDER_BROWSER_TITLE));
         EXPECT_EQ(choice, c.choiceAfter);
@@ -215,13 +212,10 @@ TEST_F(WalkTest, ASecondCommandAfterNoAsksAgain)
     ScriptedFolderBrowser browser;
     browser.folder = dir.path();
     int choice = 0;
-    {
-        ScopedFileSystem scope(fs);
-        RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
-        EXPECT_EQ(choice, -1);
-        EXPECT_TRUE(IsUntouched(dir / "sub/b"));
-        RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice);
-    }
+    RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice, Context());
+    EXPECT_EQ(choice, -1);
+    EXPECT_TRUE(IsUntouched(dir / "sub/b"));
+    RunFolderCommand(CTimeValue(kJune), CTimeValue(kJune), choice, Context());
     EXPECT_EQ(answers.requests.size(), 4u);
     EXPECT_EQ(choice, 1);
     EXPECT_TRUE(IsStamped(dir / "sub/b"));
@@ -241,10 +235,8 @@ TEST_F(WalkTest, AFileThatVanishesBeforeItIsStampedIsPassedOverAndNotCounted)
     ScriptedMessageBoxes answers({}, true);
     int choice = 0;
     {
-        const ScopedFileSystem scope(fs);
         RunProgress progress(window, clock);
-        StampFolder(dir.path(), CTimeValue(kJune), choice, progress);
-        EXPECT_EQ(progress.FilesStamped(), 2u);
+        EXPECT_EQ(WalkFolder(dir.path(), choice, fs, progress).stamped, 2u);
     }
     EXPECT_TRUE(IsStamped(dir / "a"));
     EXPECT_TRUE(IsStamped(dir / "c"));

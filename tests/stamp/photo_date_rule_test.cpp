@@ -28,7 +28,7 @@ const char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
 PreciseTime CreationOf(const std::string& path)
 {
     FindData entry;
-    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    EXPECT_TRUE(DefaultFileSystem().FindEntry(nullptr, path, entry)) << path;
     return TimesOf(entry).creation;
 }
 
@@ -58,22 +58,10 @@ protected:
     }
 
     // A journaled run of the rule over a folder, its own files only, as the folder command runs.
-    RunProgress* RunOverFolder(StampPlan& plan, const std::string& folder, std::optional<CFileException>& failure)
+    static RunResult RunOverFolder(StampPlan& plan, const std::string& folder)
     {
-        RecordedRun run(plan.Header());
-        m_progress.emplace(NoProgressWindow());
-        int choice = -1;
-        try {
-            StampFolder(folder, plan, choice, *m_progress);
-        } catch (const CFileException& error) {
-            failure = error;
-        }
-        return &*m_progress;
+        return RunPlan(plan, {{folder, RunPath::Kind::Folder}});
     }
-
-
-private:
-    std::optional<RunProgress> m_progress;
 };
 
 // Each photo of a folder gets its recorded moment, as local time of the zone in force or at the
@@ -116,12 +104,12 @@ TEST_F(PhotoDateTest, EachPhotoGetsItsRecordedMomentAndTheOthersArePassedOver)
 
         const PhotoDateRule rule;
         StampPlan plan(rule, TimeChoice{});
-        std::optional<CFileException> failure;
-        const RunProgress* progress = RunOverFolder(plan, folder.path(), failure);
+        const RunResult run = RunOverFolder(plan, folder.path());
+        const std::optional<CFileException> failure = FileErrorOf(run);
         ASSERT_FALSE(failure) << failure->m_strFileName;
-        EXPECT_EQ(progress->FilesStamped(), 4u);
-        EXPECT_EQ(progress->FilesWithoutPhotoDate(), 6u);
-        EXPECT_FALSE(progress->Unreached().Any());
+        EXPECT_EQ(run.tally.stamped, 4u);
+        EXPECT_EQ(run.tally.withoutPhotoDate, 6u);
+        EXPECT_FALSE(run.tally.unreached.Any());
 
         const std::pair<const char*, std::int64_t> stamped[] = {{"local.jpg", zone.localOriginal},
                                                                 {"offset.jpg", 1563078605},
@@ -342,11 +330,11 @@ TEST_P(PhotoKindTest, EachKindGivesTheMomentItRecords)
 
     const PhotoDateRule rule;
     StampPlan plan(rule, TimeChoice{});
-    std::optional<CFileException> failure;
-    const RunProgress* progress = RunOverFolder(plan, folder.path(), failure);
+    const RunResult run = RunOverFolder(plan, folder.path());
+    const std::optional<CFileException> failure = FileErrorOf(run);
     ASSERT_FALSE(failure) << failure->m_strFileName;
-    EXPECT_EQ(progress->FilesWithoutPhotoDate(), 0u);
-    EXPECT_EQ(progress->FilesStamped(), 4u);
+    EXPECT_EQ(run.tally.withoutPhotoDate, 0u);
+    EXPECT_EQ(run.tally.stamped, 4u);
     for (const Variant& variant : variants) {
         const std::string path = folder / (std::string(variant.name) + "." + GetParam().extension);
         const PreciseTime moment{variant.instant, 0};
@@ -430,14 +418,12 @@ TEST(PhotoDateSeam, TheRuleAsksTheReaderInForceForEachFileThroughItsFolder)
     std::vector<std::pair<std::string, FileTimes>> shown;
     StampPlan preview(rule, TimeChoice{false, true, false},
                       [&shown](const std::string& path, const FileTimes& target) { shown.emplace_back(path, target); });
-    RunProgress progress(NoProgressWindow());
-    int choice = -1;
-    StampFolder(dir.path(), preview, choice, progress);
+    const RunResult run = RunPlan(preview, {{dir.path(), RunPath::Kind::Folder}});
 
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, dir / "good");
     EXPECT_EQ(shown[0].second.lastWrite, (PreciseTime{1563078605, 0}));
-    EXPECT_EQ(progress.FilesWithoutPhotoDate(), 2u);
+    EXPECT_EQ(run.tally.withoutPhotoDate, 2u);
     ASSERT_EQ(answers.asked.size(), 3u);
     for (const auto& [throughFolder, path] : answers.asked) {
         EXPECT_TRUE(throughFolder) << path;

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "stamp/commands.h"
+#include "commands/commands.h"
+#include "platform/api/file_system.h"
+#include "commands/run_progress.h"
+#include "stamp/run_texts.h"
 #include "stamp/folder_walk.h"
 #include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
@@ -97,10 +100,10 @@ TEST_F(ProgressTest, AbbrechenEndsTheRunAfterTheFileInHandAndOneBoxSaysHowManyWe
         if (c.folderCommand) {
             folders.folder = dir.path();
             int choice = 0;
-            RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+            RunCommand([&] { RunFolderCommand(Date(), Time(), choice, {DefaultFileSystem(), clock}); }, true);
         } else {
             files.paths.assign(paths.begin(), paths.begin() + 100);  // a choice lies in one folder
-            RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+            RunCommand([&] { RunFilesCommand(Date(), Time(), {DefaultFileSystem(), clock}); }, true);
         }
         EXPECT_EQ(Stamped(paths), static_cast<int>(c.cancelAfter));
         ASSERT_FALSE(boxes.requests.empty());
@@ -122,7 +125,7 @@ TEST_F(ProgressTest, AShortRunShowsNothingAndAsksNothingMore)
     folders.folder = dir.path();
     ScriptedMessageBoxes boxes({IDYES, IDYES}, true);
     int choice = 0;
-    RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+    RunCommand([&] { RunFolderCommand(Date(), Time(), choice, {DefaultFileSystem(), clock}); }, true);
     EXPECT_EQ(Stamped(paths), 100);
     EXPECT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(window.opens, 0);
@@ -142,7 +145,7 @@ TEST_F(ProgressTest, AFailureWhileTheWindowIsUpClosesItBeforeTheFileError)
             EXPECT_EQ(window.closes, 1);
         }
     };
-    RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+    RunCommand([&] { RunFilesCommand(Date(), Time(), {DefaultFileSystem(), clock}); }, true);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[1].text, "Zugriff auf eine unbenannte Datei wurde verwehrt.\n" + paths[1]);
     EXPECT_EQ(window.opens, 1);
@@ -165,7 +168,7 @@ TEST_F(ProgressTest, TimeSpentOnTheSubfolderQuestionIsNotRunTimeAndOpensNoWindow
         }
     };
     int choice = 0;
-    RunCommand([&] { RunFolderCommand(Date(), Time(), choice); }, true);
+    RunCommand([&] { RunFolderCommand(Date(), Time(), choice, {DefaultFileSystem(), clock}); }, true);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(Stamped(paths), 8);
     EXPECT_EQ(window.opens, 1);
@@ -188,7 +191,7 @@ TEST_F(ProgressTest, AChosenFileThatIsMissingIsPassedOverAndNotCountedAsStamped)
         }
     };
     ScriptedMessageBoxes boxes({IDYES});
-    RunCommand([&] { RunFilesCommand(Date(), Time()); }, true);
+    RunCommand([&] { RunFilesCommand(Date(), Time(), {DefaultFileSystem(), clock}); }, true);
     EXPECT_EQ(Stamped(paths), 1);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[1].text, "Abgebrochen: 1 Datei wurde gestempelt, alle übrigen blieben unverändert.");
@@ -203,28 +206,29 @@ TEST(RunProgressTest, OpensAfterHalfASecondOfRunRedrawsEveryFiftyAndAQuestionRes
     SteppingClock clock(milliseconds(1));  // one millisecond per report
     {
         RunProgress progress(window, clock);  // started at 1 ms: the window is due at 501 ms
-        progress.FolderEntered("/x");
+        RunTracker run(StampContext{}, progress);
+        run.FolderEntered("/x");
         for (int i = 0; i < 497; ++i) {
-            progress.FileStamped("file");
+            run.FileStamped("file");
         }
         EXPECT_EQ(window.opens, 0);
         progress.QuestionAnswered();  // at 500 ms: due at 1000 ms now
         for (int i = 0; i < 499; ++i) {
-            progress.FileStamped("file");
+            run.FileStamped("file");
         }
         EXPECT_EQ(window.opens, 0);
-        progress.FileStamped("file");
+        run.FileStamped("file");
         ASSERT_EQ(window.opens, 1);
         ASSERT_EQ(window.updates.size(), 1u);
         EXPECT_EQ(window.updates[0], std::make_pair(std::uint64_t{997}, std::string("/x")));
         for (int i = 0; i < 49; ++i) {
-            progress.FileStamped("file");
+            run.FileStamped("file");
         }
         EXPECT_EQ(window.updates.size(), 1u);
-        progress.FileStamped("file");
+        run.FileStamped("file");
         EXPECT_EQ(window.updates.size(), 2u);
         progress.QuestionAnswered();  // once shown, the window stays
-        EXPECT_EQ(progress.FilesStamped(), 1047u);
+        EXPECT_EQ(run.Tally().stamped, 1047u);
         EXPECT_EQ(window.closes, 0);
     }
     EXPECT_EQ(window.closes, 1);
@@ -235,9 +239,10 @@ TEST(RunProgressTest, AQuestionAnsweredWhileTheWindowIsOpenNeitherDelaysItsRedra
     ScriptedProgressWindow window;
     SteppingClock clock(milliseconds(0));  // moved by hand below
     RunProgress progress(window, clock);
-    progress.FolderEntered("/x");
+    RunTracker run(StampContext{}, progress);
+    run.FolderEntered("/x");
     clock.now += milliseconds(600);
-    progress.FileStamped("file");
+    run.FileStamped("file");
     ASSERT_EQ(window.opens, 1);
     ASSERT_EQ(window.updates.size(), 1u);
     clock.now += milliseconds(10);
@@ -247,10 +252,10 @@ TEST(RunProgressTest, AQuestionAnsweredWhileTheWindowIsOpenNeitherDelaysItsRedra
     static_assert(RunProgress::kUpdateEvery + milliseconds(50) < RunProgress::kShowAfter);
     window.cancelAfterFiles = 2;  // "Abbrechen" was pressed meanwhile
     try {
-        progress.FileStamped("file");
+        run.FileStamped("file");
         ADD_FAILURE() << "Abbrechen was not honoured at the first file after the question";
-    } catch (const RunCancelled& cancelled) {
-        EXPECT_EQ(cancelled.filesStamped, 2u);
+    } catch (const RunCancelled&) {
+        EXPECT_EQ(run.Tally().stamped, 2u);
     }
     ASSERT_EQ(window.updates.size(), 2u);
     EXPECT_EQ(window.updates[1], std::make_pair(std::uint64_t{2}, std::string("/x")));
@@ -297,25 +302,27 @@ TEST(RunProgressTest, KeepsWhatItCouldNotReachAndHandsItOnWhenCancelled)
     ScriptedProgressWindow window;
     SteppingClock clock(milliseconds(0));
     RunProgress progress(window, clock);
-    progress.FolderEntered("/x");
-    progress.FolderUnreached("/x/closed");
-    progress.FileStamped("file");
-    progress.FileUnreached("/x/long");
-    progress.FilePassedOver();
-    EXPECT_EQ(progress.FilesStamped(), 1u);
-    EXPECT_EQ(progress.Unreached().folders, 1u);
-    EXPECT_EQ(progress.Unreached().files, 1u);
-    EXPECT_EQ(progress.Unreached().first, "/x/closed");
+    RunTracker run(StampContext{}, progress);
+    run.FolderEntered("/x");
+    run.FolderUnreached("/x/closed");
+    run.FileStamped("file");
+    run.FileUnreached("/x/long");
+    run.FileGone("/x/gone");
+    EXPECT_EQ(run.Tally().stamped, 1u);
+    EXPECT_EQ(run.Tally().gone, 1u);
+    EXPECT_EQ(run.Tally().unreached.folders, 1u);
+    EXPECT_EQ(run.Tally().unreached.files, 1u);
+    EXPECT_EQ(run.Tally().unreached.first, "/x/closed");
     EXPECT_EQ(window.unreached, (std::vector<std::string>{"/x/closed", "/x/long"}));
     clock.now += milliseconds(600);
     window.cancelAfterFiles = 1;
     try {
-        progress.FileUnreached("/x/other");
+        run.FileUnreached("/x/other");
         ADD_FAILURE() << "Abbrechen was not honoured";
-    } catch (const RunCancelled& cancelled) {
-        EXPECT_EQ(cancelled.filesStamped, 1u);
-        EXPECT_EQ(cancelled.unreached.files, 2u);
-        EXPECT_EQ(cancelled.unreached.first, "/x/closed");
+    } catch (const RunCancelled&) {
+        EXPECT_EQ(run.Tally().stamped, 1u);
+        EXPECT_EQ(run.Tally().unreached.files, 2u);
+        EXPECT_EQ(run.Tally().unreached.first, "/x/closed");
     }
 }
 

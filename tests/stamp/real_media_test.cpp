@@ -18,7 +18,7 @@
 
 #include "platform/api/win_errors.h"
 #include "platform/posix/dos_attrib.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "tests/support/moments.h"
@@ -245,7 +245,7 @@ TEST(RealMediaTest, AnAttributeItsOwnerMayNotWriteLeavesTheFileAsItWas)
     const Times before = TimesOf(file);
 
     try {
-        StampFile(file, CTimeValue(kJune));
+        StampFile({}, file, CTimeValue(kJune));
         ADD_FAILURE() << "stamped";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_lOsError, static_cast<LONG>(ERROR_ACCESS_DENIED));

@@ -197,7 +197,7 @@ TEST_F(RunHistoryTest, AnUndoCutShortLeavesTheRestToTheNext)
         ScriptedProgressWindow window;
         window.cancelAfterFiles = 20;
         SteppingClock clock(std::chrono::milliseconds(600));
-        const auto boxes = Undo();
+        const auto boxes = Undo({IDYES, IDOK}, clock);
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(window.kind, ProgressKind::Restoring);
         EXPECT_GE(window.opens, 1);
@@ -234,7 +234,7 @@ TEST_F(RunHistoryTest, EveryUndoCutShortOfOneRunLeavesTheRestToTheNext)
         ScriptedProgressWindow window;
         window.cancelAfterFiles = undo.cancelAfter;
         SteppingClock clock(std::chrono::milliseconds(600));
-        const auto boxes = Undo();
+        const auto boxes = Undo({IDYES, IDOK}, clock);
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_NE(boxes[0].text.find("\n" + std::to_string(undo.left + undo.cancelAfter) + " Dateien\n"),
                   std::string::npos)
@@ -302,10 +302,9 @@ TEST_F(RunHistoryTest, ARunThatEndedAtARefusedFileCountsAndTakesBackOnlyTheFileI
         ScriptedOpenFileDialog chooser;
         chooser.paths = {a, b, c};
         ScriptedMessageBoxes answers({IDYES}, true);
-        const ScopedFileSystem scope(fs);
         std::optional<CFileException> failure;
         try {
-            RunFilesCommand(CTimeValue(kJune));
+            RunFilesCommand(CTimeValue(kJune), Context());
         } catch (const CFileException& error) {
             failure = error;
         }
@@ -354,12 +353,11 @@ TEST_F(RunHistoryTest, ATornJournalOfAShiftBackIsTakenBackAsFarAsItsWholeLines)
         const ShiftRule rule(c.offset);
         StampPlan plan(rule, TimeChoice{false, true, true});
         {
-            RecordedRun run(plan.Header());
-            RunProgress progress(NoProgressWindow());
-            const ScopedFileSystem scope(fs);
+            std::vector<RunPath> files;
             for (const std::string& path : paths) {
-                StampAndTell(progress, path, plan);
+                files.push_back({path});
             }
+            RunPlan(plan, std::move(files), false, fs);
         }
         const auto names = JournalNames();
         ASSERT_FALSE(names.empty());

@@ -54,10 +54,11 @@ protected:
     }
 
     // Runs StampFile and answers the message of the file error it raised ("" for none).
-    static std::string StampMessage(const std::string& path, CTimeValue moment, int* cause = nullptr)
+    static std::string StampMessage(const std::string& path, CTimeValue moment, int* cause = nullptr,
+                                    IFileSystem& fs = DefaultFileSystem())
     {
         try {
-            StampFile(path, moment);
+            StampFile({fs}, path, moment);
         } catch (const CFileException& e) {
             if (cause) {
                 *cause = e.m_cause;
@@ -75,7 +76,7 @@ TEST_F(StampFileTest, SetsBothTimesToTheMomentInSummerAndWinterAndKeepsContentAn
     const std::string content(100000, 'q');
     for (const std::int32_t moment : {1055766615 /* June */, 1041379215 /* January */}) {
         const std::string path = MakeFile("photo.jpg", 0640, content);
-        StampFile(path, CTimeValue(moment));
+        StampFile({}, path, CTimeValue(moment));
         ExpectStamped(path, moment);
         EXPECT_EQ(test::ReadFile(path), content);
         EXPECT_EQ(test::LStat(path).st_mode & 07777, 0640u);
@@ -168,8 +169,7 @@ TEST_F(StampFileTest, FileThatVanishesBetweenTheHalvesIsNotFound)
             unlink(path.c_str());
         }
     };
-    ScopedFileSystem scope(fs);
-    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615)), "eine unbenannte Datei wurde nicht gefunden.");
+    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615), nullptr, fs), "eine unbenannte Datei wurde nicht gefunden.");
 }
 
 TEST_F(StampFileTest, LinkIsStampedAsItselfAndFifoWithoutBlocking)
@@ -179,7 +179,7 @@ TEST_F(StampFileTest, LinkIsStampedAsItselfAndFifoWithoutBlocking)
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
     for (const char* name : {"link", "fifo", "dangling"}) {
-        StampFile(dir / name, CTimeValue(1055766615));
+        StampFile({}, dir / name, CTimeValue(1055766615));
         ExpectStamped(dir / name, 1055766615);
     }
     ExpectUntouched(target);
@@ -204,8 +204,7 @@ TEST_F(StampFileTest, AttributesChangedBetweenTheHalvesAreWrittenBack)
         }
     };
     {
-        ScopedFileSystem scope(fs);
-        StampFile(path, CTimeValue(1055766615));
+        StampFile({fs}, path, CTimeValue(1055766615));
     }
     ExpectStamped(path, 1055766615);
     EXPECT_EQ(test::LStat(path).st_mode & 0200, 0200u);
@@ -218,8 +217,7 @@ TEST_F(StampFileTest, AttributesChangedBetweenTheHalvesAreWrittenBack)
         }
     };
     {
-        ScopedFileSystem scope(fs);
-        StampFile(other, CTimeValue(1055766615));
+        StampFile({fs}, other, CTimeValue(1055766615));
     }
     ExpectStamped(other, 1055766615);
     EXPECT_EQ(test::LStat(other).st_mode & 0222, 0u);
@@ -265,8 +263,7 @@ TEST_F(StampFileTest, AFailureAtEachWriteStepRaisesItsMappedCause)
         const int descriptors = test::OpenDescriptorCount();
         int cause = -1;
         {
-            ScopedFileSystem scope(fs);
-            EXPECT_NE(StampMessage(path, CTimeValue(1055766615), &cause), "");
+            EXPECT_NE(StampMessage(path, CTimeValue(1055766615), &cause, fs), "");
         }
         EXPECT_EQ(cause, c.cause);
         EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
@@ -284,12 +281,12 @@ TEST_F(StampFileTest, ReadStatusFillsTheRecord)
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     FileStatus status;
-    const bool read = ReadFileStatus("./sub/../.Hidden", status);
+    const bool read = ReadFileStatus(DefaultFileSystem(), "./sub/../.Hidden", status);
     ASSERT_EQ(chdir(cwd), 0);
     ASSERT_FALSE(read) << "the lookup takes the path as given, and ./sub does not exist";
     EXPECT_EQ(status.m_fullName, path);
 
-    ASSERT_TRUE(ReadFileStatus(path, status));
+    ASSERT_TRUE(ReadFileStatus(DefaultFileSystem(), path, status));
     EXPECT_EQ(status.m_attribute, 0x23);
     EXPECT_EQ(status.m_size, 4321);
     EXPECT_EQ(status.m_mtime.GetTime(), kOld);
@@ -303,17 +300,16 @@ TEST_F(StampFileTest, PathBeyondThePlatformLimitIsPassedOver)
     const std::string tooLong = dir.path() + "/" + std::string(5000, 'n');
     FileStatus status;
     status.m_fullName = "stale";
-    EXPECT_FALSE(ReadFileStatus(tooLong, status));
+    EXPECT_FALSE(ReadFileStatus(DefaultFileSystem(), tooLong, status));
     EXPECT_TRUE(status.m_fullName.empty());
     EXPECT_EQ(StampMessage(tooLong, CTimeValue(1055766615)), "");
 
     FaultyFileSystem fs;
     fs.FailAt(FsOp::QueryVolume, 0, ERROR_NOT_READY);
-    ScopedFileSystem scope(fs);
     const std::string path = MakeFile("file");
-    EXPECT_FALSE(ReadFileStatus(path, status));
+    EXPECT_FALSE(ReadFileStatus(fs, path, status));
     EXPECT_TRUE(status.m_fullName.empty());
-    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615)), "");
+    EXPECT_EQ(StampMessage(path, CTimeValue(1055766615), nullptr, fs), "");
     ExpectUntouched(path);
 }
 

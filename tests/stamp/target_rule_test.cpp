@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "stamp/advanced_commands.h"
+#include "stamp/target_rule.h"
 #include "stamp/moment_text.h"
 #include "stamp/target_rule.h"
 #include "tests/support/moments.h"
@@ -29,7 +29,7 @@ PreciseTime Precise(const timespec& time)
 FileTimes ReadTimes(const std::string& path)
 {
     FindData entry;
-    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    EXPECT_TRUE(DefaultFileSystem().FindEntry(nullptr, path, entry)) << path;
     return TimesOf(entry);
 }
 
@@ -44,7 +44,7 @@ void GiveOwnTimes(const std::string& path, std::int64_t base)
     } rule;
     rule.times = creation;
     StampPlan plan(rule, TimeChoice{true, false, false});
-    ASSERT_EQ(StampFile(path, plan), StampOutcome::Stamped);
+    ASSERT_EQ(StampFile({}, path, plan), StampOutcome::Stamped);
     SetTimes(path, base, 123456789, base + 7, 987654321);
 }
 
@@ -243,12 +243,7 @@ TEST_F(TargetRuleTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     }
     const StepRule rule{CTimeValue(kJune), 60};
     StampPlan plan(rule, TimeChoice{});
-    {
-        RecordedRun run(plan.Header());
-        RunProgress progress(NoProgressWindow());
-        int choice = 1;
-        StampFolder(dir / "top", plan, choice, progress);
-    }
+    RunPlan(plan, {{dir / "top", RunPath::Kind::Folder}}, true);
     const std::pair<const char*, int> expected[] = {
         {"top/IMG_2", 0}, {"top/img_3", 1}, {"top/IMG_10", 2}, {"top/b2/IMG_1", 3}, {"top/b2/IMG_01a", 4}, {"top/b10/z", 5},
     };
@@ -277,7 +272,7 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
         GiveOwnTimes(dir / name, kBefore);
         before[dir / name] = HeldBy(dir / name);
     }
-    const auto rule = ReferenceRule::Of(reference);
+    const auto rule = ReferenceRule::Of(DefaultFileSystem(), reference);
     ASSERT_TRUE(rule);
     StampPlan plan(*rule, TimeChoice{});
     ASSERT_FALSE(RunOverFiles(plan, {dir / "one", dir / "two"}));
@@ -287,7 +282,7 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
         EXPECT_EQ(LStat(dir / name).st_mtim.tv_nsec, 987654321) << name;
     }
     ExpectUndoneAsBefore(before);
-    EXPECT_FALSE(ReferenceRule::Of(dir / "missing"));
+    EXPECT_FALSE(ReferenceRule::Of(DefaultFileSystem(), dir / "missing"));
 }
 
 // A reference whose chosen time cannot be stored is refused in words that name the reference, the
@@ -303,10 +298,9 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedWithItsRe
     request.referencePath = reference;
     for (const TimeChoice chosen : {TimeChoice{}, TimeChoice{false, true, false}}) {
         request.chosen = chosen;
-        const ScriptedMessageBoxes boxes;
-        const MadeRule made = MakeTargetRule(request, reference);
+        const MadeRule made = MakeTargetRule(DefaultFileSystem(), request, reference);
         EXPECT_EQ(made.rule, nullptr);
-        EXPECT_TRUE(boxes.requests.empty());
+        EXPECT_FALSE(made.momentOutOfRange);
         EXPECT_EQ(made.refusal,
                   "Die Zeit „Geändert“ der Referenzdatei „" + reference +
                       "“ (31.12.1969, 23:59:59 Uhr UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar "
@@ -314,10 +308,10 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedWithItsRe
                       "wurde nichts geändert.");
     }
     request.chosen = TimeChoice{true, false, true};
-    const ScriptedMessageBoxes boxes;
-    const auto rule = MakeTargetRule(request, reference).rule;
+    const MadeRule made = MakeTargetRule(DefaultFileSystem(), request, reference);
+    const auto& rule = made.rule;
     ASSERT_NE(rule, nullptr);
-    EXPECT_TRUE(boxes.requests.empty());
+    EXPECT_TRUE(made.refusal.empty());
     StampPlan plan(*rule, request.chosen);
     WriteFile(dir / "copy", "c");
     ASSERT_FALSE(RunOverFiles(plan, {dir / "copy"}));

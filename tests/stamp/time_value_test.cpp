@@ -1,4 +1,6 @@
+#include "platform/api/file_system.h"
 #include "stamp/time_value.h"
+#include "commands/picker_exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -151,13 +153,13 @@ TEST(TimeValue, FileTimeCarriesTheMomentsOwnInstantInEverySeason)
     test::ScopedTimeZone tz(kEast);
     for (const std::int32_t moment : {1055766615, 1041379200, 0, 2147483647}) {
         DWORD error = 0;
-        const auto fileTime = CTimeValue(moment).ToFileTime(error);
+        const auto fileTime = CTimeValue(moment).ToFileTime(DefaultFileSystem(), error);
         ASSERT_TRUE(fileTime) << moment;
         EXPECT_EQ(FileTimeTicks(*fileTime), FileTimeTicks(FileTimeFromUnix(moment, 0))) << moment;
         EXPECT_EQ(FileTimeTicks(*fileTime) % kFileTimeTicksPerSecond, 0u);
     }
     DWORD error = 0;
-    EXPECT_FALSE(CTimeValue(-1).ToFileTime(error));
+    EXPECT_FALSE(CTimeValue(-1).ToFileTime(DefaultFileSystem(), error));
     EXPECT_NE(error, 0u);
 }
 

@@ -99,9 +99,8 @@ protected:
         ScriptedMessageBoxes answers({IDYES}, true);
         ScriptedOpenFileDialog dialog;
         dialog.paths = paths;
-        const ScopedFileSystem scope(fs);
         try {
-            RunFilesCommand(CTimeValue(kJune), CTimeValue(kJune));
+            RunFilesCommand(CTimeValue(kJune), CTimeValue(kJune), Context());
         } catch (const CFileException& e) {
             return e;
         }

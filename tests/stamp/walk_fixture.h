@@ -21,24 +21,26 @@
 #include <string>
 #include <vector>
 
+#include "commands/run_progress.h"
 #include "res/string_table.h"
 #include "platform/api/file_system.h"
 #include "platform/testing/faulty_file_system.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
+#include "stamp/run.h"
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
 #include "stamp/target_rule.h"
-#include "stamp/undo.h"
+#include "commands/undo_command.h"
 #include "tests/support/moments.h"
+#include "tests/support/runs.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 
 namespace chronak::test {
-
 
 // The subfolder question as the program shows it: a Yes/No box with the icon rule applied.
 inline constexpr UINT kQuestionBox = MB_YESNO | MB_ICONEXCLAMATION;
@@ -77,10 +79,7 @@ protected:
     {
         const std::size_t before = answers.requests.size();
         answers.whileShown = [this](const MessageBoxRequest&) { log.push_back("ask"); };
-        {
-            ScopedFileSystem scope(fs);
-            StampFolder(path, CTimeValue(kJune), choice);
-        }
+        WalkFolder(path, choice, fs);
         answers.whileShown = nullptr;
         for (std::size_t i = before; i < answers.requests.size(); ++i) {
             EXPECT_EQ(answers.requests[i].text, ResText(IDS_SUBFOLDER_QUESTION));
@@ -102,7 +101,6 @@ protected:
         ScriptedFolderBrowser browser;
         browser.folder = folder;
         int choice = 0;
-        const ScopedFileSystem scope(fs);
         CommandOutcome outcome;
         answers.whileShown = [&](const MessageBoxRequest& request) {
             if (request.text == ResText(IDS_RUN_NOT_RECORDED_NOW)) {
@@ -117,7 +115,7 @@ protected:
             }
         };
         try {
-            RunFolderCommand(moment, moment, choice);
+            RunFolderCommand(moment, moment, choice, Context());
         } catch (const CFileException& e) {
             outcome.failure = e;
         }
@@ -145,6 +143,9 @@ protected:
         const struct stat st = LStat(path);
         return st.st_mtim.tv_sec == kOld && st.st_atim.tv_sec == kOld;
     }
+
+    // What the commands of a test work with: the logging file system, and the clock given.
+    CommandContext Context(IRunClock& clock = SteadyRunClock()) { return {fs, clock}; }
 
     std::size_t Count(const std::string& event) const
     {
@@ -234,11 +235,10 @@ protected:
     ScopedRunHistory historyScope{history};
 
     // The undo command through the seam with scripted answers; the boxes it showed.
-    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK})
+    std::vector<MessageBoxRequest> Undo(std::vector<int> answers = {IDYES, IDOK}, IRunClock& clock = SteadyRunClock())
     {
         ScriptedMessageBoxes boxes(answers);
-        const ScopedFileSystem scope(fs);
-        UndoLastRun();
+        UndoLastRun(UndoConfirmation::Ask, Context(clock));
         return boxes.requests;
     }
 
@@ -315,7 +315,7 @@ inline HeldTimes HeldBy(const std::string& path)
 {
     const struct stat st = LStat(path);
     FindData entry;
-    EXPECT_TRUE(FileSystem().FindEntry(nullptr, path, entry)) << path;
+    EXPECT_TRUE(DefaultFileSystem().FindEntry(nullptr, path, entry)) << path;
     return {{st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)},
             {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)},
             DosAttribOf(path),
@@ -339,16 +339,11 @@ protected:
     // Over the paths, one after another, as the file command runs: the failure that ended it.
     std::optional<CFileException> RunOverFiles(StampPlan& plan, const std::vector<std::string>& paths)
     {
-        RecordedRun run(plan.Header());
-        RunProgress progress(NoProgressWindow());
-        try {
-            for (const std::string& path : paths) {
-                StampAndTell(progress, path, plan);
-            }
-        } catch (const CFileException& error) {
-            return error;
+        std::vector<RunPath> files;
+        for (const std::string& path : paths) {
+            files.push_back({path});
         }
-        return std::nullopt;
+        return FileErrorOf(RunPlan(plan, std::move(files)));
     }
 
     // The undo, answered Yes, gives every file what it held before.

@@ -15,13 +15,13 @@ public:
     explicit FolderListing(const std::string& folder)
     {
         FindData first;
-        m_find = FileSystem().FindFirst(nullptr, folder + "/*.*", first);
+        m_find = DefaultFileSystem().FindFirst(nullptr, folder + "/*.*", first);
         EXPECT_NE(m_find, INVALID_HANDLE_VALUE) << folder;
     }
     ~FolderListing()
     {
         if (m_find != INVALID_HANDLE_VALUE) {
-            FileSystem().FindClose(m_find);
+            DefaultFileSystem().FindClose(m_find);
         }
     }
     FolderListing(const FolderListing&) = delete;

@@ -1,7 +1,7 @@
 // The one set of stand-ins for everything a person answers or a desktop does: message boxes,
-// the open-file dialog, the folder browser, the help viewer, the link opener, the progress
-// window and the clock a run reads. Each installs
-// itself for its own lifetime through the same seam the program uses.
+// the open-file dialog, the folder browser, the help viewer, the link opener and the progress
+// window, each installed for its own lifetime through the same seam the program uses; and the
+// clock a run reads, handed to what reads it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "stamp/run.h"
 #include "hyperlink/link_launcher.h"
 #include "ui/date_time_picker.h"
 #include "ui/file_dialogs.h"
@@ -243,9 +244,6 @@ public:
     std::chrono::milliseconds step;
     std::chrono::steady_clock::time_point now{};
     int reads = 0;
-
-private:
-    ScopedRunClock m_scope{*this};
 };
 
 }  // namespace chronak::test

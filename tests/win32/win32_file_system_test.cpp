@@ -20,7 +20,7 @@ using chronak::test::kJune;
 class Win32FileSystemTest : public ::testing::Test {
 protected:
     test::TempDir dir;
-    IFileSystem& fs = FileSystem();
+    IFileSystem& fs = DefaultFileSystem();
 
     std::string MakeFile(const std::string& name) { return test::MakeFile(dir / name, "content of " + name); }
 
@@ -254,7 +254,7 @@ TEST(LinuxSide, StampsTheFileTheLinuxSideChecks)
         GTEST_SKIP() << "CHRONAK_FILE_FOR_LINUX_CHECK not set: run by the test win32_stamp_seen_by_linux";
     }
     test::WriteFile(path, "checked by Linux");
-    IFileSystem& fs = FileSystem();
+    IFileSystem& fs = DefaultFileSystem();
     EntryMemo memo;
     const HANDLE file = fs.OpenForTimes(nullptr, path, memo);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();

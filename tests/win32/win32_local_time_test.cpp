@@ -9,6 +9,7 @@
 
 #include "platform/api/file_time.h"
 #include "platform/api/local_time.h"
+#include "platform/api/file_system.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -153,7 +154,7 @@ TEST_P(AnyZone, ReadingAndCompositionAgree)
 TEST_P(AnyZone, FileTimeIsTheMomentsOwnInstant)
 {
     DWORD error = 0;
-    const auto fileTime = CTimeValue(1055766615).ToFileTime(error);
+    const auto fileTime = CTimeValue(1055766615).ToFileTime(DefaultFileSystem(), error);
     ASSERT_TRUE(fileTime);
     EXPECT_EQ(UnixSecondsFromFileTime(*fileTime), 1055766615);
 }

@@ -72,7 +72,7 @@ TEST_F(PhotoDateOnWindows, TheRuleGivesAPhotoItsRecordedInstant)
     test::SetFileTimes(photo, 1000000000);
     const PhotoDateRule rule;
     StampPlan plan(rule, TimeChoice{});
-    ASSERT_EQ(StampFile(photo, plan), StampOutcome::Stamped);
+    ASSERT_EQ(StampFile({}, photo, plan), StampOutcome::Stamped);
     const test::FileTimes times = test::ReadFileTimes(photo);
     EXPECT_EQ(times.lastWrite, 1563078605);  // 2019-07-14 04:30:05 UTC
     EXPECT_EQ(times.lastAccess, 1563078605);
@@ -87,7 +87,7 @@ TEST_F(PhotoDateOnWindows, TheRulePassesOverAFileWithoutADate)
     for (const char* name : {"none.jpg", "notes.txt", "truncated.jpg"}) {
         const std::string path = folder + "/" + name;
         test::SetFileTimes(path, 1000000000);
-        EXPECT_EQ(StampFile(path, plan), StampOutcome::NoPhotoDate) << name;
+        EXPECT_EQ(StampFile({}, path, plan), StampOutcome::NoPhotoDate) << name;
         const test::FileTimes times = test::ReadFileTimes(path);
         EXPECT_EQ(times.lastWrite, 1000000000) << name;
         EXPECT_EQ(times.lastAccess, 1000000000) << name;

@@ -30,7 +30,7 @@ TEST(Win32RestoreDecision, AFolderARecordNamesIsLeftByItsTimesAndRefusedOnlyWher
     MakeFolder(folder);
     SetFileTimes(folder, kBefore);
     FileRecord record;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, folder, EntryMemo{}, record)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, folder, EntryMemo{}, record)) << GetLastError();
     record.written = {{kRunsMoment, 0}, {kRunsMoment, 0}};
 
     const struct {
@@ -46,7 +46,7 @@ TEST(Win32RestoreDecision, AFolderARecordNamesIsLeftByItsTimesAndRefusedOnlyWher
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetFileTimes(folder, c.now);
-        EXPECT_EQ(FileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
+        EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
         if (c.error != 0) {
             EXPECT_EQ(GetLastError(), c.error);
         }
@@ -63,7 +63,7 @@ TEST(Win32RestoreDecision, ALinkInTheRecordedFilesPlaceIsALinkOnTheWay)
     WriteFile(file, "x");
     MakeFolder(elsewhere);
     FileRecord record;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
     record.written = {{kRunsMoment, 0}, {kRunsMoment, 0}};
     SetFileTimes(file, kRunsMoment);
     ASSERT_TRUE(MoveFileW(Wide(file).c_str(), Wide(moved).c_str())) << ::GetLastError();
@@ -71,7 +71,7 @@ TEST(Win32RestoreDecision, ALinkInTheRecordedFilesPlaceIsALinkOnTheWay)
     if (!link.WhyNot().empty()) {
         GTEST_SKIP() << link.WhyNot();
     }
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(record), RestoreOutcome::LinkOnTheWay) << GetLastError();
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), RestoreOutcome::LinkOnTheWay) << GetLastError();
     EXPECT_EQ(ReadFileTicks(moved).lastWrite, Ticks(kRunsMoment));
 }
 
@@ -89,16 +89,16 @@ TEST(Win32RestoreDecision, ACreationTimeTheRunWroteAsTheLastWriteTimeIsTakenBack
     WriteFile(file, "x");
     SetFileTicks(file, {Ticks(kBefore), Ticks(kBefore), Ticks(kRunsMoment)});
     FileRecord record;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
     record.chosen = {true, false, false};
     record.written = {record.previous.lastAccess, record.previous.lastWrite};
 
     SetFileTicks(file, {Ticks(kSince), Ticks(kBefore), Ticks(kRunsMoment)});
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(record), RestoreOutcome::ChangedSince) << GetLastError();
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), RestoreOutcome::ChangedSince) << GetLastError();
     EXPECT_EQ(ReadFileTicks(file).creation, Ticks(kSince));
 
     SetFileTicks(file, {Ticks(kRunsMoment), Ticks(kBefore), Ticks(kRunsMoment)});
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(record), RestoreOutcome::Restored) << GetLastError();
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), RestoreOutcome::Restored) << GetLastError();
     EXPECT_EQ(ReadFileTicks(file).creation, Ticks(kBefore));
 }
 

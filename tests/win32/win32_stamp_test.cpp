@@ -9,7 +9,7 @@
 #include "platform/testing/faulty_file_system.h"
 #include "platform/win32/wide_text.h"
 
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
@@ -17,6 +17,7 @@
 #include "stamp/target_rule.h"
 #include "stamp/undo.h"
 #include "tests/support/moments.h"
+#include "tests/support/runs.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/win32/win32_test_support.h"
 
@@ -74,17 +75,17 @@ protected:
 TEST_F(Win32StampTest, StampFileSetsTheMoment)
 {
     const std::string path = MakeFile("photo.jpg");
-    StampFile(path, Moment());
+    StampFile({}, path, Moment());
     ExpectStamped(path);
 }
 
 TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
 {
-    EXPECT_EQ(StampFile(dir / "missing", Moment()), StampOutcome::Gone);
-    EXPECT_EQ(StampFile(dir / "no-folder/missing", Moment()), StampOutcome::Gone);
+    EXPECT_EQ(StampFile({}, dir / "missing", Moment()), StampOutcome::Gone);
+    EXPECT_EQ(StampFile({}, dir / "no-folder/missing", Moment()), StampOutcome::Gone);
     MakeFolder(dir / "folder");
     try {
-        StampFile(dir / "folder", Moment());
+        StampFile({}, dir / "folder", Moment());
         ADD_FAILURE() << "a folder was stamped";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::accessDenied);
@@ -97,7 +98,7 @@ TEST_F(Win32StampTest, StampFilePassesOverAMissingFileAndRefusesAFolder)
 // Not gone but out of reach: the run names it at its end.
 TEST_F(Win32StampTest, APathBeyondMaxPathIsPassedOverAsUnreached)
 {
-    EXPECT_EQ(StampFile(dir / std::string(MAX_PATH, 'x'), Moment()), StampOutcome::Unreached);
+    EXPECT_EQ(StampFile({}, dir / std::string(MAX_PATH, 'x'), Moment()), StampOutcome::Unreached);
 }
 
 TEST_F(Win32StampTest, FilesCommandStampsEveryChosenFile)
@@ -166,7 +167,7 @@ TEST_F(Win32StampTest, FolderWalkLeavesSubfoldersOutWhenAnsweredNo)
     const std::string inner = MakeFile("sub/inner");
     int subfolderChoice = 0;
     ScriptedMessageBoxes boxes({IDNO}, true);
-    StampFolder(dir.path(), Moment(), subfolderChoice);
+    WalkFolder(dir.path(), subfolderChoice);
     EXPECT_EQ(subfolderChoice, -1);
     ExpectStamped(top);
     ExpectUntouched(inner);
@@ -198,11 +199,10 @@ TEST_F(Win32StampTest, AStepGivesEachFileTheNextMomentInNaturalOrderFolderByFold
     };
     const StepRule rule{Moment(), 60};
     StampPlan plan(rule, TimeChoice{});
-    RunProgress progress(NoProgressWindow());
-    int subfolderChoice = 1;
     {
-        const ScopedFileSystem fsScope(observed);
-        StampFolder(dir / "top", plan, subfolderChoice, progress);
+        RunTracker run(StampContext{observed}, NoRunObserver());
+        SubfolderDecision subfolders = SubfolderDecision::Given(true);
+        StampFolder(run, dir / "top", plan, subfolders);
     }
     const std::vector<std::pair<std::string, int>> expectedListings = {
         {"top/*.*", 0}, {"top/b2/*.*", 1}, {"top/b2/deep/*.*", 2}, {"top/b10/*.*", 1}};
@@ -234,7 +234,7 @@ TEST(LinuxSideLink, AWalkDoesNotFollowALinkToAFolderOutOfTheChosenOne)
         << "the link is not listed as a link to a folder";
     ScriptedMessageBoxes boxes({IDYES}, true);
     int subfolderChoice = 0;
-    StampFolder(tree + "/chosen", CTimeValue(kJune), subfolderChoice);
+    WalkFolder(tree + "/chosen", subfolderChoice);
     EXPECT_EQ(ReadFileTimes(tree + "/chosen/inside").lastWrite, kJune);
     EXPECT_EQ(ReadFileTimes(tree + "/chosen/sub/deeper").lastWrite, kJune);
     EXPECT_EQ(ReadFileTimes(tree + "/outside/x").lastWrite, kOld) << "the walk followed the link";
@@ -266,10 +266,9 @@ TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
         SCOPED_TRACE(row.name);
         const std::string file = MakeFile(std::string("held-") + (row.openFails ? "refused" : "stamped"));
         TempDir journals;
-        RunJournal journal(journals.path(), Moment());
-        const ScopedChangeJournal journalScope(journal);
         faults::FaultyFileSystem observed;
-        const ScopedFileSystem fsScope(observed);
+        RunJournal journal(observed, journals.path(), Moment());
+        const StampContext stamping{observed, journal};
         std::vector<DWORD> beforeTheStampsOpen;
         observed.beforeCall = [&](faults::FsOp op, const std::string& path) {
             if (op == faults::FsOp::GetAttributes || op == faults::FsOp::OpenForTimes) {
@@ -278,10 +277,10 @@ TEST_F(Win32StampTest, AJournaledFileIsOpenedOnceFromItsSavedTimesToItsStamp)
         };
         if (row.openFails) {
             observed.FailAt(faults::FsOp::OpenForTimes, 1, ERROR_ACCESS_DENIED);
-            EXPECT_THROW(StampFile(file, Moment()), CFileException);
+            EXPECT_THROW(StampFile(stamping, file, Moment()), CFileException);
             ExpectUntouched(file);
         } else {
-            EXPECT_EQ(StampFile(file, Moment()), StampOutcome::Stamped);
+            EXPECT_EQ(StampFile(stamping, file, Moment()), StampOutcome::Stamped);
             ExpectStamped(file);
         }
         EXPECT_EQ(journal.Entries(), 1u);

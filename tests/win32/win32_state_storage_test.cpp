@@ -192,7 +192,7 @@ TEST_F(Win32StateStorageTest, TheFolderIsTheFileTheBackEndReaches)
     FileIdentity identity;
     ASSERT_TRUE(storage.FolderIdentity(folder, identity));
     FileRecord reached;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, folder, EntryMemo{}, reached)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, folder, EntryMemo{}, reached)) << GetLastError();
     EXPECT_EQ(identity, reached.identity);
     FileIdentity spelledOtherwise;
     ASSERT_TRUE(storage.FolderIdentity(local + "/./CHRONAK/", spelledOtherwise));

@@ -16,12 +16,12 @@
 #include "platform/api/file_time.h"
 #include "platform/api/state_storage.h"
 #include "platform/win32/wide_text.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "stamp/file_exception.h"
 #include "stamp/journal_line.h"
 #include "stamp/run_journal.h"
 #include "stamp/run_history.h"
-#include "stamp/undo.h"
+#include "commands/undo_command.h"
 #include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
@@ -81,7 +81,7 @@ TEST(Win32SavedTimes, TheRecordNamesTheFileAsTheSystemReachesIt)
     const FileTicks written = ReadFileTicks(file);
 
     FileRecord record;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, dir / "FOTOS/./grüße.JPG", EntryMemo{}, record))
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, dir / "FOTOS/./grüße.JPG", EntryMemo{}, record))
         << GetLastError();
     EXPECT_EQ(record.path, LongPath(dir.path()) + "/Fotos/Grüße.jpg");
     const HANDLE handle = CreateFileW(Wide(file).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -101,12 +101,12 @@ TEST(Win32SavedTimes, TheRecordNamesTheFileAsTheSystemReachesIt)
 
     SetFileTimes(dir / "Fotos", kJune);
     FileRecord folder;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, dir / "Fotos", EntryMemo{}, folder)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, dir / "Fotos", EntryMemo{}, folder)) << GetLastError();
     EXPECT_EQ(folder.path, LongPath(dir.path()) + "/Fotos");
     EXPECT_EQ(folder.previous.lastWrite.seconds, kJune);
 
     FileRecord missing;
-    EXPECT_FALSE(FileSystem().ReadSavedTimes(nullptr, dir / "missing", EntryMemo{}, missing));
+    EXPECT_FALSE(DefaultFileSystem().ReadSavedTimes(nullptr, dir / "missing", EntryMemo{}, missing));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -119,7 +119,7 @@ TEST(Win32SavedTimes, OnlyTheFileThatStillHasWhatTheRunWroteGetsItsTimesBack)
     const FileTicks old{kOldTicks - 5, kOldTicks + 1, kOldTicks + 8765432};
     SetFileTicks(file, old);
     FileRecord before;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, before)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, before)) << GetLastError();
     before.written = {{kJune, 0}, {kJune, 0}};
     const std::uint64_t june = JuneTicks(), later = JuneTicks() + 10'000'000;
 
@@ -148,7 +148,7 @@ TEST(Win32SavedTimes, OnlyTheFileThatStillHasWhatTheRunWroteGetsItsTimesBack)
         const FileTicks now = ReadFileTicks(file);
         FileRecord record = before;
         c.change(record);
-        EXPECT_EQ(FileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
+        EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), c.outcome) << GetLastError();
         const FileTicks after = ReadFileTicks(file);
         const FileTicks& expected = c.restored ? old : now;
         EXPECT_EQ(after.lastWrite, expected.lastWrite);
@@ -165,7 +165,7 @@ TEST(Win32SavedTimes, OnlyTheFileThatStillHasWhatTheRunWroteGetsItsTimesBack)
     for (const PreciseTime& time : unfit) {
         FileRecord foreign = before;
         foreign.previous.lastWrite = time;
-        EXPECT_EQ(FileSystem().RestoreSavedTimes(foreign), RestoreOutcome::Failed) << time.seconds << "." << time.nanos;
+        EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(foreign), RestoreOutcome::Failed) << time.seconds << "." << time.nanos;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         EXPECT_EQ(ReadFileTicks(file).lastWrite, june);
     }
@@ -174,16 +174,16 @@ TEST(Win32SavedTimes, OnlyTheFileThatStillHasWhatTheRunWroteGetsItsTimesBack)
     for (const char* path : {"//./NUL", "//?/C:/file", "relative/file", "/file", "C:file"}) {
         FileRecord foreign = before;
         foreign.path = path;
-        EXPECT_EQ(FileSystem().RestoreSavedTimes(foreign), RestoreOutcome::Failed) << path;
+        EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(foreign), RestoreOutcome::Failed) << path;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << path;
     }
 
     FileRecord missing = before;
     missing.path = dir / "missing";
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(missing), RestoreOutcome::Failed);
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(missing), RestoreOutcome::Failed);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     missing.path = dir / "no folder/file";
-    EXPECT_EQ(FileSystem().RestoreSavedTimes(missing), RestoreOutcome::Failed);
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(missing), RestoreOutcome::Failed);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
@@ -205,12 +205,12 @@ TEST(Win32SavedTimes, ALinkToAFileIsRecordedAsTheFileTheStampChanges)
         }
     }
     FileRecord viaLink, direct;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, link, EntryMemo{}, viaLink)) << GetLastError();
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, target, EntryMemo{}, direct)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, link, EntryMemo{}, viaLink)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, target, EntryMemo{}, direct)) << GetLastError();
     EXPECT_EQ(viaLink, direct);
     EXPECT_EQ(viaLink.path, LongPath(dir.path()) + "/target.txt");
     FileRecord nowhere;
-    ASSERT_TRUE(FileSystem().ReadSavedTimes(nullptr, dangling, EntryMemo{}, nowhere)) << GetLastError();
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, dangling, EntryMemo{}, nowhere)) << GetLastError();
     EXPECT_EQ(nowhere.path, LongPath(dir.path()) + "/dangling.txt");
 }
 
@@ -503,7 +503,7 @@ TEST_F(Win32UndoTest, LinuxSideUndoesTheRunInTheFolderTheLinuxSideChecks)
     SetFileTicks(file, {write, write + 16419754, write});
     ASSERT_FALSE(HasFailure());
     {
-        RunJournal journal(history.Folder(), CTimeValue(kJune));
+        RunJournal journal(DefaultFileSystem(), history.Folder(), CTimeValue(kJune));
         journal.AboutToChange(nullptr, file, EntryMemo{}, WrittenTimes{{kJune, 0}, {kJune, 0}});
         SetFileTicks(file, {JuneTicks(), JuneTicks(), JuneTicks()});
         journal.Changed();

@@ -25,7 +25,7 @@
 #include "res/string_table.h"
 #include "stamp/file_exception.h"
 #include "frontend/qt/presenters.h"
-#include "stamp/commands.h"
+#include "commands/commands.h"
 #include "tests/frontend/qt/german_test_main.h"
 #include "tests/frontend/qt/screenshots.h"
 #include "tests/support/scripted_ui.h"

@@ -1,7 +1,8 @@
 // The base of the Qt tests that stamp through the main dialog and take the runs back: a zone, a
 // folder of the test's own whose "state" folder keeps the journals, the run history, and the main
-// dialog shown and owning the boxes. A test object calls SetUpDialog() from its init() and
-// TearDownDialog() from its cleanup().
+// dialog shown and owning the boxes, its runs reading a clock that stands still until a test
+// moves it. A test object calls SetUpDialog() from its init() and TearDownDialog() from its
+// cleanup().
 #pragma once
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include "frontend/qt/stamp_dlg.h"
 #include "stamp/run_history.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
 #include "ui/stamp_app.h"
@@ -31,7 +33,8 @@ protected:
         m_stateHome = std::make_unique<test::ScopedStateHome>(*m_dir / "state");
         m_history = std::make_unique<RunHistory>();
         m_historyScope = std::make_unique<ScopedRunHistory>(*m_history);
-        m_dlg = std::make_unique<CStampDlg>();
+        m_clock.step = std::chrono::milliseconds(0);
+        m_dlg = std::make_unique<CStampDlg>(nullptr, CommandContext{DefaultFileSystem(), m_clock});
         m_dlg->Create();
         m_owner = std::make_unique<ScopedOwnerWindow>(m_dlg.get());
         m_dlg->show();
@@ -71,6 +74,7 @@ protected:
         return entries;
     }
 
+    test::SteppingClock m_clock{std::chrono::milliseconds(0)};
     std::unique_ptr<test::ScopedTimeZone> m_tz;
     std::unique_ptr<test::TempDir> m_dir;
     std::unique_ptr<test::ScopedStateHome> m_stateHome;

@@ -24,6 +24,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/unreachable_tree.h"
 #include "platform/api/file_system.h"
+#include "stamp/run_texts.h"
 #include "ui/progress.h"
 #include "ui/stamp_app.h"
 
@@ -62,7 +63,10 @@ private slots:
         }
 
         AfxGetApp().SetModulePath("/opt/chronak/bin/Chronak");
-        CStampDlg dlg;
+        // Time moves on by 1 ms per report however fast this machine is: the window comes up
+        // after about 500 files.
+        test::SteppingClock clock(std::chrono::milliseconds(1));
+        CStampDlg dlg(nullptr, CommandContext{DefaultFileSystem(), clock});
         dlg.Create();
         const ScopedOwnerWindow owner(&dlg);
         dlg.show();
@@ -75,9 +79,6 @@ private slots:
         datePicker->SetValue(day);
         constexpr std::int64_t kEndOf2003 = 1072915200;  // the files were made today
 
-        // Time moves on by 1 ms per report however fast this machine is: the window comes up
-        // after about 500 files.
-        test::SteppingClock clock(std::chrono::milliseconds(1));
         CProgressWindow real;
         test::ScriptedProgressWindow window(&real);
         test::ScriptedOpenFileDialog fileDialog;

@@ -198,7 +198,7 @@ private slots:
             test::ScriptedMessageBoxes boxes({IDYES}, true);
             QTest::mouseClick(m_dlg->GetDlgItem(IDC_SELECT_FOLDER), Qt::LeftButton);
         }
-        test::SteppingClock clock(std::chrono::milliseconds(1));
+        m_clock.step = std::chrono::milliseconds(1);
         CProgressWindow real;
         test::ScriptedProgressWindow window(&real);
         std::uint64_t pressedAt = 0;

@@ -1,23 +1,21 @@
-// The main dialog's two commands and what surrounds them, free of any toolkit: the start-up
-// values of the pickers, the check of the moment, the file command, the folder command and the
-// report of a failure that escapes a command. A front-end reads its pickers and calls these.
+// The main dialog's commands and what surrounds them, free of any toolkit: the start-up values of
+// the pickers, the check of the moment, the file command, the folder command, the command of given
+// paths and the report of a failure that escapes a command. They ask through the ports of ui/,
+// run the engine and present its result; a front-end reads its pickers and calls these.
 #pragma once
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "stamp/moment_text.h"
+#include "commands/command_context.h"
+#include "stamp/run.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
-
-class RunProgress;
-struct JournalHeader;
 
 // What the two pickers show when the dialog opens: the present moment in both.
 struct PickerValues {
@@ -26,11 +24,8 @@ struct PickerValues {
 };
 PickerValues InitialPickerValues();
 
-// True when the moment can be written; else says so in a box that names the first and the last
-// moment that can, as local day and time. -1 has no local reading, and 0 stands for "no time":
-// stamping with it would silently leave every file as it was.
+// True when the moment can be written; else says so in a box (MomentRefusal).
 bool CheckMoment(CTimeValue moment);
-
 
 // The box's text when the open-file dialog failed with this error code of the system's common
 // dialogs (a selection longer than it could hand over has a text of its own).
@@ -43,27 +38,33 @@ std::string FolderQuestionText(const std::string& folder);
 
 // The steps every command shares. The open-file dialog with this title, false when nothing was
 // chosen (a dialog that failed, rather than being cancelled, is named in a box); the folder
-// browser, none when nothing usable was chosen; and a run under a progress window of its own,
-// journaled with this header, which ends with one box when it was cancelled or could not reach
-// everything. A file error that ends the run leaves it naming the file it was raised for.
+// browser, none when nothing usable was chosen; the subfolder question, asked in a box once for
+// the run, its answer kept in subfolderChoice as the dialog keeps it (0 not asked, -1 No, 1 Yes);
+// and the engine's run under a progress window of its own, which ends with one box when it was
+// cancelled, could not reach everything or passed photos over, and says so when its journal could
+// not be kept. A failure that ends the run leaves it, the file error naming the file it was raised
+// for.
 bool ChooseFiles(std::vector<char>& selection, const std::string& title);
 std::optional<std::string> ChooseFolder();
-void StampWithProgress(const JournalHeader& header, const std::function<void(RunProgress&)>& stamp);
+SubfolderDecision AskSubfolders(int& subfolderChoice);
+void StampWithProgress(const CommandContext& context, const RunRequest& request,
+                       SubfolderDecision subfolders = SubfolderDecision::Given(false));
 
 // The file command once the pickers are read: the moment, the open-file dialog, the question,
 // then StampFile for every chosen path in turn. A dialog that failed, rather than being
 // cancelled, is named in a box. The file error leaves it. The moment is the day
 // of date and the time of day of time, composed from their values or from the pickers' fields.
-void RunFilesCommand(CTimeValue moment);
-void RunFilesCommand(CTimeValue date, CTimeValue time);
-void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time);
+void RunFilesCommand(CTimeValue moment, const CommandContext& context = {});
+void RunFilesCommand(CTimeValue date, CTimeValue time, const CommandContext& context = {});
+void RunFilesCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
+                     const CommandContext& context = {});
 
 // The folder command once the pickers are read: the moment, the folder browser, the question,
 // then a new run of StampFolder with subfolderChoice set back to 0. The file error leaves it.
-void RunFolderCommand(CTimeValue moment, int& subfolderChoice);
-void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice);
+void RunFolderCommand(CTimeValue moment, int& subfolderChoice, const CommandContext& context = {});
+void RunFolderCommand(CTimeValue date, CTimeValue time, int& subfolderChoice, const CommandContext& context = {});
 void RunFolderCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
-                      int& subfolderChoice);
+                      int& subfolderChoice, const CommandContext& context = {});
 
 // Paths the dialog was given (on the command line, dropped on it, or handed over), each once and
 // absolute as AbsoluteGivenPath makes it, in the order given; those that name nothing are left
@@ -78,20 +79,19 @@ struct GivenPaths {
     std::uint64_t folders = 0;
     bool Empty() const { return paths.empty(); }
 };
-GivenPaths SortGivenPaths(const std::vector<std::string>& paths);
+GivenPaths SortGivenPaths(const std::vector<std::string>& paths, IFileSystem& fs = DefaultFileSystem());
 // "3 Dateien und 1 Verzeichnis übergeben": the line the dialog shows under its pickers.
 std::string GivenPathsText(const GivenPaths& given);
 // The one command of a dialog with given paths once the pickers are read: the moment, one
 // question (the folder command's when only folders were given, else the file command's), then
 // every given file and folder in one run, each folder as the folder command stamps it (with the
 // subfolder question, asked once for the run). The file error leaves it.
-void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice);
+void RunGivenPathsCommand(CTimeValue moment, const GivenPaths& given, int& subfolderChoice,
+                          const CommandContext& context = {});
 void RunGivenPathsCommand(const std::optional<SYSTEMTIME>& date, const std::optional<SYSTEMTIME>& time,
-                          const GivenPaths& given, int& subfolderChoice);
-// Reports a failure that escaped a command, in one box: the file error's text with the stop
-// icon (and the path of the file the run was at on a line of its own), lack of memory in a
-// system-modal box, anything else as an internal failure for a command from a control and a
-// failed command otherwise.
+                          const GivenPaths& given, int& subfolderChoice, const CommandContext& context = {});
+// Reports a failure that escaped a command, in one box (DescribeFailure): the file error's text
+// with the stop icon, lack of memory in a system-modal box, anything else with the stop icon.
 void ReportCommandFailure(std::exception_ptr failure, bool fromControl);
 
 // Runs a command as a click or a key starts it: whatever escapes is reported, never passed on.

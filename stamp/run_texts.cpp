@@ -1,0 +1,77 @@
+#include "stamp/run_texts.h"
+
+#include <new>
+
+#include "platform/api/file_system.h"
+#include "res/resource.h"
+#include "res/string_table.h"
+#include "stamp/file_exception.h"
+
+namespace chronak {
+
+std::string CancelledRunText(std::uint64_t filesStamped, const UnreachedTally& unreached)
+{
+    std::string text = filesStamped == 0 ? ResText(IDS_CANCELLED_NONE)
+                                         : ResText(ByCount(filesStamped, IDS_CANCELLED_ONE, IDS_CANCELLED_MANY),
+                                                   {FilesText(filesStamped)});
+    if (unreached.Any()) {
+        text += "\n" + ResText(IDS_UNREACHED_FIRST_OF_MANY, {UnreachedCountText(unreached), ShownPath(unreached.first)});
+    }
+    return text;
+}
+
+std::string StampedCountText(std::uint64_t filesStamped)
+{
+    if (filesStamped == 0) {
+        return ResText(IDS_STAMPED_NONE);
+    }
+    return ResText(ByCount(filesStamped, IDS_STAMPED_ONE, IDS_STAMPED_MANY), {FilesText(filesStamped)});
+}
+
+std::string UnreachedCountText(const UnreachedTally& unreached)
+{
+    std::string what;
+    if (unreached.folders != 0 && unreached.files != 0) {
+        what = ResText(IDS_BOTH, {FoldersText(unreached.folders), FilesText(unreached.files)});
+    } else {
+        what = unreached.folders != 0 ? FoldersText(unreached.folders) : FilesText(unreached.files);
+    }
+    return ResText(ByCount(unreached.folders + unreached.files, IDS_UNREACHED_ONE, IDS_UNREACHED_MANY), {what});
+}
+
+std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached)
+{
+    const unsigned withPath =
+        ByCount(unreached.folders + unreached.files, IDS_UNREACHED_THE_ONE, IDS_UNREACHED_FIRST_OF_MANY);
+    return StampedCountText(filesStamped) + "\n" +
+           ResText(withPath, {UnreachedCountText(unreached), ShownPath(unreached.first)}) + "\n" +
+           ResText(IDS_UNREACHED_LEFT_AS_THEY_WERE);
+}
+
+std::string WithoutPhotoDateText(std::uint64_t files)
+{
+    return ResText(ByCount(files, IDS_WITHOUT_PHOTO_DATE_ONE, IDS_WITHOUT_PHOTO_DATE_MANY), {FilesText(files)});
+}
+
+FailureText DescribeFailure(std::exception_ptr failure, bool fromControl,
+                            const std::function<std::string(const std::string&)>& shownPath)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return {ResText(AFX_IDP_FAILED_MEMORY_ALLOC), true};
+    } catch (const CException& error) {
+        std::string message;
+        if (error.GetErrorMessage(message, 511)) {
+            const auto* fileError = dynamic_cast<const CFileException*>(&error);
+            if (fileError != nullptr && !fileError->m_strFailedFile.empty()) {
+                message += "\n" + shownPath(fileError->m_strFailedFile);
+            }
+            return {message};
+        }
+    } catch (...) {
+    }
+    return {ResText(fromControl ? AFX_IDP_INTERNAL_FAILURE : AFX_IDP_COMMAND_FAILURE)};
+}
+
+}  // namespace chronak

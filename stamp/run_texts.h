@@ -1,0 +1,37 @@
+// What a run says at its end, in the words of the string table: the closing box of the dialogs
+// and the closing lines of chronak-stamp alike.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "stamp/run.h"
+
+namespace chronak {
+
+// The closing box of a cancelled run.
+std::string CancelledRunText(std::uint64_t filesStamped, const UnreachedTally& unreached = {});
+// "1 Datei wurde gestempelt.", "Keine Datei wurde gestempelt."
+std::string StampedCountText(std::uint64_t filesStamped);
+// "Nicht erreichbar waren 2 Verzeichnisse und 1 Datei"
+std::string UnreachedCountText(const UnreachedTally& unreached);
+// The closing box of a run that could not reach everything: the counts and the first path.
+std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached);
+// "3 Dateien ohne Aufnahmedatum wurden übergangen.": what a run that takes each photo's date
+// says at its end of the files it passed over.
+std::string WithoutPhotoDateText(std::uint64_t files);
+
+// What a failure that ended a command says, the same in every program: the file error's text
+// and, on a line of its own, the file the run was at, as the caller shows a path; lack of memory;
+// anything else as an internal failure for a command from a control and a failed command
+// otherwise.
+struct FailureText {
+    std::string text;
+    bool outOfMemory = false;
+};
+FailureText DescribeFailure(std::exception_ptr failure, bool fromControl,
+                            const std::function<std::string(const std::string&)>& shownPath);
+
+}  // namespace chronak
