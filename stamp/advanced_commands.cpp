@@ -61,7 +61,7 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
     case AdvancedMode::Reference: {
         const auto reference = ReferenceRule::Of(request.referencePath);
         if (!reference) {
-            AppMessageBox(ResText(IDS_REFERENCE_UNREADABLE, {request.referencePath}), MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBox(ResText(IDS_REFERENCE_UNREADABLE, {ShownPath(request.referencePath)}), MB_OK | MB_ICONEXCLAMATION);
             return nullptr;
         }
         if (const auto refusal = UnstorableReferenceText(ShownPath(request.referencePath), *reference, request.chosen)) {
@@ -106,7 +106,7 @@ std::string QuestionText(const AdvancedRequest& request, const std::string& whos
                         CountText(static_cast<std::uint64_t>(request.seconds), IDS_SECONDS_ONE, IDS_SECONDS_MANY)});
         break;
     case AdvancedMode::Reference:
-        text = ResText(IDS_ADV_ASK_REFERENCE, {whose, request.referencePath});
+        text = ResText(IDS_ADV_ASK_REFERENCE, {whose, ShownPath(request.referencePath)});
         break;
     case AdvancedMode::PhotoDate:
         text = ResText(IDS_ADV_ASK_PHOTO, {whose});

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/file_system.h"
+#include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/commands.h"
 #include "stamp/undo.h"
 #include "tests/support/moments.h"
@@ -274,6 +277,15 @@ TEST_F(StampDialogModelTest, HelpAsksForTheDialogsContextAndSaysWhenNoViewerCanS
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].text, "Die Hilfe konnte nicht aufgerufen werden.");
     EXPECT_EQ(boxes.requests[0].type, MB_OK | MB_ICONEXCLAMATION);
+
+    // A viewer that tells why: the reason, and the page on a line of its own as the system writes
+    // its path.
+    viewer.failure = {IDS_HELP_NO_PAGE_PROGRAM, "/opt/chronak/bin/Chronak.html"};
+    model.OnHelpKey();
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, "Die Hilfe konnte nicht aufgerufen werden.\n" + ResText(IDS_HELP_NO_PAGE_PROGRAM) +
+                                          "\n" + ShownPath("/opt/chronak/bin/Chronak.html"));
+    EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONEXCLAMATION);
 }
 
 TEST_F(StampDialogModelTest, TheContextMenuOffersTheUndo)
