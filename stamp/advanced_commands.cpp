@@ -61,7 +61,8 @@ std::unique_ptr<ITargetRule> MakeTargetRule(const AdvancedRequest& request)
     case AdvancedMode::Reference: {
         const auto reference = ReferenceRule::Of(request.referencePath);
         if (!reference) {
-            AppMessageBox(ResText(IDS_REFERENCE_UNREADABLE, {ShownPath(request.referencePath)}), MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBox(ResText(IDS_REFERENCE_UNREADABLE, {ShownPath(request.referencePath)}),
+                          MB_OK | MB_ICONEXCLAMATION);
             return nullptr;
         }
         if (const auto refusal = UnstorableReferenceText(ShownPath(request.referencePath), *reference, request.chosen)) {

@@ -24,7 +24,6 @@
 #include "frontend/win32/presenters.h"
 #include "frontend/win32/progress_window.h"
 #include "frontend/win32/stamp_dlg.h"
-#include "platform/api/file_system.h"
 #include "platform/api/shell.h"
 #include "platform/win32/wide_text.h"
 #include "res/dialog_template.h"
@@ -440,8 +439,10 @@ TEST(HelpViewer, OpensThePageBesideTheHelpPathOrSaysWhyNotAndWhichPage)
     test::WriteFile(page, "<html></html>");
     EXPECT_EQ(viewer.ShowHelp(help, 0), std::nullopt);
     ASSERT_EQ(shell.opened.size(), 1u);
+    std::string systemPage = page;
+    std::replace(systemPage.begin(), systemPage.end(), '/', '\\');
     EXPECT_EQ(shell.opened[0].operation, "open");
-    EXPECT_EQ(shell.opened[0].file, ShownPath(page));
+    EXPECT_EQ(shell.opened[0].file, systemPage);
     EXPECT_EQ(shell.opened[0].showCommand, SW_SHOWNORMAL);
 
     const std::pair<int, unsigned> refusals[] = {
