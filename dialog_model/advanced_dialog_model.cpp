@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "commands/commands.h"
@@ -113,7 +114,7 @@ bool CAdvancedDialogModel::ControlEnabled(unsigned id) const
 
 std::string CAdvancedDialogModel::ReferenceLine() const
 {
-    return m_referencePath ? *m_referencePath : ResText(IDS_ADV_NO_REFERENCE);
+    return m_referencePath ? ShownPath(*m_referencePath) : ResText(IDS_ADV_NO_REFERENCE);
 }
 
 void CAdvancedDialogModel::ShowFields()

@@ -41,7 +41,8 @@ public:
     // Whether a control is enabled: a mode's fields while it is chosen, a mode that is not
     // available never, everything else always.
     bool ControlEnabled(unsigned id) const;
-    // The line beside the reference chooser: the chosen file, or that there is none yet.
+    // The line beside the reference chooser: the chosen file as the system writes its path, or
+    // that there is none yet.
     std::string ReferenceLine() const;
     // The radio button of a mode.
     static unsigned ModeControl(TargetKind mode);

@@ -124,6 +124,12 @@
 #define IDS_GIVEN_FILES_AND_FOLDERS 0x0181  // %1 the files, %2 the folders
 #define IDS_DROP_REFUSED 0x0182  // %1 the dropped name as it came
 
+// Help that could not be shown: why, and where the page lies, so that it can be opened by hand.
+#define IDS_HELP_NOT_SHOWN 0x0190  // %1 why, %2 the page
+#define IDS_HELP_PAGE_MISSING 0x0191
+#define IDS_HELP_NO_PAGE_PROGRAM 0x0192
+#define IDS_HELP_PAGE_NOT_OPENED 0x0193
+
 // Aufnahmedatum: each photo's recorded date.
 #define IDS_WITHOUT_PHOTO_DATE_ONE 0x01A0  // %1 the files
 #define IDS_WITHOUT_PHOTO_DATE_MANY 0x01A1

@@ -110,6 +110,12 @@ constexpr Entry kStrings[] = {
     {IDS_GIVEN_FILES_AND_FOLDERS, "%1 und %2 übergeben"},
     {IDS_DROP_REFUSED, "Der abgelegte Name „%1“ lässt sich nicht unverändert als Pfad übernehmen.\n"
                        "Es wurde nichts übernommen."},
+    {IDS_HELP_NOT_SHOWN, "Die Hilfe konnte nicht aufgerufen werden.\n%1\n%2"},
+    {IDS_HELP_PAGE_MISSING, "Die Hilfeseite fehlt. Sie gehört neben das Programm:"},
+    {IDS_HELP_NO_PAGE_PROGRAM, "Für HTML-Seiten ist kein Programm zugeordnet. Die Hilfeseite lässt sich von Hand in "
+                               "einem Browser öffnen:"},
+    {IDS_HELP_PAGE_NOT_OPENED, "Windows konnte die Hilfeseite nicht öffnen. Von Hand lässt sie sich in einem Browser "
+                               "öffnen:"},
     {IDS_WITHOUT_PHOTO_DATE_ONE, "%1 ohne Aufnahmedatum wurde übergangen."},
     {IDS_WITHOUT_PHOTO_DATE_MANY, "%1 ohne Aufnahmedatum wurden übergangen."},
     {IDS_RUN_FROM_PHOTO, "Lauf vom %1\nAufnahmedatum\n%2"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "stamp/moment_text.h"
@@ -119,7 +120,7 @@ std::vector<std::string> QuestionValues(const ModeRequest& request)
     case ModeInput::MomentAndStride:
         return {DayAndTimeText(request.moment),
                 CountText(static_cast<std::uint64_t>(request.seconds), IDS_SECONDS_ONE, IDS_SECONDS_MANY)};
-    case ModeInput::ReferenceFile: return {request.referencePath};
+    case ModeInput::ReferenceFile: return {ShownPath(request.referencePath)};
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "ui/stamp_app.h"
 
+#include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "ui/message_box.h"
@@ -10,7 +11,7 @@ namespace {
 
 class NoViewer final : public IHelpViewer {
 public:
-    bool ShowHelp(const std::string&, DWORD) override { return false; }
+    std::optional<HelpFailure> ShowHelp(const std::string&, DWORD) override { return HelpFailure{}; }
 };
 
 }  // namespace
@@ -88,9 +89,14 @@ int CStampApp::DoMessageBox(const std::string& text, UINT type)
 
 void CStampApp::WinHelp(DWORD context)
 {
-    if (!HelpViewer().ShowHelp(m_helpFilePath, context)) {
-        DoMessageBox(ResText(AFX_IDP_FAILED_TO_LAUNCH_HELP), MB_OK);
+    const std::optional<HelpFailure> failure = HelpViewer().ShowHelp(m_helpFilePath, context);
+    if (!failure) {
+        return;
     }
+    DoMessageBox(failure->reason == 0
+                     ? ResText(AFX_IDP_FAILED_TO_LAUNCH_HELP)
+                     : ResText(IDS_HELP_NOT_SHOWN, {ResText(failure->reason), ShownPath(failure->page)}),
+                 MB_OK);
 }
 
 }  // namespace chronak

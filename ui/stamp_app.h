@@ -2,6 +2,7 @@
 // the main dialog and makes it the main window; everything else here is free of any toolkit.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/api/seam.h"
@@ -10,11 +11,18 @@
 
 namespace chronak {
 
+// Why help was not shown, for the box that says so: the sentence that gives the reason (a string
+// table entry; 0 where the viewer cannot tell) and the page it meant to open.
+struct HelpFailure {
+    unsigned reason = 0;
+    std::string page;
+};
+
 class IHelpViewer {
 public:
     virtual ~IHelpViewer() = default;
-    // Opens a context of a help file; false when no viewer could show it.
-    virtual bool ShowHelp(const std::string& helpFilePath, DWORD context) = 0;
+    // Opens a context of a help file; the failure when no viewer could show it.
+    virtual std::optional<HelpFailure> ShowHelp(const std::string& helpFilePath, DWORD context) = 0;
 };
 
 // Without a front-end there is no viewer: every request fails.
@@ -41,7 +49,8 @@ public:
     // The program's message box: caption = title, owner = main window, and the icon rule.
     int DoMessageBox(const std::string& text, UINT type);
 
-    // Asks the help viewer for a context of the help file; says so in a box when it cannot.
+    // Asks the help viewer for a context of the help file; says so in a box when it cannot, with
+    // the reason and the page where the viewer gives them.
     void WinHelp(DWORD context);
 
     // The window that owns every box and dialog: the main dialog while it runs; set by the

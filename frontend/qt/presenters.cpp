@@ -66,7 +66,7 @@ void CMessageBoxPresenter::Beep(UINT)
     QApplication::beep();
 }
 
-bool CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
+std::optional<HelpFailure> CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
 {
     // There is no viewer for the old help format; the page beside the help path is HTML, or,
     // installed, in the shared data folder.
@@ -77,10 +77,13 @@ bool CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD /*context*/)
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) {
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath()));
+            if (QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath()))) {
+                return std::nullopt;
+            }
+            return HelpFailure{};
         }
     }
-    return false;
+    return HelpFailure{};
 }
 
 }  // namespace chronak::qt

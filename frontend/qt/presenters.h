@@ -20,7 +20,7 @@ public:
 // share folder) with the desktop's viewer.
 class CHelpViewer final : public IHelpViewer {
 public:
-    bool ShowHelp(const std::string& helpFilePath, DWORD context) override;
+    std::optional<HelpFailure> ShowHelp(const std::string& helpFilePath, DWORD context) override;
 };
 
 }  // namespace chronak::qt

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
+#include "platform/api/file_system.h"
 #include "platform/api/shell.h"
 #include "platform/win32/wide_text.h"
+#include "res/resource.h"
 #include "ui/stamp_app.h"
 
 namespace chronak::win32 {
@@ -25,20 +25,25 @@ void CMessageBoxPresenter::Beep(UINT type)
     ::MessageBeep(type);
 }
 
-bool CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD)
+std::optional<HelpFailure> CHelpViewer::ShowHelp(const std::string& helpFilePath, DWORD)
 {
-    // With the system's separators: the shell's open takes no '/'.
-    std::string page = HelpPagePath(helpFilePath);
-    std::replace(page.begin(), page.end(), '/', '\\');
+    const std::string page = HelpPagePath(helpFilePath);
     std::wstring widePage;
     if (!WidePath(page, widePage)) {
-        return false;
+        return HelpFailure{0, page};
     }
     const DWORD attributes = ::GetFileAttributesW(widePage.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return false;
+        return HelpFailure{IDS_HELP_PAGE_MISSING, page};
     }
-    return Shell().Execute(nullptr, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL) > 32;
+    // With the system's separators: the shell's open takes no '/'.
+    const int opened = Shell().Execute(nullptr, "open", ShownPath(page).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (opened > 32) {
+        return std::nullopt;
+    }
+    // A system without a browser, or whose association for pages was taken away.
+    const bool noProgram = opened == SE_ERR_NOASSOC || opened == SE_ERR_ASSOCINCOMPLETE;
+    return HelpFailure{noProgram ? unsigned{IDS_HELP_NO_PAGE_PROGRAM} : unsigned{IDS_HELP_PAGE_NOT_OPENED}, page};
 }
 
 }  // namespace chronak::win32

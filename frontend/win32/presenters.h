@@ -15,10 +15,11 @@ public:
 };
 
 // There is no viewer for the old help format; the HTML page named like the program opens in
-// the browser through the shell.
+// the browser through the shell. Where it cannot, the failure says whether the page is missing or
+// no program opens such pages, so that the user can open it by hand.
 class CHelpViewer final : public IHelpViewer {
 public:
-    bool ShowHelp(const std::string& helpFilePath, DWORD context) override;
+    std::optional<HelpFailure> ShowHelp(const std::string& helpFilePath, DWORD context) override;
 };
 
 }  // namespace chronak::win32

@@ -14,6 +14,9 @@
 
 #include "commands/commands.h"
 #include "commands/undo_command.h"
+#include "platform/api/file_system.h"
+#include "res/resource.h"
+#include "res/string_table.h"
 #include "stamp/moment_text.h"
 #include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
@@ -275,6 +278,15 @@ TEST_F(StampDialogModelTest, HelpAsksForTheDialogsContextAndSaysWhenNoViewerCanS
     ASSERT_EQ(boxes.requests.size(), 1u);
     EXPECT_EQ(boxes.requests[0].text, "Die Hilfe konnte nicht aufgerufen werden.");
     EXPECT_EQ(boxes.requests[0].type, MB_OK | MB_ICONEXCLAMATION);
+
+    // A viewer that tells why: the reason, and the page on a line of its own as the system writes
+    // its path.
+    viewer.failure = {IDS_HELP_NO_PAGE_PROGRAM, "/opt/chronak/bin/Chronak.html"};
+    model.OnHelpKey();
+    ASSERT_EQ(boxes.requests.size(), 2u);
+    EXPECT_EQ(boxes.requests[1].text, "Die Hilfe konnte nicht aufgerufen werden.\n" + ResText(IDS_HELP_NO_PAGE_PROGRAM) +
+                                          "\n" + ShownPath("/opt/chronak/bin/Chronak.html"));
+    EXPECT_EQ(boxes.requests[1].type, MB_OK | MB_ICONEXCLAMATION);
 }
 
 TEST_F(StampDialogModelTest, TheContextMenuOffersTheUndo)

@@ -148,14 +148,16 @@ public:
 
 class ScriptedHelpViewer final : public IHelpViewer {
 public:
-    bool ShowHelp(const std::string& helpFilePath, DWORD context) override
+    std::optional<HelpFailure> ShowHelp(const std::string& helpFilePath, DWORD context) override
     {
         calls.emplace_back(helpFilePath, context);
-        return answer;
+        return answer ? std::nullopt : std::optional<HelpFailure>(failure);
     }
 
     std::vector<std::pair<std::string, DWORD>> calls;
     bool answer = true;
+    // What a request that fails says.
+    HelpFailure failure;
 
 private:
     ScopedHelpViewer m_scope{*this};

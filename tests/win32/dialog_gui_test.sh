@@ -6,7 +6,9 @@
 # read-only (a file without write permission), typing (what typed into the system's pickers
 # shows and stamps, separators, Ctrl+Z and the menu inside a picker), many (4,000 files with long
 # names, their list pasted into the open-file dialog), extended (the extended dialog from the
-# menu key and from Ctrl+E, a shift of a tree through the folder browser, then Ctrl+Z).
+# menu key and from Ctrl+E, a shift of a tree through the folder browser, then Ctrl+Z), reference
+# (the extended dialog's reference file, named as Windows writes a path), help (F1 where no
+# program opens the page).
 # The Wine prefix and its persistent server come from the caller (tools/wine-tests.sh). The
 # folder, extended and read-only runs go as the unprivileged user "nobody" in a prefix of its own: a
 # folder browser steered by key strokes that ends up in a wrong folder must find nothing there
@@ -60,7 +62,7 @@ fi
 
 exec 2>>"$work/log"
 fail() {
-    echo "FAILED: $*"
+    printf 'FAILED: %s\n' "$*"
     if command -v import >/dev/null && mkdir -p "$output" &&
         import -window root "$output/failed-$scenario.png" 2>/dev/null; then
         echo "the screen then: $output/failed-$scenario.png"
@@ -144,10 +146,12 @@ type_moment() {
         fail "the pickers show '$pickers'"
     xdotool key Tab
 }
-# Opens the files in the open-file dialog: first the folder, then the quoted names in it.
-choose_files() {
-    chooser=$(window '^Bitte Dateien auswählen \.\.\. $') || true
-    [ -n "$chooser" ] || fail "the open-file dialog did not open"
+# Opens the files in the open-file dialog of the title given (a pattern): first the folder, then
+# the quoted names in it.
+choose_in() {
+    chooser=$(window "$1") || true
+    [ -n "$chooser" ] || fail "the open-file dialog '$1' did not open"
+    shift
     texts "$(xdotool getwindowname "$chooser")" | grep -qxF 'ComboBox|1136|Alle Dateien (*.*)' ||
         fail "the open-file dialog's filter is not 'Alle Dateien (*.*)': $(texts "$(xdotool getwindowname "$chooser")" | grep '^ComboBox')"
     focus "$chooser"
@@ -172,6 +176,7 @@ choose_files() {
     xdotool type --delay 5 "$*"
     xdotool key Return
 }
+choose_files() { choose_in '^Bitte Dateien auswählen \.\.\. $' "$@"; }
 # Chooses the folder in the folder browser that has just been opened, by keys.
 browse_to() {
     browser=$(window '^Verzeichnis auswählen$') || browser=$(window 'Ordner') || true
@@ -327,6 +332,17 @@ refuse_undo() {
     'Es gibt keinen Lauf, der rückgängig gemacht werden kann.') answer_box "$said" Return ;;
     *) fail "$1 brought '$said'" ;;
     esac
+}
+extended_focus() { texts 'Chronak - Erweitert' | sed -n 's/^focus|//p'; }
+extended_focus_becomes() {
+    for _ in $(seq 50); do [ "$(extended_focus)" = "$1" ] && return 0; sleep 0.1; done
+    fail "the focus in the extended dialog is on $(extended_focus), not $1"
+}
+# Tab in the extended dialog until the control given has the focus, and Enter on it.
+press_in_extended() {
+    for _ in 1 2 3 4 5 6 7 8 9 10; do [ "$(extended_focus)" = "$1" ] && break; xdotool key Tab; done
+    extended_focus_becomes "$1"
+    xdotool key Return
 }
 
 case $scenario in
@@ -531,11 +547,6 @@ extended)
     xdotool key ctrl+e
     extended=$(window '^Chronak - Erweitert$') || fail "Ctrl+E did not open the extended dialog"
     focus "$extended"
-    extended_focus() { texts 'Chronak - Erweitert' | sed -n 's/^focus|//p'; }
-    extended_focus_becomes() {
-        for _ in $(seq 50); do [ "$(extended_focus)" = "$1" ] && return 0; sleep 0.1; done
-        fail "the focus in the extended dialog is on $(extended_focus), not $1"
-    }
     # Alt and the underlined letter choose Verschieben; Tab goes on to the sign, then to the
     # fields, whose text each typed digit replaces.
     xdotool key alt+v
@@ -584,6 +595,64 @@ extended)
     fi
     close_with_esc
     ;;
+help)
+    # In a prefix as the tests make it, without Wine's browser engine, no program opens an HTML
+    # page: F1 says so and names the page beside the program, to be opened by hand.
+    page="$(dirname "$program")/Chronak.html"
+    [ -f "$page" ] || fail "no help page beside $program"
+    if as_user "$wine" reg query 'HKCR\.html' /ve </dev/null >/dev/null 2>&1; then
+        echo "this prefix opens .html pages: nothing to see"
+        exit 77
+    fi
+    start
+    xdotool key F1
+    answer_box "Die Hilfe konnte nicht aufgerufen werden.\\nFür HTML-Seiten ist kein Programm zugeordnet. Die Hilfeseite lässt sich von Hand in einem Browser öffnen:\\n$(winpath "$page")" Return
+    echo "F1 named the help page: $(winpath "$page")"
+    close_with_esc
+    ;;
+reference)
+    # The reference file chosen through the open-file dialog: the line beside its button, the
+    # question and the box of a reference gone since write its path as the progress window does.
+    make_file "$work/ref/vorlage.txt" vorlage
+    make_file "$work/ref/kopie.txt" kopie
+    touch -d @1000000000 "$work/ref/kopie.txt"
+    reference=$(winpath "$work/ref/vorlage.txt")
+    start
+    xdotool key ctrl+e
+    extended=$(window '^Chronak - Erweitert$') || fail "Ctrl+E did not open the extended dialog"
+    focus "$extended"
+    xdotool key alt+r
+    extended_focus_becomes 1104
+    press_in_extended 1119
+    choose_in '^Bitte die Referenzdatei auswählen \.\.\.' "$work/ref" '"vorlage.txt"'
+    for _ in $(seq 50); do texts 'Chronak - Erweitert' | grep -qxF "Static|1118|$reference" && break; sleep 0.1; done
+    label=$(texts 'Chronak - Erweitert' | sed -n 's/^Static|1118|//p')
+    [ "$label" = "$reference" ] || fail "the line beside the reference button says '$label', not '$reference'"
+    echo "the reference's line: $label"
+    if command -v import >/dev/null; then
+        mkdir -p "$output"
+        import -frame -window "$extended" "$output/chronak-windows-reference.png" || fail "no screenshot"
+        echo "screenshot: $output/chronak-windows-reference.png"
+    else
+        echo "no screenshot: ImageMagick's import is missing"
+    fi
+    focus "$extended"
+    press_in_extended 1124
+    choose_files "$work/ref" '"kopie.txt"'
+    answer_box "Die Zeiten von 1 Datei werden auf die der Datei „$reference“ gesetzt." Return
+    for _ in $(seq 100); do [ "$(stamps "$work/ref/kopie.txt")" = "$old $old" ] && break; sleep 0.1; done
+    [ "$(stamps "$work/ref/kopie.txt")" = "$old $old" ] || fail "kopie.txt has '$(stamps "$work/ref/kopie.txt")', not the reference's $old"
+    echo "the question named $reference; kopie.txt got its times"
+    rm "$work/ref/vorlage.txt"
+    focus "$extended"
+    press_in_extended 1124
+    answer_box "Die Zeiten der Referenzdatei „$reference“ lassen sich nicht lesen. Es wurde nichts geändert." Return
+    echo "the box of a reference gone since named $reference"
+    focus "$extended"
+    xdotool key Escape
+    for _ in $(seq 100); do xdotool search --onlyvisible --name '^Chronak - Erweitert$' >/dev/null || break; sleep 0.1; done
+    close_with_esc
+    ;;
 busy)
     make_file "$work/busy/a.txt" a
     make_file "$work/busy/b.txt" b
@@ -618,10 +687,10 @@ read-only)
     make_file "$work/locked/c.txt" c
     chmod a-w "$work/locked/b.txt"
     stamp_three_refused_at_b "$work/locked" 'Zugriff auf eine unbenannte Datei wurde verwehrt.'
-    # The program was copied without its help page: F1 says that help cannot be shown.
+    # The program was copied without its help page: F1 says so, and where the page belongs.
     focus "$dialog"
     xdotool key F1
-    answer_box 'Die Hilfe konnte nicht aufgerufen werden.' Return
+    answer_box "Die Hilfe konnte nicht aufgerufen werden.\\nDie Hilfeseite fehlt. Sie gehört neben das Programm:\\n$(winpath "$work/Chronak.html")" Return
     close_with_esc
     echo "the read-only file ended the run with the German access-denied text; the file after it is untouched"
     ;;

@@ -393,7 +393,7 @@ TEST(HelpPage, StandsBesideTheProgramNamedLikeIt)
     EXPECT_EQ(HelpPagePath("C:/v1.2/Chronak"), "C:/v1.2/Chronak.html");
 }
 
-// Records what the shell is asked to open, and answers as an open that worked.
+// Records what the shell is asked to open, and answers as an open that worked unless told.
 class RecordingShell final : public IShell {
 public:
     struct Opened {
@@ -404,7 +404,7 @@ public:
     int Execute(HWND, const char* operation, const char* file, const char*, const char*, int showCommand) override
     {
         opened.push_back({operation != nullptr ? operation : "", file != nullptr ? file : "", showCommand});
-        return 42;
+        return answer;
     }
     LONG OpenKey(HKEY, const char*, DWORD, DWORD, HKEY*) override { return ERROR_FILE_NOT_FOUND; }
     LONG QueryValue(HKEY, const char*, char*, LONG*) override { return ERROR_FILE_NOT_FOUND; }
@@ -412,9 +412,12 @@ public:
     UINT WinExec(const char*, int) override { return 0; }
 
     std::vector<Opened> opened;
+    int answer = 42;
 };
 
-TEST(HelpViewer, OpensThePageBesideTheHelpPathThroughTheShellOnlyWhereThereIsOne)
+// The page opens through the shell only where there is one; where it cannot be opened, the
+// failure says why (no page, no program for it, the shell's other refusals) and names the page.
+TEST(HelpViewer, OpensThePageBesideTheHelpPathOrSaysWhyNotAndWhichPage)
 {
     test::TempDir dir;
     const std::string help = dir / "Chronak.HLP";
@@ -423,20 +426,39 @@ TEST(HelpViewer, OpensThePageBesideTheHelpPathThroughTheShellOnlyWhereThereIsOne
     const ScopedShell shellScope(shell);
     win32::CHelpViewer viewer;
 
-    EXPECT_FALSE(viewer.ShowHelp(help, 0));
+    std::optional<HelpFailure> failure = viewer.ShowHelp(help, 0);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, unsigned{IDS_HELP_PAGE_MISSING});
+    EXPECT_EQ(failure->page, page);
     test::MakeFolder(page);
-    EXPECT_FALSE(viewer.ShowHelp(help, 0)) << "a folder named like the page";
+    failure = viewer.ShowHelp(help, 0);
+    ASSERT_TRUE(failure) << "a folder named like the page";
+    EXPECT_EQ(failure->reason, unsigned{IDS_HELP_PAGE_MISSING});
     EXPECT_TRUE(shell.opened.empty());
 
     ASSERT_TRUE(RemoveDirectoryW(test::Wide(page).c_str()));
     test::WriteFile(page, "<html></html>");
-    EXPECT_TRUE(viewer.ShowHelp(help, 0));
+    EXPECT_EQ(viewer.ShowHelp(help, 0), std::nullopt);
     ASSERT_EQ(shell.opened.size(), 1u);
     std::string systemPage = page;
     std::replace(systemPage.begin(), systemPage.end(), '/', '\\');
     EXPECT_EQ(shell.opened[0].operation, "open");
     EXPECT_EQ(shell.opened[0].file, systemPage);
     EXPECT_EQ(shell.opened[0].showCommand, SW_SHOWNORMAL);
+
+    const std::pair<int, unsigned> refusals[] = {
+        {SE_ERR_NOASSOC, IDS_HELP_NO_PAGE_PROGRAM},        {SE_ERR_ASSOCINCOMPLETE, IDS_HELP_NO_PAGE_PROGRAM},
+        {SE_ERR_ACCESSDENIED, IDS_HELP_PAGE_NOT_OPENED},   {SE_ERR_DDEFAIL, IDS_HELP_PAGE_NOT_OPENED},
+        {0, IDS_HELP_PAGE_NOT_OPENED},
+    };
+    for (const auto& [answer, reason] : refusals) {
+        SCOPED_TRACE(answer);
+        shell.answer = answer;
+        failure = viewer.ShowHelp(help, 0);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason, reason);
+        EXPECT_EQ(failure->page, page);
+    }
 }
 
 TEST_F(Win32Dialog, StandsCentredInTheWorkArea)

@@ -183,13 +183,16 @@ TEST_F(Win32Dialog, TheExtendedDialogsFolderButtonShiftsTheTreeByTheTypedOffset)
     }
 }
 
-// The reference file is chosen through the open-file dialog, and the line beside the button
-// names it; F1 in the dialog asks for its help.
-TEST_F(Win32Dialog, TheExtendedDialogChoosesTheReferenceFileAndAsksForItsHelp)
+// The reference file is chosen through the open-file dialog, and the line beside the button, the
+// question and the box of a reference gone since name it as Windows writes a path; F1 in the
+// dialog asks for its help.
+TEST_F(Win32Dialog, TheExtendedDialogChoosesTheReferenceFileNamesItWithBackslashesAndAsksForItsHelp)
 {
     TempDir dir;
     const std::string reference = dir / "vorlage.jpg";
+    const std::string target = dir / "kopie.jpg";
     WriteFile(reference, "reference");
+    WriteFile(target, "target");
     ScriptedOpenFileDialog files;
     files.paths = {reference};
     ScriptedHelpViewer help;
@@ -197,9 +200,21 @@ TEST_F(Win32Dialog, TheExtendedDialogChoosesTheReferenceFileAndAsksForItsHelp)
     extended.Click(IDC_ADV_REFERENCE);
     extended.Click(IDC_ADV_REFERENCE_BROWSE);
     EXPECT_EQ(extended.m_dialog.m_model.m_referencePath, reference);
-    EXPECT_EQ(extended.TextOf(IDC_ADV_REFERENCE_PATH), extended.m_dialog.m_model.ReferenceLine());
-    EXPECT_NE(extended.TextOf(IDC_ADV_REFERENCE_PATH).find("vorlage.jpg"), std::string::npos)
-        << extended.TextOf(IDC_ADV_REFERENCE_PATH);
+    const std::string shown = ShownPath(reference);
+    ASSERT_EQ(shown.find('/'), std::string::npos) << shown;
+    EXPECT_EQ(extended.TextOf(IDC_ADV_REFERENCE_PATH), shown);
+
+    files.paths = {target};
+    m_boxes.answers = {IDNO};
+    extended.Click(IDC_ADV_SELECT_FILES);
+    ASSERT_EQ(m_boxes.requests.size(), 1u);
+    EXPECT_EQ(m_boxes.requests[0].text, "Die Zeiten von 1 Datei werden auf die der Datei „" + shown + "“ gesetzt.");
+
+    m_boxes.requests.clear();
+    ASSERT_TRUE(DeleteFileW(Wide(reference).c_str()));
+    extended.Click(IDC_ADV_SELECT_FILES);
+    ASSERT_EQ(m_boxes.requests.size(), 1u);
+    EXPECT_EQ(m_boxes.requests[0].text, ResText(IDS_REFERENCE_UNREADABLE, {shown}));
 
     HELPINFO asked{sizeof asked, HELPINFO_WINDOW, IDC_ADV_REFERENCE_BROWSE, extended.Item(IDC_ADV_REFERENCE_BROWSE), 0, {}};
     SendMessageW(extended.window(), WM_HELP, 0, reinterpret_cast<LPARAM>(&asked));
