@@ -7,7 +7,8 @@ set(layers
   "chronak_ui ui/message_box.h chronak_platform_api chronak_res"
   "chronak_stamp stamp/commands.h chronak_platform_api chronak_ui chronak_res"
   "chronak_hyperlink hyperlink/link_launcher.h chronak_platform_api chronak_ui"
-  "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_stamp")
+  "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_stamp"
+  "chronak_sources sources/name_date.h chronak_platform_api")
 if(WIN32)
   list(APPEND layers
     "chronak_platform_win32 platform/win32/wide_text.h chronak_platform_api"
