@@ -166,12 +166,8 @@ std::optional<NoMediaMoment> ForEachChild(BoundedReads& reads, std::uint64_t fro
     }
 }
 
-struct MovieHeader {
-    std::uint8_t version = 0;
-    std::uint64_t creation = 0;  // seconds since 1904
-};
-
-std::optional<NoMediaMoment> ReadMovieHeader(BoundedReads& reads, const Box& box, std::optional<MovieHeader>& header)
+// creation: the header's creation time, in seconds since 1904.
+std::optional<NoMediaMoment> ReadMovieHeader(BoundedReads& reads, const Box& box, std::optional<std::uint64_t>& creation)
 {
     std::array<unsigned char, 12> bytes{};
     std::size_t got = 0;
@@ -182,7 +178,7 @@ std::optional<NoMediaMoment> ReadMovieHeader(BoundedReads& reads, const Box& box
     if (got < needed || bytes[0] > 1) {
         return NoMediaMoment::Broken;
     }
-    header = MovieHeader{bytes[0], bytes[0] == 1 ? Big64(bytes.data() + 4) : Big32(bytes.data() + 4)};
+    creation = bytes[0] == 1 ? Big64(bytes.data() + 4) : Big32(bytes.data() + 4);
     return std::nullopt;
 }
 
@@ -291,7 +287,8 @@ std::optional<NoMediaMoment> ReadAppleDate(BoundedReads& reads, const Box& meta,
                 date = ParseAppleCreationDate(
                     std::string_view(reinterpret_cast<const char*>(value->data() + 8), value->size() - 8));
             }
-            return NoMediaMoment::NoCreationTime;  // the first data box is the value: no need to go on
+            // The first data box is the value: a stop that ends the walk, which ReadingStop drops.
+            return NoMediaMoment::NoCreationTime;
         });
     });
     return ReadingStop(stop);
@@ -299,11 +296,11 @@ std::optional<NoMediaMoment> ReadAppleDate(BoundedReads& reads, const Box& meta,
 
 SourceReading<NoMediaMoment> ReadMovie(BoundedReads& reads, const Box& movie, const MediaReadOptions& options)
 {
-    std::optional<MovieHeader> header;
+    std::optional<std::uint64_t> creation;
     std::optional<Instant> appleDate;
     const auto stop = ForEachChild(reads, movie.payload, movie.end, [&](const Box& box) -> std::optional<NoMediaMoment> {
-        if (box.type == FourCc("mvhd") && !header) {
-            return ReadMovieHeader(reads, box, header);
+        if (box.type == FourCc("mvhd") && !creation) {
+            return ReadMovieHeader(reads, box, creation);
         }
         if (box.type == FourCc("meta") && !appleDate) {
             return ReadAppleDate(reads, box, appleDate);
@@ -323,16 +320,16 @@ SourceReading<NoMediaMoment> ReadMovie(BoundedReads& reads, const Box& movie, co
     if (appleDate) {
         return SourceMoment{*appleDate};
     }
-    if (!header) {
+    if (!creation) {
         return NoMediaMoment::NoMovieHeader;
     }
-    if (header->creation == 0) {
+    if (*creation == 0) {
         return NoMediaMoment::NoCreationTime;
     }
-    if (header->creation > static_cast<std::uint64_t>(kLatestSourceSecond) + kSecondsFrom1904To1970) {
+    if (*creation > static_cast<std::uint64_t>(kLatestSourceSecond) + kSecondsFrom1904To1970) {
         return NoMediaMoment::OutOfRange;
     }
-    const std::int64_t seconds = static_cast<std::int64_t>(header->creation - kSecondsFrom1904To1970);
+    const auto seconds = static_cast<std::int64_t>(*creation - kSecondsFrom1904To1970);
     if (options.headerInLocalTime) {
         return SourceMoment{ReadingOfSeconds(seconds)};
     }
