@@ -1,5 +1,5 @@
 #!/bin/sh
-# Every header of the core (platform/api, ui, stamp, hyperlink, dialog_model) compiles with the
+# Every header of the core (platform/api, ui, stamp, hyperlink, dialog_model, sources) compiles with the
 # Windows compiler beside <windows.h>, included before it and after it: no name of ours collides
 # with a Windows macro or type, and no Win32 macro renames one of our methods.
 set -u
@@ -9,7 +9,7 @@ command -v "$compiler" >/dev/null || { echo "$compiler is missing (package g++-m
 cd "$source" || exit 1
 export compiler
 # The stand-in for <windows.h> is by design never beside it.
-ls platform/api/*.h ui/*.h stamp/*.h hyperlink/*.h dialog_model/*.h | grep -v '^platform/api/windows_names.h$' |
+ls platform/api/*.h ui/*.h stamp/*.h hyperlink/*.h dialog_model/*.h sources/*.h | grep -v '^platform/api/windows_names.h$' |
     xargs -P "$(nproc)" -I HEADER sh -c '
         for order in before after; do
             if [ $order = before ]; then

@@ -9,7 +9,8 @@ set(layers
   "chronak_stamp stamp/run.h chronak_platform_api chronak_res"
   "chronak_commands commands/commands.h chronak_stamp chronak_ui"
   "chronak_hyperlink hyperlink/link_launcher.h chronak_platform_api chronak_ui"
-  "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_commands")
+  "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_commands"
+  "chronak_sources sources/name_date.h chronak_platform_api")
 if(WIN32)
   list(APPEND layers
     "chronak_platform_win32 platform/win32/wide_text.h chronak_platform_api chronak_platform_exiv2"

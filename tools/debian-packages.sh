@@ -10,6 +10,7 @@ chronak_build_packages=(
     qt6-translations-l10n     # German texts of the toolkit's own dialogs and buttons
     xdg-utils                 # xdg-open: links and the help page
     libexiv2-dev              # Aufnahmedatum: the photo's recorded date, read through Exiv2
+    nlohmann-json3-dev        # Google Takeout's sidecars, read as JSON (header-only, for Windows too)
 )
 
 # Everything, for every test of every preset.
@@ -40,6 +41,7 @@ chronak_packages=(
     libglib2.0-bin            # gio: file URIs as GLib, and so Nemo, writes them
     exiv2                     # the photo tests write their photos' dates with the exiv2 program
     libheif-examples          # heif-enc: the photo tests' HEIC and AVIF files
+    ffmpeg                    # the video tests make their MP4, MOV, 3GP and M4V files with ffmpeg
 )
 
 # Prints the packages named that are not installed, one a line: one query for all of them.
