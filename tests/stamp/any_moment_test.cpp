@@ -276,5 +276,28 @@ TEST_F(AnyMomentTest, APhotoOf1965IsStampedOnExt4AndRefusedOnFat)
     }
 }
 
+// A run killed between its write and its read-back on ext4 with 128-byte inodes leaves the time
+// the kernel clamped to 32-bit seconds: the undo tells it from another program's by writing the
+// run's time once more, which the kernel clamps the same, and takes the file back.
+TEST(AnyMomentUndo, WhatTheKernelMadeOfARunsTimeBeyond2038IsTakenBack)
+{
+    const MountedImage medium(Ext4("128"));
+    if (!medium.mounted()) {
+        GTEST_SKIP() << "no ext4 image: " << medium.reason();
+    }
+    const std::string file = medium / "IMG_2.jpg";
+    WriteFile(file, "x");
+    SetTimes(file, kOld, 0, kOld + 1, 0);
+    FileRecord record;
+    ASSERT_TRUE(DefaultFileSystem().ReadSavedTimes(nullptr, file, EntryMemo{}, record)) << GetLastError();
+    record.chosen = {false, true, true};
+    record.written = {{kBefore2038Ends + kYear, 0}, {kBefore2038Ends + kYear, 0}};
+    SetTimes(file, kBefore2038Ends + kYear, 0, kBefore2038Ends + kYear, 0);
+    ASSERT_EQ(LStat(file).st_mtime, INT32_MAX) << "the kernel kept the time past 2038";
+    EXPECT_EQ(DefaultFileSystem().RestoreSavedTimes(record), RestoreOutcome::Restored) << GetLastError();
+    EXPECT_EQ(LStat(file).st_mtime, kOld + 1);
+    EXPECT_EQ(LStat(file).st_atime, kOld);
+}
+
 }  // namespace
 }  // namespace chronak::test

@@ -79,6 +79,19 @@ TEST_F(PhotoDateOnWindows, TheRuleGivesAPhotoItsRecordedInstant)
     EXPECT_EQ(times.creation, 1563078605);
 }
 
+// A photo of 1965 gets its instant as any other: before 1970 a file time holds it.
+TEST_F(PhotoDateOnWindows, TheRuleGivesAPhotoOf1965ItsRecordedInstant)
+{
+    const std::string photo = folder + "/scan-1965.jpg";
+    test::SetFileTimes(photo, 1000000000);
+    const PhotoDateRule rule;
+    StampPlan plan(rule, TimeChoice{});
+    ASSERT_EQ(StampFile({}, photo, plan), StampOutcome::Stamped);
+    const test::FileTimes times = test::ReadFileTimes(photo);
+    EXPECT_EQ(times.lastWrite, -143461785);  // 1965-06-15 13:30:15 UTC
+    EXPECT_EQ(times.lastAccess, -143461785);
+}
+
 // A file the rule finds no date in is passed over with its times as they were.
 TEST_F(PhotoDateOnWindows, TheRulePassesOverAFileWithoutADate)
 {
