@@ -17,6 +17,7 @@
 #include "cli/option_values.h"
 #include "cli/progress_line.h"
 #include "platform/api/file_system.h"
+#include "platform/api/local_time.h"
 #include "platform/api/win_types.h"
 #include "res/resource.h"
 #include "res/string_table.h"
@@ -100,13 +101,13 @@ private:
 // fraction of a second.
 std::string PlannedTimeText(const PreciseTime& time)
 {
-    const auto fields = CTimeValue(static_cast<std::int32_t>(time.seconds)).LocalFields();
-    if (!fields) {
+    LocalReading fields;
+    if (!LocalFieldsFromInstant(time.seconds, fields)) {
         return "?";
     }
     char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", fields->year, fields->month, fields->day,
-                  fields->hour, fields->minute, fields->second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", fields.year, fields.month, fields.day,
+                  fields.hour, fields.minute, fields.second);
     std::string result(text);
     if (time.nanos != 0) {
         std::snprintf(text, sizeof text, ".%09d", static_cast<int>(time.nanos));

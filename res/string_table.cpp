@@ -172,8 +172,8 @@ constexpr Entry kStrings[] = {
     {IDS_REFERENCE_NOT_A_FILE, "„%1“ ist keine reguläre Datei und kann nicht als Referenzdatei dienen. "
                                "Es wurde nichts geändert."},
     {IDS_REFERENCE_TIME_UNSTORABLE, "Die Zeit „%2“ der Referenzdatei „%1“ (%3 UTC) lässt sich nicht als Zeitstempel "
-                                    "speichern: Speicherbar sind Zeitpunkte vom 01.01.1970, 00:00:01 Uhr bis zum "
-                                    "19.01.2038, 03:14:07 Uhr (UTC). Es wurde nichts geändert."},
+                                    "speichern: Speicherbar sind Zeitpunkte vom 01.01.1601, 00:00:01 Uhr bis zum "
+                                    "14.09.30828, 02:48:04 Uhr (UTC). Es wurde nichts geändert."},
     {IDS_PLANNED_NONE, "Keine Datei würde gestempelt."},
     {IDS_PLANNED_ONE, "%1 würde gestempelt."},
     {IDS_PLANNED_MANY, "%1 würden gestempelt."},
@@ -239,7 +239,9 @@ constexpr Entry kStrings[] = {
      "  -h, --help               diese Hilfe anzeigen\n"
      "      --version            die Version anzeigen\n"
      "\n"
-     "Speicherbar sind Zeitpunkte vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC.\n"
+     "Der Zeitpunkt von -m liegt vom 01.01.1970 00:00:01 UTC bis zum 19.01.2038 03:14:07 UTC;\n"
+     "die übrigen Arten setzen jede Zeit, die der Datenträger hält, vom 01.01.1601 bis zum\n"
+     "14.09.30828 UTC.\n"
      "Die erste Datei, die sich nicht stempeln lässt, beendet den Lauf; spätere bleiben\n"
      "unberührt. Eine Datei, die es nicht gibt, wird übergangen. Ein Verzeichnis oder eine\n"
      "Datei, die nicht erreichbar ist (kein Zugriff, Pfad zu lang), wird genannt und gezählt.\n"
@@ -272,7 +274,7 @@ constexpr Entry kStrings[] = {
     {AFX_IDP_FILE_CAUSE_BASE + 15, "Der Zeitpunkt konnte für %1 nicht gesetzt werden: Der Datenträger kann diesen "
              "Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert."},
     {AFX_IDP_FILE_CAUSE_BASE + 16, "Die Zeiten konnten für %1 nicht gesetzt werden: Sie lägen außerhalb des "
-             "Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben unverändert."},
+             "Zeitraums vom 01.01.1601 bis zum 14.09.30828 (UTC). Die Zeiten der Datei bleiben unverändert."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/api/file_system.h"
+#include "platform/api/file_time.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "stamp/file_status.h"
@@ -44,7 +45,7 @@ char Folded(char c)
 
 bool StorableTime(const PreciseTime& time)
 {
-    return time.seconds >= kFirstStorableMoment.GetTime() && time.seconds <= kLastStorableMoment.GetTime();
+    return time.seconds >= kFirstFileTimeSecond && time.seconds <= kLastFileTimeSecond;
 }
 
 std::optional<UnstorableTime> FirstUnstorableTime(const FileTimes& times, const TimeChoice& chosen)

@@ -24,7 +24,8 @@ struct FileTimes {
     bool operator==(const FileTimes&) const = default;
 };
 
-// Whether a run can give a file this time: the span of the moments it takes.
+// Whether a run can give a file this time: any a file time holds, from 1601 to 30828; whether the
+// file's medium holds it is the medium's to say.
 bool StorableTime(const PreciseTime& time);
 
 // One of the chosen times of a file that a run cannot give it: which (the choice of that one

@@ -33,6 +33,7 @@ chronak_packages=(
     lintian                   # the Debian package held to Debian's policy
     man-db                    # the manual pages opened by name and rendered with groff's warnings
     dosfstools fusefat xfsprogs e2fsprogs  # stamping on FAT (through FUSE), full xfs and ext4
+    btrfs-progs               # times before 1970 and after 2038 on btrfs
     exfatprogs exfat-fuse     # stamping on exFAT through FUSE (with fuse's fusermount or fuse3's)
     strace                    # system calls per file in the walk benchmark
     desktop-file-utils        # desktop-file-validate: the desktop entry as the desktops read it;

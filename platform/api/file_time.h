@@ -1,6 +1,7 @@
 // Pure conversions between file times, Unix seconds and calendar fields (no zone involved).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/api/calendar.h"
@@ -20,6 +21,14 @@ constexpr FILETIME FileTimeFromTicks(std::uint64_t ticks)
     fileTime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return fileTime;
 }
+
+// The instants a file time holds, in whole seconds since 1970 UTC: from the first second after
+// its zero, which stands for no time, to the last second whose every tick its signed count holds
+// (1601-01-01 00:00:01 to 30828-09-14 02:48:04 UTC).
+inline constexpr std::int64_t kFirstFileTimeSecond = 1 - kFileTimeUnixEpochSeconds;
+inline constexpr std::int64_t kLastFileTimeSecond =
+    static_cast<std::int64_t>(static_cast<std::uint64_t>(INT64_MAX) / kFileTimeTicksPerSecond) -
+    kFileTimeUnixEpochSeconds - 1;
 
 // An instant before 1601 has no file time; it reads as the zero file time.
 constexpr FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds)
@@ -71,7 +80,7 @@ constexpr CivilDate CivilFromDays(std::int64_t days)
     return CivilDate{static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-// The UTC calendar fields of an instant at or after 1970 (day of week 0 = Sunday).
+// The UTC calendar fields of an instant (day of week 0 = Sunday).
 constexpr SYSTEMTIME UtcFieldsFromUnix(std::int64_t seconds)
 {
     const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
@@ -91,6 +100,11 @@ constexpr SYSTEMTIME UtcFieldsFromUnix(std::int64_t seconds)
 static_assert(UtcFieldsFromUnix(1055766615).wHour == 12 && UtcFieldsFromUnix(1055766615).wDay == 16 &&
               UtcFieldsFromUnix(1055766615).wDayOfWeek == 1);
 static_assert(UtcFieldsFromUnix(2147483647).wYear == 2038 && UtcFieldsFromUnix(0).wDayOfWeek == 4);
+static_assert(UtcFieldsFromUnix(kFirstFileTimeSecond).wYear == 1601 && UtcFieldsFromUnix(kFirstFileTimeSecond).wSecond == 1);
+static_assert(UtcFieldsFromUnix(kLastFileTimeSecond).wYear == 30828 && UtcFieldsFromUnix(kLastFileTimeSecond).wMonth == 9 &&
+              UtcFieldsFromUnix(kLastFileTimeSecond).wDay == 14 && UtcFieldsFromUnix(kLastFileTimeSecond).wHour == 2 &&
+              UtcFieldsFromUnix(kLastFileTimeSecond).wMinute == 48 && UtcFieldsFromUnix(kLastFileTimeSecond).wSecond == 4);
+static_assert(FileTimeTicks(FileTimeFromUnix(kLastFileTimeSecond, 999'999'999)) <= static_cast<std::uint64_t>(INT64_MAX));
 
 // SystemTimeToFileTime: false for fields outside the calendar or outside 1601..30827.
 constexpr bool CalendarToFileTime(const SYSTEMTIME& st, FILETIME& fileTime)

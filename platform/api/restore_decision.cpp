@@ -39,12 +39,16 @@ constexpr std::int64_t kFirstDayEveryMediumHolds = 315532800 + 86400;
 
 // Whether a file that no longer holds the run's times may hold what the medium made of them: a
 // run killed between its write and its read-back leaves that, where the medium cannot hold the
-// moment.
+// moment (FAT before 1980, a format that holds fewer times than its kind).
 bool MayHoldWhatTheMediumMade(const FileRecord& record, const RecordedState& now)
 {
-    return now.kind == RecordedState::Kind::File && now.grain.mayChangeWhatIsWritten &&
-           ((record.chosen.lastWrite && record.written.lastWrite.seconds < kFirstDayEveryMediumHolds) ||
-            (record.chosen.lastAccess && record.written.lastAccess.seconds < kFirstDayEveryMediumHolds));
+    const auto mayBeLost = [&now](const PreciseTime& time) {
+        return (now.grain.mayChangeWhatIsWritten && time.seconds < kFirstDayEveryMediumHolds) ||
+               !now.grain.heldInEveryFormat.Holds(time.seconds);
+    };
+    return now.kind == RecordedState::Kind::File &&
+           ((record.chosen.lastWrite && mayBeLost(record.written.lastWrite)) ||
+            (record.chosen.lastAccess && mayBeLost(record.written.lastAccess)));
 }
 
 // Only the times the run chose are the undo's; another program may have set the others.

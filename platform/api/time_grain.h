@@ -2,11 +2,24 @@
 // a stamp wrote there.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/api/file_system.h"
 
 namespace chronak {
+
+// Seconds since 1970 UTC from first to last.
+struct SecondsSpan {
+    std::int64_t first = INT64_MIN;
+    std::int64_t last = INT64_MAX;
+
+    constexpr bool Holds(std::int64_t seconds) const { return seconds >= first && seconds <= last; }
+};
+
+// What every file system keeps at the least, and ext4 with 128-byte inodes or xfs without bigtime
+// at the most: signed 32-bit seconds, 1901-12-13 20:45:52 to 2038-01-19 03:14:07 UTC.
+inline constexpr SecondsSpan kSigned32BitSeconds{INT32_MIN, INT32_MAX};
 
 struct TimeGrain {
     std::int64_t lastWriteNanos = 1;
@@ -21,14 +34,30 @@ struct TimeGrain {
     // Whether the medium holds only moments of the years 1980 to 2107 in local time, and stores
     // any other as another one: FAT and exFAT.
     bool onlyYears1980To2107 = false;
+    // The times a medium of the kind can hold in the format it has at best; another is refused
+    // before it is written.
+    SecondsSpan heldAtBest{};
+    // The times it holds in every format it has. Where a format holds fewer (ext4's small inodes),
+    // the kernel clamps a time beyond them to the format's limits without a word: a time outside
+    // this span is read back after it is written.
+    SecondsSpan heldInEveryFormat{};
 };
 
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
-// ext4, xfs, btrfs, tmpfs and their kind: every moment to the nanosecond.
+// btrfs, tmpfs and their kind: every moment to the nanosecond.
 inline constexpr TimeGrain kExactGrain{1, 1, false, true};
-// NTFS and SMB shares: 100 ns steps.
+// ext2, ext3 and ext4: to the nanosecond; up to 2446-05-10 22:38:55 UTC with inodes of 256
+// bytes, 32-bit seconds with inodes of 128.
+inline constexpr TimeGrain kExt4Grain{1, 1, false, true, false, {INT32_MIN, 15'032'385'535}, kSigned32BitSeconds};
+// xfs: to the nanosecond; up to 2486-07-02 08:20:25 UTC with bigtime, 32-bit seconds without.
+inline constexpr TimeGrain kXfsGrain{1, 1, false, true, false, {INT32_MIN, 16'299'260'425}, kSigned32BitSeconds};
+// A file system to the nanosecond whose limits are not known here: beyond 32-bit seconds, read back.
+inline constexpr TimeGrain kExactGrainOfUnknownSpan{1, 1, false, true, false, {}, kSigned32BitSeconds};
+// NTFS and SMB shares: 100 ns steps. Through Linux, whose driver or server may clamp, a time
+// beyond 32-bit seconds is read back.
 inline constexpr TimeGrain kFileTimeGrain{100, 100, false, true};
+inline constexpr TimeGrain kFileTimeGrainOfUnknownSpan{100, 100, false, true, false, {}, kSigned32BitSeconds};
 // FAT: the last-write time in 2 s steps, the last-access time as a day only, 1980 to 2107.
 inline constexpr TimeGrain kFatGrain{2 * kNanosPerSecond, 86'400 * kNanosPerSecond, true, false, true};
 // exFAT: the last-write time in 10 ms steps, the last-access time in 2 s steps, 1980 to 2107.

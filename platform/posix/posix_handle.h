@@ -51,8 +51,8 @@ struct Handle {
                              // a link or special file is stamped through it
     DIR* dir = nullptr;      // Listing
     SeenDosAttrib dosAttrib{};  // File: what the read before the open found in user.DOSATTRIB
-    // File: the entry and its times as a read before the open found them, so that times the
-    // medium cannot hold can be taken back
+    // File and Entry: the entry and its times as a read before the open found them, so that
+    // times the medium cannot hold can be taken back
     dev_t device = 0;
     ino_t inode = 0;
     timespec lastAccess{};

@@ -27,17 +27,17 @@ struct KnownType {
 };
 
 constexpr KnownType kKnownTypes[] = {
-    {0xEF53, kExactGrain},          // ext2, ext3, ext4
-    {0x58465342, kExactGrain},      // xfs
-    {0x9123683E, kExactGrain},      // btrfs
-    {0x01021994, kExactGrain},      // tmpfs
-    {0xF2F52010, kExactGrain},      // f2fs
-    {0x2FC12FC1, kExactGrain},      // zfs
-    {0x794C7630, kExactGrain},      // overlayfs
-    {0x7366746E, kFileTimeGrain},   // ntfs3
-    {0x5346544E, kFileTimeGrain},   // ntfs
-    {0xFF534D42, kFileTimeGrain},   // cifs
-    {0xFE534D42, kFileTimeGrain},   // smb2
+    {0xEF53, kExt4Grain},                       // ext2, ext3, ext4
+    {0x58465342, kXfsGrain},                    // xfs
+    {0x9123683E, kExactGrain},                  // btrfs: 64-bit seconds
+    {0x01021994, kExactGrain},                  // tmpfs: the kernel's own
+    {0xF2F52010, kExactGrainOfUnknownSpan},     // f2fs
+    {0x2FC12FC1, kExactGrainOfUnknownSpan},     // zfs
+    {0x794C7630, kExactGrainOfUnknownSpan},     // overlayfs: the limits of the one below
+    {0x7366746E, kFileTimeGrainOfUnknownSpan},  // ntfs3
+    {0x5346544E, kFileTimeGrainOfUnknownSpan},  // ntfs
+    {0xFF534D42, kFileTimeGrainOfUnknownSpan},  // cifs: the server's
+    {0xFE534D42, kFileTimeGrainOfUnknownSpan},  // smb2
     {0x4D44, kFatGrain},            // msdos, vfat
     {0x2011BAB0, kExFatGrain},      // exfat
 };
@@ -170,23 +170,11 @@ std::optional<TimeGrain> AskedGrain(int fd)
 
 }  // namespace
 
-bool WhatTheMediumMade(int fd, const timespec (&written)[2], const struct stat& read, struct stat& again)
+bool HoldsTheTime(const TimeGrain& grain, std::int64_t seconds)
 {
-    again = read;
-    if (futimens(fd, written) != 0 || fstat(fd, &again) != 0) {
-        again = read;
+    if (!grain.heldAtBest.Holds(seconds)) {
         return false;
     }
-    if (SameTime(again.st_mtim, read.st_mtim) && SameTime(again.st_atim, read.st_atim)) {
-        return true;
-    }
-    const timespec theirs[2] = {read.st_atim, read.st_mtim};
-    futimens(fd, theirs);
-    return false;
-}
-
-bool HoldsTheYear(const TimeGrain& grain, std::int64_t seconds)
-{
     if (!grain.onlyYears1980To2107) {
         return true;
     }

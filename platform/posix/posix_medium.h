@@ -17,10 +17,11 @@ namespace chronak::posix {
 // FAT, and so is one that cannot be asked.
 TimeGrain GrainOfFileSystem(int fd);
 
-// Whether a medium of the grain holds a moment of that year (seconds since 1970 UTC, read as
-// local time): FAT and exFAT store any other as another moment, and a driver through FUSE still
-// answers a read-back with the moment written.
-bool HoldsTheYear(const TimeGrain& grain, std::int64_t seconds);
+// Whether a medium of the grain may hold a time (seconds since 1970 UTC): within what its kind
+// holds at best, and on FAT and exFAT of a year they hold (read as local time), which store any
+// other as another moment, while a driver through FUSE still answers a read-back with the moment
+// written.
+bool HoldsTheTime(const TimeGrain& grain, std::int64_t seconds);
 
 inline bool SameTime(const timespec& a, const timespec& b)
 {
@@ -28,11 +29,27 @@ inline bool SameTime(const timespec& a, const timespec& b)
 }
 
 // Whether the times a file holds, read, are what its medium made of the times written to it (FAT
-// before 1980, say) or another program's, set since: written once more, the medium makes the same
-// of them again, and another program's times do not come back; those are put back as read, and
-// stay. again: what the file holds after the second write, or read where it could not be made or
-// read. Costs a write and a read, and one more write for another program's times.
-bool WhatTheMediumMade(int fd, const timespec (&written)[2], const struct stat& read, struct stat& again);
+// before 1980, a time clamped to a format's limits) or another program's, set since: written once
+// more, the medium makes the same of them again, and another program's times do not come back;
+// those are put back as read, and stay. write(times) and look(status) reach the file. again: what
+// the file holds after the second write, or read where it could not be made or read. Costs a
+// write and a read, and one more write for another program's times.
+template <typename Write, typename Look>
+bool WhatTheMediumMade(Write write, Look look, const timespec (&written)[2], const struct stat& read,
+                       struct stat& again)
+{
+    again = read;
+    if (!write(written) || !look(again)) {
+        again = read;
+        return false;
+    }
+    if (SameTime(again.st_mtim, read.st_mtim) && SameTime(again.st_atim, read.st_atim)) {
+        return true;
+    }
+    const timespec theirs[2] = {read.st_atim, read.st_mtim};
+    write(theirs);
+    return false;
+}
 
 // The grain of each mount, asked at its first file: a mount's file system never changes, and the
 // kernel gives no two mounts one unique id while it runs, so an answer holds as long as this object.

@@ -44,9 +44,16 @@ HANDLE NewHandle(posix::Handle handle)
 }
 
 // A link, FIFO, socket or device is never opened; it is stamped through its name in its folder.
-HANDLE NewEntryHandle(const posix::EntryRef& at)
+// What a look found of it stays with the handle, so that times its medium cannot hold go back.
+HANDLE NewEntryHandle(const posix::EntryRef& at, const posix::EntryFacts& facts)
 {
-    return NewHandle({.kind = posix::Handle::Kind::Entry, .folderFd = at.folderFd, .name = at.name});
+    return NewHandle({.kind = posix::Handle::Kind::Entry,
+                      .folderFd = at.folderFd,
+                      .name = at.name,
+                      .device = facts.device,
+                      .inode = facts.inode,
+                      .lastAccess = facts.lastAccess,
+                      .lastWrite = facts.lastWrite});
 }
 
 // FAT and exFAT store a moment they cannot hold (before 1980, or past their last year) as
@@ -62,39 +69,110 @@ bool FarApart(const timespec& stored, const timespec& wanted)
     return apart > kTolerance || apart < -kTolerance;
 }
 
-// Reads the write time back through the handle; one the medium could not hold is replaced by the
-// times the file had, and answers false with ERROR_INVALID_TIME. Costs one fstat where the medium
-// kept the time, up to two more writes and three more reads where it did not.
-bool KeptWriteTime(const posix::Handle& file, const timespec (&written)[2])
+PreciseTime Precise(const timespec& time)
+{
+    return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+bool Omitted(const timespec& time)
+{
+    return time.tv_nsec == UTIME_OMIT;
+}
+
+// Whether a file holds the times written to it as its medium keeps them: a time not written
+// passes, and so do FAT's steps.
+bool HoldsWhatWasWritten(const struct stat& stored, const timespec (&written)[2], const TimeGrain& medium)
+{
+    if (medium.mayChangeWhatIsWritten) {
+        return Omitted(written[1]) || !FarApart(stored.st_mtim, written[1]);
+    }
+    const auto kept = [](const timespec& held, const timespec& wanted, std::int64_t step) {
+        return Omitted(wanted) || NanosApart(Precise(held), Precise(wanted)) < step;
+    };
+    return kept(stored.st_atim, written[0], medium.lastAccessNanos) &&
+           kept(stored.st_mtim, written[1], medium.lastWriteNanos);
+}
+
+// Where a handle's times are written and read: an open file through its descriptor, a link or
+// special file by its name in its folder.
+bool WriteTimes(const posix::Handle& target, const timespec (&times)[2])
+{
+    return (target.kind == posix::Handle::Kind::File
+                ? futimens(target.fd, times)
+                : utimensat(target.folderFd, target.name.c_str(), times, AT_SYMLINK_NOFOLLOW)) == 0;
+}
+
+bool LookAtTimes(const posix::Handle& target, struct stat& status)
+{
+    return (target.kind == posix::Handle::Kind::File
+                ? fstat(target.fd, &status)
+                : fstatat(target.folderFd, target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW)) == 0;
+}
+
+// The times the look before the open found, for those written.
+void PutBack(const posix::Handle& target, const timespec (&written)[2])
+{
+    const timespec previous[2] = {Omitted(written[0]) ? written[0] : target.lastAccess,
+                                  Omitted(written[1]) ? written[1] : target.lastWrite};
+    WriteTimes(target, previous);
+}
+
+// Reads the times back where the medium may keep others than those written; where it kept others,
+// the times the file had go back and the answer is false with ERROR_INVALID_TIME. Costs one look
+// where the medium kept them, up to two more writes and three more looks where it did not.
+bool KeptTimes(const posix::Handle& target, const timespec (&written)[2], const TimeGrain& medium)
 {
     struct stat stored {};
-    if (fstat(file.fd, &stored) != 0) {
+    if (!LookAtTimes(target, stored)) {
         SetLastErrorFromErrno();
         return false;
     }
-    if (!FarApart(stored.st_mtim, written[1])) {
+    if (HoldsWhatWasWritten(stored, written, medium)) {
         return true;
     }
     // A time another program sets after the read stays, and nothing more is written.
     struct stat now {};
-    if (stored.st_dev != file.device || stored.st_ino != file.inode || fstat(file.fd, &now) != 0 ||
+    if (stored.st_dev != target.device || stored.st_ino != target.inode || !LookAtTimes(target, now) ||
         !posix::SameTime(now.st_mtim, stored.st_mtim) || !posix::SameTime(now.st_atim, stored.st_atim)) {
         SetLastError(ERROR_INVALID_TIME);
         return false;
     }
-    // The time read is what the medium made of ours, or another program's, set between the write
-    // and the read.
+    // The times read are what the medium made of ours, or another program's, set between the
+    // write and the read.
     struct stat again {};
-    if (posix::WhatTheMediumMade(file.fd, written, stored, again)) {
-        // The times read before the open go back over what the medium made of ours.
-        const struct timespec previous[2] = {file.lastAccess, file.lastWrite};
-        futimens(file.fd, previous);
-    } else if (!FarApart(again.st_mtim, written[1])) {
+    const auto write = [&target](const timespec (&times)[2]) { return WriteTimes(target, times); };
+    const auto look = [&target](struct stat& status) { return LookAtTimes(target, status); };
+    if (posix::WhatTheMediumMade(write, look, written, stored, again)) {
+        PutBack(target, written);
+    } else if (HoldsWhatWasWritten(again, written, medium)) {
         // The other program's times stay, as if set after the run: ours were held.
         return true;
     }
     SetLastError(ERROR_INVALID_TIME);
     return false;
+}
+
+// The medium a link or special file lies on: its folder's.
+TimeGrain GrainOfEntry(const posix::Handle& entry)
+{
+    if (entry.folderFd != AT_FDCWD) {
+        return posix::GrainOfFileSystem(entry.folderFd);
+    }
+    const std::size_t slash = entry.name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : entry.name.substr(0, slash);
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return kUnknownGrain;
+    }
+    const TimeGrain grain = posix::GrainOfFileSystem(fd);
+    close(fd);
+    return grain;
+}
+
+// Whether a time lies where the medium's format decides whether it is held.
+bool FormatDecides(const TimeGrain& medium, const PreciseTime* time)
+{
+    return time != nullptr && !medium.heldInEveryFormat.Holds(time->seconds);
 }
 
 }  // namespace
@@ -139,7 +217,7 @@ HANDLE PosixFileSystem::OpenForTimes(HANDLE folder, const std::string& path, con
         return INVALID_HANDLE_VALUE;
     }
     if (!S_ISREG(mode)) {
-        return NewEntryHandle(at);
+        return NewEntryHandle(at, facts);
     }
 
     // The look may have opened the file already; then every fact above is the open file's own.
@@ -208,43 +286,69 @@ BOOL PosixFileSystem::SetPreciseTimes(HANDLE file, const FILETIME* creation, con
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    // A moment of a year the medium cannot hold is refused before anything is written: a driver
-    // through FUSE would answer the read-back with it, and only the next mount show the loss.
-    const auto unheld = [opened](const PreciseTime* time) {
-        return time != nullptr && !posix::HoldsTheYear(opened->medium, time->seconds);
+    const posix::Handle& target = opened != nullptr ? *opened : *entry;
+    // A link's medium is asked only for a time that not every medium holds.
+    const auto beyondEveryMedium = [](const PreciseTime* time) {
+        return time != nullptr && !kSigned32BitSeconds.Holds(time->seconds);
     };
-    if (opened != nullptr && (unheld(lastAccess) || unheld(lastWrite))) {
+    const TimeGrain medium = opened != nullptr ? opened->medium
+                             : beyondEveryMedium(lastAccess) || beyondEveryMedium(lastWrite) ? GrainOfEntry(*entry)
+                                                                                             : kExactGrain;
+    // A time the medium cannot hold in any format, or of a year FAT cannot hold, is refused before
+    // anything is written: a driver through FUSE would answer the read-back with it, and only the
+    // next mount show the loss.
+    const auto unheld = [&medium](const PreciseTime* time) {
+        return time != nullptr && !posix::HoldsTheTime(medium, time->seconds);
+    };
+    if (unheld(lastAccess) || unheld(lastWrite)) {
         SetLastError(ERROR_INVALID_TIME);
         return FALSE;
     }
+    const struct timespec times[2] = {
+        lastAccess ? timespec{static_cast<time_t>(lastAccess->seconds), lastAccess->nanos} : timespec{0, UTIME_OMIT},
+        lastWrite ? timespec{static_cast<time_t>(lastWrite->seconds), lastWrite->nanos} : timespec{0, UTIME_OMIT},
+    };
     // Linux has no call that sets a birth time. Where Samba serves the file, its clients see the
     // creation time kept in user.DOSATTRIB; a link or special file can carry no user attribute.
-    // It is written first: of the two steps it is the one that can be refused, and a refusal
-    // then leaves the file as it was.
-    if (creation != nullptr && opened != nullptr) {
-        const int error = posix::WriteDosCreationTime(opened->fd, *creation, opened->dosAttrib);
+    const auto writeCreation = [&]() {
+        const int error = creation != nullptr && opened != nullptr
+                              ? posix::WriteDosCreationTime(opened->fd, *creation, opened->dosAttrib)
+                              : 0;
         if (error != 0) {
             SetLastError(Win32ErrorFromErrno(error));
-            return FALSE;
         }
-    }
-    if (lastAccess != nullptr || lastWrite != nullptr) {
-        const struct timespec times[2] = {
-            lastAccess ? timespec{static_cast<time_t>(lastAccess->seconds), lastAccess->nanos} : timespec{0, UTIME_OMIT},
-            lastWrite ? timespec{static_cast<time_t>(lastWrite->seconds), lastWrite->nanos} : timespec{0, UTIME_OMIT},
-        };
-        const int result = opened ? futimens(opened->fd, times)
-                                  : utimensat(entry->folderFd, entry->name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-        if (result != 0) {
+        return error == 0;
+    };
+    const bool anyTime = lastAccess != nullptr || lastWrite != nullptr;
+    // Where the medium may keep other times than those written (FAT, a format that holds fewer
+    // than its kind), they are written and read back first, and the attribute after them: a
+    // refusal of either leaves the file as it was.
+    const bool readBack = FormatDecides(medium, lastAccess) || FormatDecides(medium, lastWrite) ||
+                          (opened != nullptr && lastWrite != nullptr && medium.mayChangeWhatIsWritten);
+    if (readBack) {
+        if (!WriteTimes(target, times)) {
             SetLastErrorFromErrno();
             return FALSE;
         }
-        // Only regular files are opened, and only they live on FAT media; links and special
-        // files are stamped by name.
-        if (opened != nullptr && lastWrite != nullptr && opened->medium.mayChangeWhatIsWritten &&
-            !KeptWriteTime(*opened, times)) {
+        if (!KeptTimes(target, times, medium)) {
             return FALSE;
         }
+        if (!writeCreation()) {
+            const DWORD error = GetLastError();
+            PutBack(target, times);
+            SetLastError(error);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    // Else the attribute first: of the two steps it is the one that can be refused, and a refusal
+    // then leaves the file as it was.
+    if (!writeCreation()) {
+        return FALSE;
+    }
+    if (anyTime && !WriteTimes(target, times)) {
+        SetLastErrorFromErrno();
+        return FALSE;
     }
     return TRUE;
 }

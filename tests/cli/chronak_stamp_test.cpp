@@ -546,23 +546,29 @@ TEST(ChronakStamp, AReferenceGivenAsALinkLendsTheTimesOfTheFileItLeadsTo)
 // reference, which time and its value; a time of it that is not chosen is no hindrance.
 TEST(ChronakStamp, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedUpFront)
 {
-    const test::TempDir dir;
+    // Only tmpfs and its kind hold a time before 1601.
+    const auto tmpfs = test::TmpfsRoot();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm, whose files hold a time before 1601";
+    }
+    const test::TempDir dir(*tmpfs);
     const test::TempDir state;
     const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}};
-    // Created at 1970-01-01 00:00:00 UTC, as a Samba share may say; written and read in the span.
-    OldFile(dir / "born-1970");
-    const std::string born = posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, NtTime(0));
-    ASSERT_EQ(::lsetxattr((dir / "born-1970").c_str(), posix::kDosAttribName, born.data(), born.size(), 0), 0)
+    // Created at the first tick of a file time, 1601-01-01 00:00:00 UTC, as a Samba share may
+    // say; written and read in the span.
+    OldFile(dir / "born-1601");
+    const std::string born = posix::EncodeDosAttribV4(posix::kDosInfoCreateTime, 0, 0, 1);
+    ASSERT_EQ(::lsetxattr((dir / "born-1601").c_str(), posix::kDosAttribName, born.data(), born.size(), 0), 0)
         << std::strerror(errno);
-    test::SetTimes(dir / "born-1970", kOld + 3, 0, kOld + 3, 0);
-    // Written at 1969-12-31 23:59:59 UTC.
-    OldFile(dir / "written-1969");
-    test::SetTimes(dir / "written-1969", kOld + 3, 0, -1, 0);
+    test::SetTimes(dir / "born-1601", kOld + 3, 0, kOld + 3, 0);
+    // Written at 1600-12-31 23:59:59 UTC.
+    OldFile(dir / "written-1600");
+    test::SetTimes(dir / "written-1600", kOld + 3, 0, -11644473601, 0);
     const auto refusal = [&](const std::string& reference, const char* time, const char* value) {
         return "chronak-stamp: Die Zeit „" + std::string(time) + "“ der Referenzdatei „" + reference + "“ (" +
                value +
-               " UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar sind Zeitpunkte vom 01.01.1970, "
-               "00:00:01 Uhr bis zum 19.01.2038, 03:14:07 Uhr (UTC). Es wurde nichts geändert.\n";
+               " UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar sind Zeitpunkte vom 01.01.1601, "
+               "00:00:01 Uhr bis zum 14.09.30828, 02:48:04 Uhr (UTC). Es wurde nichts geändert.\n";
     };
     struct Case {
         std::string reference;
@@ -570,11 +576,11 @@ TEST(ChronakStamp, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedUpFront)
         std::string err;                 // empty: the files are stamped
     };
     const Case cases[] = {
-        {dir / "born-1970", {}, refusal(dir / "born-1970", "Erstellt", "01.01.1970, 00:00:00 Uhr")},
-        {dir / "born-1970", {"--times", "a,c"}, refusal(dir / "born-1970", "Erstellt", "01.01.1970, 00:00:00 Uhr")},
-        {dir / "born-1970", {"--times", "m,a"}, ""},
-        {dir / "written-1969", {"--times", "m"}, refusal(dir / "written-1969", "Geändert", "31.12.1969, 23:59:59 Uhr")},
-        {dir / "written-1969", {"--times", "a"}, ""},
+        {dir / "born-1601", {}, refusal(dir / "born-1601", "Erstellt", "01.01.1601, 00:00:00 Uhr")},
+        {dir / "born-1601", {"--times", "a,c"}, refusal(dir / "born-1601", "Erstellt", "01.01.1601, 00:00:00 Uhr")},
+        {dir / "born-1601", {"--times", "m,a"}, ""},
+        {dir / "written-1600", {"--times", "m"}, refusal(dir / "written-1600", "Geändert", "31.12.1600, 23:59:59 Uhr")},
+        {dir / "written-1600", {"--times", "a"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference + (c.times.empty() ? "" : " " + c.times[1]));

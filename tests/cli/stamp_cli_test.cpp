@@ -25,6 +25,7 @@
 #include "stamp/run_journal.h"
 #include "stamp/time_value.h"
 #include "tests/support/moments.h"
+#include "tests/support/runs.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/test_support.h"
@@ -732,11 +733,43 @@ TEST(CliRun, ADryRunPrintsThePlanAndChangesNothing)
     EXPECT_FALSE(std::filesystem::exists(state / "chronak") && !std::filesystem::is_empty(state / "chronak"));
 }
 
+// A dry run names a time before 1970 or after 2038 as any other, in local time: Berlin kept no
+// summer time in 1965, and keeps it in 2040.
+TEST(CliRun, ADryRunNamesTimesBefore1970AndAfter2038InLocalTime)
+{
+    const test::ScopedTimeZone tz("Europe/Berlin");
+    const test::TempDir dir;
+    const test::TempDir state;
+    const test::ScopedStateHome stateHome(state.path());
+    const struct {
+        std::int64_t write;  // with half a second
+        const char* shift;
+        const char* plan;
+    } cases[] = {
+        {162907200, "-3652d00:00:00", "Geändert 1965-03-01 13:00:00.500000000"},   // 1975-03-01 12:00:00 UTC
+        {1907150400, "+3652d00:00:00", "Geändert 2040-06-07 14:00:00.500000000"},  // 2030-06-08 12:00:00 UTC
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shift);
+        const std::string file = test::MakeFile(dir / "scan.tif", "s", 0644, {test::kOld, 0, c.write, 500000000});
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunWith({"-n", "--times", "m", "--shift", c.shift, file}, out, err), kExitSuccess) << err;
+        EXPECT_EQ(out, file + ": " + c.plan + "\n");
+        EXPECT_EQ(test::LStat(file).st_mtime, c.write);
+    }
+}
+
 // A shift that would leave the range refuses that file with the file error and ends the run:
 // files before it keep the shift, later ones stay untouched, and --undo takes the run back.
 TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
 {
-    const test::TempDir dir;
+    // Only tmpfs and its kind hold a file's time an hour before the last a file time holds.
+    const auto tmpfs = test::TmpfsRoot();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm, whose files hold times up to 30828";
+    }
+    const test::TempDir dir(*tmpfs);
     const test::TempDir state;
     const test::ScopedStateHome stateHome(state.path());
     RunHistory history;
@@ -745,17 +778,17 @@ TEST(CliRun, AShiftOutOfRangeEndsTheRunAtThatFile)
     test::WriteFile(dir / "late", "l");
     test::WriteFile(dir / "c", "c");
     test::SetTimes(dir / "a", 1000000000, 0, 1000000000, 0);
-    test::SetTimes(dir / "late", 2147480000, 0, 2147480000, 0);
+    test::SetTimes(dir / "late", 910692726484, 0, 910692726484, 0);
     test::SetTimes(dir / "c", 1000000000, 0, 1000000000, 0);
     std::string out;
     std::string err;
     EXPECT_EQ(RunWith({"--shift", "+02:00:00", dir / "a", dir / "late", dir / "c"}, out, err), kExitFileError);
     EXPECT_EQ(err, "chronak-stamp: Die Zeiten konnten für eine unbenannte Datei nicht gesetzt werden: Sie lägen "
-                   "außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben "
+                   "außerhalb des Zeitraums vom 01.01.1601 bis zum 14.09.30828 (UTC). Die Zeiten der Datei bleiben "
                    "unverändert.\n"
                    "chronak-stamp: " + dir / "late" + "\n");
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000 + 7200);
-    EXPECT_EQ(test::LStat(dir / "late").st_mtime, 2147480000);
+    EXPECT_EQ(test::LStat(dir / "late").st_mtime, 910692726484);
     EXPECT_EQ(test::LStat(dir / "c").st_mtime, 1000000000);
     EXPECT_EQ(RunWith({"--undo"}, out, err), kExitSuccess) << err;
     EXPECT_EQ(test::LStat(dir / "a").st_mtime, 1000000000);
@@ -814,8 +847,13 @@ namespace {
 // out only a time not chosen stamps the file and leaves that time as it was.
 TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
 {
+    // Only tmpfs and its kind hold a file's time an hour before the last a file time holds.
+    const auto tmpfs = test::TmpfsRoot();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm, whose files hold times up to 30828";
+    }
     constexpr std::int64_t kLow = 1000000000;
-    constexpr std::int64_t kHigh = 2147480000;  // an hour before the last storable second
+    constexpr std::int64_t kHigh = 910692726484;  // an hour before the last storable second
     struct Case {
         const char* times;
         std::int64_t access;
@@ -835,7 +873,7 @@ TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.times) + " " + std::to_string(c.access) + " " + std::to_string(c.write));
-        const test::TempDir dir;
+        const test::TempDir dir(*tmpfs);
         const test::TempDir state;
         const test::ScopedStateHome stateHome(state.path());
         RunHistory history;
@@ -845,8 +883,7 @@ TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
         std::string out;
         std::string err;
         if (c.creation) {
-            ASSERT_EQ(RunWith({"--times", "c", "-m", "@" + std::to_string(*c.creation), file}, out, err), kExitSuccess)
-                << err;
+            test::GiveCreationTime(file, {*c.creation, 0});
         }
         test::SetTimes(file, c.access, 11, c.write, 22);
         const auto attribute = test::DosAttribOf(file);
@@ -854,7 +891,7 @@ TEST(CliRun, AShiftRefusesAFileWhenAnyChosenTimeWouldLeaveTheSpan)
         const struct stat after = test::LStat(file);
         if (c.refused) {
             EXPECT_EQ(code, kExitFileError);
-            EXPECT_NE(err.find("Sie lägen außerhalb des Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC)."),
+            EXPECT_NE(err.find("Sie lägen außerhalb des Zeitraums vom 01.01.1601 bis zum 14.09.30828 (UTC)."),
                       std::string::npos)
                 << err;
             EXPECT_TRUE(err.ends_with("chronak-stamp: " + file + "\n")) << err;

@@ -417,7 +417,15 @@ TEST_F(AdvancedDialogModelTest, NoTimeOrNoReferenceRefusesVisibly)
 // the file keeps its times.
 TEST_F(AdvancedDialogModelTest, AShiftOutOfTheSpanRefusesTheFile)
 {
-    const std::string file = MakeFile("tree/a.jpg");
+    // A file of the year 30828, which only tmpfs and its kind hold: 99999 days later lies beyond
+    // every file time.
+    const auto tmpfs = TmpfsRoot();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm, whose files hold times up to 30828";
+    }
+    const TempDir far(*tmpfs);
+    constexpr std::int64_t kLate = 910692730084 - 86400;
+    const std::string file = test::MakeFile(far / "a.jpg", "a", 0644, {kLate, 0, kLate, 0});
     files.paths = {file};
     controls.ChooseMode(TargetKind::Shift);
     controls.texts[IDC_ADV_DAYS] = "99999";
@@ -425,7 +433,7 @@ TEST_F(AdvancedDialogModelTest, AShiftOutOfTheSpanRefusesTheFile)
     model.OnFilesButton();
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_NE(boxes.requests[1].text.find("außerhalb des Zeitraums"), std::string::npos) << boxes.requests[1].text;
-    EXPECT_EQ(WriteTime(file), kOld);
+    EXPECT_EQ(WriteTime(file), kLate);
 }
 
 // Aufnahmedatum: each real photo of the folder gets the moment its camera recorded, a file

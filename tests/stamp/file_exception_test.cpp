@@ -59,7 +59,7 @@ TEST(FileException, MessageOfEveryCauseNamesAnUnnamedFile)
         "Der Zeitpunkt konnte für eine unbenannte Datei nicht gesetzt werden: Der Datenträger kann "
         "diesen Zeitpunkt nicht speichern. Die Zeiten der Datei bleiben unverändert.",
         "Die Zeiten konnten für eine unbenannte Datei nicht gesetzt werden: Sie lägen außerhalb des "
-        "Zeitraums vom 01.01.1970 bis zum 19.01.2038 (UTC). Die Zeiten der Datei bleiben unverändert.",
+        "Zeitraums vom 01.01.1601 bis zum 14.09.30828 (UTC). Die Zeiten der Datei bleiben unverändert.",
     };
     for (int cause = 0; cause <= 16; ++cause) {
         std::string message;

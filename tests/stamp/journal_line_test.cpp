@@ -348,8 +348,22 @@ TEST(JournalText, WrittenTimesOrAPathNoRunCanHaveWrittenMakeTheJournalUnreadable
         {"a shift wider than 99999 days", extended + "m shift -8640000000\n1:2 m 1000000000.000000000 "
                                                      "1000000000.000000000 - 1000000000.000000000 9640000000.000000000 - /a\n",
          false},
-        {"a shifted time out of range", extended + "m shift 1200000000\n1:2 m 1000000000.000000000 2200000000.000000000 - "
-                                                   "1000000000.000000000 1000000000.000000000 - /a\n", false},
+        {"a shift past 2038", extended + "m shift 1200000000\n1:2 m 1000000000.000000000 2200000000.000000000 - "
+                                         "1000000000.000000000 1000000000.000000000 - /a\n", true},
+        {"a shift back to 1965", extended + "ma shift -315532800\n1:2 ma -152625600.123456789 -152625593.987654321 - "
+                                            "162907200.123456789 162907207.987654321 - /a\n", true},
+        {"a shift to the last second a file time holds", extended + "m shift 86400\n1:2 m 5.000000000 "
+                                                                    "910692730084.999999999 - 5.000000000 "
+                                                                    "910692643684.999999999 - /a\n", true},
+        {"a shift past it", extended + "m shift 86401\n1:2 m 5.000000000 910692730085.000000000 - 5.000000000 "
+                                       "910692643684.000000000 - /a\n", false},
+        {"a shift to the zero of a file time", extended + "m shift -100\n1:2 m 5.000000000 -11644473600.000000000 - "
+                                                          "5.000000000 -11644473500.000000000 - /a\n", false},
+        {"a step across 2038", extended + "ma step 2147483640 31536000\n1:2 ma 2210555640.000000000 "
+                                          "2210555640.000000000 - " + old, true},
+        {"a photo of 1965", extended + "ma photo\n1:2 ma -143458185.000000000 -143458185.000000000 - " + old, true},
+        {"a reference of 1950", extended + "ma reference\n1:2 ma -620487570.500000000 -620487567.250000007 - " + old,
+         true},
         {"two references alike", extended + "ma reference\n1:2 ma 5.000000007 6.000000000 - " + old +
                                      "1:3 ma 5.000000007 6.000000000 - " + old, true},
         {"two references apart", extended + "ma reference\n1:2 ma 5.000000007 6.000000000 - " + old +

@@ -158,7 +158,8 @@ TEST_F(PhotoDateTest, EachSubsetOfTheTimesSetsThoseAndLeavesTheOthers)
 
 // A recorded date the run cannot store refuses its file as a shift out of range does: the file
 // stays as it was, the run ends there, files before it keep their moment, and the undo takes
-// them back. The second before 1970 in UTC is such a date like any other, in every zone.
+// them back. The last second before 1601 in UTC, the first a file time cannot hold, is such a
+// date like any other, in every zone.
 TEST_F(PhotoDateTest, ADateOutsideTheStorableSpanEndsTheRunAtThatFile)
 {
     struct Case {
@@ -167,16 +168,16 @@ TEST_F(PhotoDateTest, ADateOutsideTheStorableSpanEndsTheRunAtThatFile)
     };
     const std::string original = "Exif.Photo.DateTimeOriginal";
     const Case cases[] = {
-        {"UTC0", {{original, "2040:01:01 00:00:00"}}},
-        {"UTC0", {{original, "1969:12:31 23:00:00"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}}},
+        {"UTC0", {{original, "0001:01:01 00:00:00"}}},
+        {"UTC0", {{original, "1500:06:15 12:00:00"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}}},
+        // The zero of a file time, which stands for none.
         {"UTC0", {{"Exif.Photo.DateTimeDigitized", "1601:01:01 00:00:00"}}},
-        {"UTC0", {{original, "1970:01:01 00:00:00"}}},
-        // 1969-12-31 23:59:59 UTC, read as local time.
-        {"UTC0", {{original, "1969:12:31 23:59:59"}}},
-        {kBerlin, {{original, "1970:01:01 00:59:59"}}},
-        {kNewYork, {{original, "1969:12:31 18:59:59"}}},
-        {"UTC0", {{original, "1969:12:31 23:59:59"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}}},
-        {kBerlin, {{original, "1970:01:01 00:59:59"}, {"Exif.Photo.OffsetTimeOriginal", "+01:00"}}},
+        // 1600-12-31 23:59:59 UTC, read as local time.
+        {"UTC0", {{original, "1600:12:31 23:59:59"}}},
+        {kBerlin, {{original, "1601:01:01 00:59:59"}}},
+        {kNewYork, {{original, "1600:12:31 18:59:59"}}},
+        {"UTC0", {{original, "1600:12:31 23:59:59"}, {"Exif.Photo.OffsetTimeOriginal", "+00:00"}}},
+        {kBerlin, {{original, "1601:01:01 00:59:59"}, {"Exif.Photo.OffsetTimeOriginal", "+01:00"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tz) + " " + c.tags.front().second);

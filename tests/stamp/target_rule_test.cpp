@@ -36,15 +36,7 @@ FileTimes ReadTimes(const std::string& path)
 // Distinct times with nanoseconds, and a creation time of their own in the attribute.
 void GiveOwnTimes(const std::string& path, std::int64_t base)
 {
-    const FileTimes creation{{base - 500, 300}, {base - 500, 300}, {base - 500, 300}};
-    struct CreationOnly final : ITargetRule {
-        FileTimes times;
-        std::optional<FileTimes> TargetFor(const RuleFile&) const override { return times; }
-        void Describe(JournalHeader& header) const override { header.kind = TargetKind::Reference; }
-    } rule;
-    rule.times = creation;
-    StampPlan plan(rule, TimeChoice{true, false, false});
-    ASSERT_EQ(StampFile({}, path, plan), StampOutcome::Stamped);
+    GiveCreationTime(path, {base - 500, 300});
     SetTimes(path, base, 123456789, base + 7, 987654321);
 }
 
@@ -170,24 +162,30 @@ TEST_F(TargetRuleTest, AShiftMovesEachTimeByExactlyTheOffset)
     }
 }
 
-// A time that would leave what can be stored refuses the file before anything is written: it
-// keeps every time, and the run ends there.
+// A time that would leave what a file time holds refuses the file before anything is written:
+// it keeps every time, and the run ends there. Only tmpfs and its kind hold a file's own times
+// that near to the span's ends.
 TEST_F(TargetRuleTest, AShiftOutOfRangeRefusesTheFileAndEndsTheRun)
 {
+    const auto tmpfs = TmpfsRoot();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm, whose files hold times near 1601 and 30828";
+    }
+    const TempDir folder(*tmpfs);
     struct Case {
         const char* name;
         std::int64_t base;
         std::int64_t offset;
     };
     const Case cases[] = {
-        {"past 2038", 2'147'400'000, 86400 + 1},
-        {"before 1970", 1000, -1000},
+        {"past 30828", 910'692'700'000, 86400 + 1},
+        {"before 1601", -11'644'400'000, -100'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string first = dir / "first";
-        const std::string refused = dir / "refused";
-        const std::string later = dir / "later";
+        const std::string first = folder / "first";
+        const std::string refused = folder / "refused";
+        const std::string later = folder / "later";
         for (const std::string& path : {first, refused, later}) {
             WriteFile(path, "x");
             GiveOwnTimes(path, path == refused ? c.base : kBefore);
@@ -290,9 +288,14 @@ TEST_F(TargetRuleTest, AReferenceGivesEveryFileTheReferenceFilesTimes)
 // matter.
 TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedWithItsReason)
 {
-    const std::string reference = dir / "written-1969";
+    const auto tmpfs = TmpfsRoot();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm, whose files hold a time before 1601";
+    }
+    const TempDir folder(*tmpfs);
+    const std::string reference = folder / "written-1600";
     WriteFile(reference, "r");
-    SetTimes(reference, kBefore, 0, -1, 0);
+    SetTimes(reference, kBefore, 0, -11'644'473'601, 0);
     ModeRequest request;
     request.mode = TargetKind::Reference;
     request.referencePath = reference;
@@ -303,8 +306,8 @@ TEST_F(TargetRuleTest, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedWithItsRe
         EXPECT_FALSE(made.momentOutOfRange);
         EXPECT_EQ(made.refusal,
                   "Die Zeit „Geändert“ der Referenzdatei „" + reference +
-                      "“ (31.12.1969, 23:59:59 Uhr UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar "
-                      "sind Zeitpunkte vom 01.01.1970, 00:00:01 Uhr bis zum 19.01.2038, 03:14:07 Uhr (UTC). Es "
+                      "“ (31.12.1600, 23:59:59 Uhr UTC) lässt sich nicht als Zeitstempel speichern: Speicherbar "
+                      "sind Zeitpunkte vom 01.01.1601, 00:00:01 Uhr bis zum 14.09.30828, 02:48:04 Uhr (UTC). Es "
                       "wurde nichts geändert.");
     }
     request.chosen = TimeChoice{true, false, true};

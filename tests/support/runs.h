@@ -12,6 +12,7 @@
 
 #include "commands/commands.h"
 #include "stamp/file_exception.h"
+#include "stamp/file_status.h"
 #include "stamp/folder_walk.h"
 #include "stamp/run.h"
 #include "stamp/target_rule.h"
@@ -40,6 +41,26 @@ inline RunResult RunPlan(StampPlan& plan, std::vector<RunPath> paths, bool inclu
 {
     SubfolderDecision subfolders = SubfolderDecision::Given(includeSubfolders);
     return StampRun(fs, NoRunObserver(), RunRequest{plan, std::move(paths)}, subfolders);
+}
+
+// A rule that gives every file the same three times.
+class FixedTimesRule final : public ITargetRule {
+public:
+    explicit FixedTimesRule(const FileTimes& times) : m_times(times) {}
+    std::optional<FileTimes> TargetFor(const RuleFile&) const override { return m_times; }
+    void Describe(JournalHeader& header) const override { header.kind = TargetKind::Reference; }
+
+private:
+    FileTimes m_times;
+};
+
+// Gives a file a creation time of its own, as the stamp writes one, without a journal; its other
+// times are left as they are.
+inline void GiveCreationTime(const std::string& path, const PreciseTime& creation)
+{
+    const FixedTimesRule rule({creation, creation, creation});
+    StampPlan plan(rule, TimeChoice{true, false, false});
+    ASSERT_EQ(StampFile({}, path, plan), StampOutcome::Stamped) << path;
 }
 
 // The file error that ended a run, if one did.

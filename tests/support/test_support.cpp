@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -322,6 +323,17 @@ int OpenDescriptorCount()
     }
     ::closedir(dir);
     return count - 1;  // the listing's own descriptor
+}
+
+std::optional<std::string> TmpfsRoot()
+{
+    constexpr std::uint32_t kTmpfsMagic = 0x01021994;
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) != 0 || static_cast<std::uint32_t>(shm.f_type) != kTmpfsMagic ||
+        ::access("/dev/shm", W_OK) != 0) {
+        return std::nullopt;
+    }
+    return std::string("/dev/shm");
 }
 
 std::string FindProgram(const std::string& name)

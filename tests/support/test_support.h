@@ -144,6 +144,10 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outputPa
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputPath,
                ChildEnvironment& environment);
 
+// A folder on tmpfs (/dev/shm), whose files hold any time a run can give, also those beyond what
+// ext4 and xfs hold; none where the machine has no tmpfs there.
+std::optional<std::string> TmpfsRoot();
+
 // The program's path, looked up in PATH and where root's and everyone's programs lie (sbin,
 // often not in a user's PATH); empty when missing.
 std::string FindProgram(const std::string& name);

@@ -20,6 +20,9 @@ exiv2 -M"set Exif.Photo.DateTimeOriginal 2019:07:14 09:30:05" -M"set Exif.Photo.
 convert -size 8x8 xc:red digitized.tif
 exiv2 -M"set Exif.Photo.DateTimeDigitized 2018:01:02 03:04:05" digitized.tif
 convert -size 8x8 xc:red none.jpg
+# A scan of 1965, at its offset so that it names one instant in every zone.
+convert -size 8x8 xc:gray scan-1965.jpg
+exiv2 -M"set Exif.Photo.DateTimeOriginal 1965:06:15 14:30:15" -M"set Exif.Photo.OffsetTimeOriginal +01:00" scan-1965.jpg
 printf '2019:07:14 09:30:05' > notes.txt
 head -c 40 offset.jpg > truncated.jpg
 # One of each kind with the same two tags; 64x64, which heif-enc encodes without a grid.

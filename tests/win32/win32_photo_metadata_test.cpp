@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -64,19 +65,29 @@ TEST_F(PhotoDateOnWindows, ReadsTheDateTagsOfATiff)
     EXPECT_EQ(tags.original, std::nullopt);
 }
 
-// The rule's run on Windows: the photo's recorded instant as all three times, whatever the zone.
-// The name only UTF-16 spells shows the file opened by its wide path.
+// The rule's run on Windows: the photo's recorded instant as all three times, whatever the zone,
+// before 1970 as after it. The name only UTF-16 spells shows the file opened by its wide path.
 TEST_F(PhotoDateOnWindows, TheRuleGivesAPhotoItsRecordedInstant)
 {
-    const std::string photo = folder + "/F\xC3\xB6to \xF0\x9F\x93\xB7.jpg";
-    test::SetFileTimes(photo, 1000000000);
-    const PhotoDateRule rule;
-    StampPlan plan(rule, TimeChoice{});
-    ASSERT_EQ(StampFile({}, photo, plan), StampOutcome::Stamped);
-    const test::FileTimes times = test::ReadFileTimes(photo);
-    EXPECT_EQ(times.lastWrite, 1563078605);  // 2019-07-14 04:30:05 UTC
-    EXPECT_EQ(times.lastAccess, 1563078605);
-    EXPECT_EQ(times.creation, 1563078605);
+    const struct {
+        const char* name;
+        std::int64_t instant;
+    } photos[] = {
+        {"F\xC3\xB6to \xF0\x9F\x93\xB7.jpg", 1563078605},  // 2019-07-14 04:30:05 UTC
+        {"scan-1965.jpg", -143461785},                       // 1965-06-15 13:30:15 UTC
+    };
+    for (const auto& [name, instant] : photos) {
+        SCOPED_TRACE(name);
+        const std::string photo = folder + "/" + name;
+        test::SetFileTimes(photo, 1000000000);
+        const PhotoDateRule rule;
+        StampPlan plan(rule, TimeChoice{});
+        ASSERT_EQ(StampFile({}, photo, plan), StampOutcome::Stamped);
+        const test::FileTimes times = test::ReadFileTimes(photo);
+        EXPECT_EQ(times.lastWrite, instant);
+        EXPECT_EQ(times.lastAccess, instant);
+        EXPECT_EQ(times.creation, instant);
+    }
 }
 
 // A file the rule finds no date in is passed over with its times as they were.
