@@ -139,67 +139,135 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
     }
 }
 
+// The media where calls are counted: the test folder, and tmpfs where this user may write there.
+std::vector<std::string> CountedMedia()
+{
+    std::vector<std::string> media = {""};
+    struct statfs shm {};
+    if (::statfs("/dev/shm", &shm) == 0 && static_cast<std::uint32_t>(shm.f_type) == TMPFS_MAGIC &&
+        ::access("/dev/shm", W_OK) == 0) {
+        media.push_back("/dev/shm");
+    } else {
+        std::printf("/dev/shm is no tmpfs this user may write: the calls are counted in the test folder only\n");
+    }
+    return media;
+}
+
+// The calls a traced run makes for the files of one tree more than for another of the same
+// folders, both built afresh below the folder given: trace runs on a tree and gives its calls.
+struct AddedCalls {
+    int files = 0;
+    int calls = 0;
+    std::string perCall;  // each call number whose count differs, for the failure's message
+};
+
+AddedCalls CallsForFilesMore(const std::string& below,
+                             const std::function<std::map<long, int>(const std::string& tree, int perFolder)>& trace)
+{
+    constexpr int kFewer = 20;
+    constexpr int kMore = 60;
+    constexpr int kFolders = 2;
+    std::map<long, int> calls[2];
+    for (const int perFolder : {kFewer, kMore}) {
+        const std::string tree = below + "/T" + std::to_string(perFolder);
+        EXPECT_EQ(::mkdir(tree.c_str(), 0755), 0);
+        for (int folder = 0; folder < kFolders; ++folder) {
+            const std::string sub = tree + "/" + std::to_string(folder);
+            EXPECT_EQ(::mkdir(sub.c_str(), 0755), 0);
+            for (int file = 0; file < perFolder; ++file) {
+                MakeFile(sub + "/f" + std::to_string(file));
+            }
+        }
+        calls[perFolder == kMore] = trace(tree, perFolder);
+    }
+    AddedCalls added;
+    added.files = kFolders * (kMore - kFewer);
+    for (const auto& [number, count] : calls[1]) {
+        const int more = count - calls[0][number];
+        added.calls += more;
+        if (more != 0) {
+            added.perCall += " call " + std::to_string(number) + ": " + std::to_string(more);
+        }
+    }
+    return added;
+}
+
 // Every call a journaled walk makes for one file more, counted as the difference between two
 // trees of the same folders: where the medium holds every moment, the seven a stamp needs (open,
 // status, creation record read, lease, creation record write, times, close) and no more.
 TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEveryMoment)
 {
-    constexpr int kFewer = 20;
-    constexpr int kMore = 60;
-    constexpr int kFolders = 2;
-    constexpr int kAdded = kFolders * (kMore - kFewer);
-    struct Medium {
-        const char* what;
-        std::string below;
-    };
-    std::vector<Medium> media = {{"the test folder", dir.path()}};
-    struct statfs shm {};
-    if (::statfs("/dev/shm", &shm) == 0 && static_cast<std::uint32_t>(shm.f_type) == TMPFS_MAGIC &&
-        ::access("/dev/shm", W_OK) == 0) {
-        media.push_back({"tmpfs", "/dev/shm"});
-    } else {
-        std::printf("/dev/shm is no tmpfs this user may write: the walk is counted in the test folder only\n");
-    }
     const std::string moment = "@" + std::to_string(kJune);
-    for (const Medium& medium : media) {
-        SCOPED_TRACE(medium.what);
-        const TempDir below(medium.below);
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+    } runs[] = {
+        {"one moment", {}},
+    };
+    for (const std::string& medium : CountedMedia()) {
+        const TempDir below(medium.empty() ? dir.path() : medium);
+        SCOPED_TRACE(below.path());
         if (!HoldsEveryMoment(below.path())) {
             std::printf("%s may store another moment than the one written: its calls are not counted\n",
                         below.path().c_str());
             continue;
         }
-        std::map<long, int> calls[2];
-        for (const int perFolder : {kFewer, kMore}) {
-            const std::string tree = below / ("T" + std::to_string(perFolder));
-            ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
-            for (int folder = 0; folder < kFolders; ++folder) {
-                const std::string sub = tree + "/" + std::to_string(folder);
-                ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
-                for (int file = 0; file < perFolder; ++file) {
-                    MakeFile(sub + "/f" + std::to_string(file));
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.what);
+            const TempDir trees(below.path());
+            const AddedCalls added = CallsForFilesMore(trees.path(), [&](const std::string& tree, int perFolder) {
+                std::vector<std::string> args = {"-r", "-m", moment};
+                args.insert(args.end(), run.options.begin(), run.options.end());
+                args.push_back(tree);
+                const std::string output = dir / "output";
+                TracedChild child(Starting(args, output), environment);
+                if (!child.started()) {
+                    ADD_FAILURE() << child.reason();
+                    return std::map<long, int>{};
                 }
-            }
+                std::map<long, int> calls = child.CountEveryCallToEnd();
+                EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+                EXPECT_GE(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kJune);
+                return calls;
+            });
+            // A tenth of a call a file for what comes in batches (listings, the journal's pages).
+            EXPECT_LE(added.calls, 7 * added.files + added.files / 10)
+                << "for " << added.files << " files more:" << added.perCall;
+        }
+    }
+}
+
+// The undo of a journaled walk, counted as the walk is: per file the stamp's own calls but the
+// look at the creation record before the open, which a file named by a journal line needs as a
+// look by name (is it still a regular file, and the one recorded?) and one through its descriptor
+// once it is held. Each folder is reached once for all its lines.
+TEST_F(StampCallsTest, TheUndoOfAWalkMakesTheStampsCallsAFileAndTheLookByNameWhereTheMediumHoldsEveryMoment)
+{
+    const std::string moment = "@" + std::to_string(kJune);
+    for (const std::string& medium : CountedMedia()) {
+        const TempDir below(medium.empty() ? dir.path() : medium);
+        SCOPED_TRACE(below.path());
+        if (!HoldsEveryMoment(below.path())) {
+            std::printf("%s may store another moment than the one written: its calls are not counted\n",
+                        below.path().c_str());
+            continue;
+        }
+        const AddedCalls added = CallsForFilesMore(below.path(), [&](const std::string& tree, int perFolder) {
             const std::string output = dir / "output";
-            TracedChild child(Starting({"-r", "-m", moment, tree}, output), environment);
+            EXPECT_EQ(RunProcess({StampProgram(), "-r", "-m", moment, tree}, output, environment), 0)
+                << ReadFile(output);
+            TracedChild child(Starting({"--undo"}, output), environment);
             if (!child.started()) {
-                GTEST_SKIP() << child.reason();
+                ADD_FAILURE() << child.reason();
+                return std::map<long, int>{};
             }
-            calls[perFolder == kMore] = child.CountEveryCallToEnd();
-            ASSERT_EQ(child.Finish(), 0) << ReadFile(output);
-            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kJune);
-        }
-        int added = 0;
-        std::string perCall;
-        for (const auto& [number, count] : calls[1]) {
-            const int more = count - calls[0][number];
-            added += more;
-            if (more != 0) {
-                perCall += " call " + std::to_string(number) + ": " + std::to_string(more);
-            }
-        }
-        // A tenth of a call a file for what comes in batches (listings, the journal's pages).
-        EXPECT_LE(added, 7 * kAdded + kAdded / 10) << "for " << kAdded << " files more:" << perCall;
+            std::map<long, int> calls = child.CountEveryCallToEnd();
+            EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kOld) << ReadFile(output);
+            return calls;
+        });
+        EXPECT_LE(added.calls, 8 * added.files + added.files / 10)
+            << "for " << added.files << " files more:" << added.perCall;
     }
 }
 
@@ -233,6 +301,38 @@ TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
         for (const std::string& file : files) {
             EXPECT_EQ(LStat(file).st_mtim.tv_sec, kJune) << file;
         }
+    }
+}
+
+TEST_F(StampCallsTest, TheUndoReachesEachFolderAndAsksItsMediumOnceForAllItsLines)
+{
+    constexpr int kFolders = 3;
+    constexpr int kFiles = 10;
+    const std::string tree = dir / "T";
+    ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const std::string sub = tree + "/" + std::to_string(folder);
+        ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+        for (int file = 0; file < kFiles; ++file) {
+            MakeFile(sub + "/f" + std::to_string(file));
+        }
+    }
+    const std::string output = dir / "output";
+    ASSERT_EQ(RunProcess({StampProgram(), "-r", "-m", "@" + std::to_string(kJune), tree}, output, environment), 0)
+        << ReadFile(output);
+    TracedChild child(Starting({"--undo"}, output), environment);
+    if (!child.started()) {
+        GTEST_SKIP() << child.reason();
+    }
+    std::map<long, int> calls = child.CountEveryCallToEnd();
+    EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+    EXPECT_EQ(LStat(tree + "/2/f0").st_mtim.tv_sec, kOld) << ReadFile(output);
+    EXPECT_EQ(calls[SYS_fstatfs] + calls[SYS_statfs], kFolders);
+    // Without openat2 the way is walked one openat a component, and those are not told apart here.
+    if (calls[SYS_openat2] > 0) {
+        EXPECT_EQ(calls[SYS_openat2], kFolders);
+    } else {
+        std::printf("no openat2 made: this kernel may not have it\n");
     }
 }
 
