@@ -194,7 +194,9 @@ AddedCalls CallsForFilesMore(const std::string& below,
 
 // Every call a journaled walk makes for one file more, counted as the difference between two
 // trees of the same folders: where the medium holds every moment, the seven a stamp needs (open,
-// status, creation record read, lease, creation record write, times, close) and no more.
+// status, creation record read, lease, creation record write, times, close) and no more. A step
+// run, which stamps each folder's files in name order once its listing is read whole, makes no
+// more than the moment's.
 TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEveryMoment)
 {
     const std::string moment = "@" + std::to_string(kJune);
@@ -203,6 +205,7 @@ TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEver
         std::vector<std::string> options;
     } runs[] = {
         {"one moment", {}},
+        {"a step in name order", {"--step", "60"}},
     };
     for (const std::string& medium : CountedMedia()) {
         const TempDir below(medium.empty() ? dir.path() : medium);
