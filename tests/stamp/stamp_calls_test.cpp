@@ -77,6 +77,21 @@ protected:
     // The runs are journaled, as a user's are.
     ChildEnvironment environment = ChildEnvironment().Set("XDG_STATE_HOME", state.path());
 
+    // Every call of chronak-stamp with the arguments given, run to its end, which must be a
+    // success; none with untraced saying why where this process may not trace it.
+    std::map<long, int> CallsOfSuccess(const std::vector<std::string>& args, std::string& untraced)
+    {
+        const std::string output = dir / "output";
+        TracedChild child(Starting(args, output), environment);
+        if (!child.started()) {
+            untraced = child.reason();
+            return {};
+        }
+        std::map<long, int> calls = child.CountEveryCallToEnd();
+        EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+        return calls;
+    }
+
     void SetUp() override
     {
         if (StampProgram().empty()) {
@@ -139,10 +154,12 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
     }
 }
 
-// The media where calls are counted: the test folder, and tmpfs where this user may write there.
-std::vector<std::string> CountedMedia()
+// Runs count once below a fresh folder of each medium where calls are counted, that is where it
+// holds every moment (a read-back would add calls of its own): the test folder, and tmpfs where
+// this user may write there.
+void ForEachCountedMedium(const std::string& testFolder, const std::function<void(const std::string& below)>& count)
 {
-    std::vector<std::string> media = {""};
+    std::vector<std::string> media = {testFolder};
     struct statfs shm {};
     if (::statfs("/dev/shm", &shm) == 0 && static_cast<std::uint32_t>(shm.f_type) == TMPFS_MAGIC &&
         ::access("/dev/shm", W_OK) == 0) {
@@ -150,7 +167,16 @@ std::vector<std::string> CountedMedia()
     } else {
         std::printf("/dev/shm is no tmpfs this user may write: the calls are counted in the test folder only\n");
     }
-    return media;
+    for (const std::string& medium : media) {
+        const TempDir below(medium);
+        SCOPED_TRACE(below.path());
+        if (!HoldsEveryMoment(below.path())) {
+            std::printf("%s may store another moment than the one written: its calls are not counted\n",
+                        below.path().c_str());
+            continue;
+        }
+        count(below.path());
+    }
 }
 
 // The calls a traced run makes for the files of one tree more than for another of the same
@@ -202,76 +228,61 @@ TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEver
     const std::string moment = "@" + std::to_string(kJune);
     const struct {
         const char* what;
-        std::vector<std::string> options;
+        std::int64_t stride;  // seconds more for each next file; 0 for one moment
     } runs[] = {
-        {"one moment", {}},
-        {"a step in name order", {"--step", "60"}},
+        {"one moment", 0},
+        {"a step in name order", 60},
     };
-    for (const std::string& medium : CountedMedia()) {
-        const TempDir below(medium.empty() ? dir.path() : medium);
-        SCOPED_TRACE(below.path());
-        if (!HoldsEveryMoment(below.path())) {
-            std::printf("%s may store another moment than the one written: its calls are not counted\n",
-                        below.path().c_str());
-            continue;
-        }
+    ForEachCountedMedium(dir.path(), [&](const std::string& below) {
         for (const auto& run : runs) {
             SCOPED_TRACE(run.what);
-            const TempDir trees(below.path());
+            const TempDir trees(below);
+            std::string untraced;
             const AddedCalls added = CallsForFilesMore(trees.path(), [&](const std::string& tree, int perFolder) {
                 std::vector<std::string> args = {"-r", "-m", moment};
-                args.insert(args.end(), run.options.begin(), run.options.end());
-                args.push_back(tree);
-                const std::string output = dir / "output";
-                TracedChild child(Starting(args, output), environment);
-                if (!child.started()) {
-                    ADD_FAILURE() << child.reason();
-                    return std::map<long, int>{};
+                if (run.stride != 0) {
+                    args.insert(args.end(), {"--step", std::to_string(run.stride)});
                 }
-                std::map<long, int> calls = child.CountEveryCallToEnd();
-                EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
-                EXPECT_GE(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kJune);
+                args.push_back(tree);
+                std::map<long, int> calls = CallsOfSuccess(args, untraced);
+                // The last of both folders' files in name order.
+                EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec,
+                          kJune + run.stride * (2 * perFolder - 1));
                 return calls;
             });
+            if (!untraced.empty()) {
+                GTEST_SKIP() << untraced;
+            }
             // A tenth of a call a file for what comes in batches (listings, the journal's pages).
             EXPECT_LE(added.calls, 7 * added.files + added.files / 10)
                 << "for " << added.files << " files more:" << added.perCall;
         }
-    }
+    });
 }
 
-// The undo of a journaled walk, counted as the walk is: per file the stamp's own calls but the
-// look at the creation record before the open, which a file named by a journal line needs as a
-// look by name (is it still a regular file, and the one recorded?) and one through its descriptor
-// once it is held. Each folder is reached once for all its lines.
+// The undo of a journaled walk, counted as the walk is: per file the stamp's seven calls and one
+// more, since a file a journal line names is looked at by name before it is opened (is it still a
+// regular file, and the one recorded?) and through its descriptor once it is held. Each folder is
+// reached once for all its lines.
 TEST_F(StampCallsTest, TheUndoOfAWalkMakesTheStampsCallsAFileAndTheLookByNameWhereTheMediumHoldsEveryMoment)
 {
     const std::string moment = "@" + std::to_string(kJune);
-    for (const std::string& medium : CountedMedia()) {
-        const TempDir below(medium.empty() ? dir.path() : medium);
-        SCOPED_TRACE(below.path());
-        if (!HoldsEveryMoment(below.path())) {
-            std::printf("%s may store another moment than the one written: its calls are not counted\n",
-                        below.path().c_str());
-            continue;
-        }
-        const AddedCalls added = CallsForFilesMore(below.path(), [&](const std::string& tree, int perFolder) {
+    ForEachCountedMedium(dir.path(), [&](const std::string& below) {
+        std::string untraced;
+        const AddedCalls added = CallsForFilesMore(below, [&](const std::string& tree, int perFolder) {
             const std::string output = dir / "output";
             EXPECT_EQ(RunProcess({StampProgram(), "-r", "-m", moment, tree}, output, environment), 0)
                 << ReadFile(output);
-            TracedChild child(Starting({"--undo"}, output), environment);
-            if (!child.started()) {
-                ADD_FAILURE() << child.reason();
-                return std::map<long, int>{};
-            }
-            std::map<long, int> calls = child.CountEveryCallToEnd();
-            EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
-            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kOld) << ReadFile(output);
+            std::map<long, int> calls = CallsOfSuccess({"--undo"}, untraced);
+            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kOld);
             return calls;
         });
+        if (!untraced.empty()) {
+            GTEST_SKIP() << untraced;
+        }
         EXPECT_LE(added.calls, 8 * added.files + added.files / 10)
             << "for " << added.files << " files more:" << added.perCall;
-    }
+    });
 }
 
 TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
@@ -323,13 +334,12 @@ TEST_F(StampCallsTest, TheUndoReachesEachFolderAndAsksItsMediumOnceForAllItsLine
     const std::string output = dir / "output";
     ASSERT_EQ(RunProcess({StampProgram(), "-r", "-m", "@" + std::to_string(kJune), tree}, output, environment), 0)
         << ReadFile(output);
-    TracedChild child(Starting({"--undo"}, output), environment);
-    if (!child.started()) {
-        GTEST_SKIP() << child.reason();
+    std::string untraced;
+    std::map<long, int> calls = CallsOfSuccess({"--undo"}, untraced);
+    if (!untraced.empty()) {
+        GTEST_SKIP() << untraced;
     }
-    std::map<long, int> calls = child.CountEveryCallToEnd();
-    EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
-    EXPECT_EQ(LStat(tree + "/2/f0").st_mtim.tv_sec, kOld) << ReadFile(output);
+    EXPECT_EQ(LStat(tree + "/2/f0").st_mtim.tv_sec, kOld);
     EXPECT_EQ(calls[SYS_fstatfs] + calls[SYS_statfs], kFolders);
     // Without openat2 the way is walked one openat a component, and those are not told apart here.
     if (calls[SYS_openat2] > 0) {
