@@ -257,9 +257,9 @@ int main(int argc, char** argv)
         std::printf("  the step in name order / one moment (chronak-stamp): %.3f wall, %.3f CPU\n",
                     Median(wall["step"]) / Median(wall["stamp"]), Median(cpu["step"]) / Median(cpu["stamp"]));
     }
-    std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"
-                "  its touch children, which also counts the pages the spawned child shared with\n"
-                "  this program before it executed find\n");
+    std::printf("\n* the process's own high-water mark (VmHWM); for find and chronak-stamp, ru_maxrss\n"
+                "  of the program (and find's touch children), which also counts the pages the\n"
+                "  spawned child shared with this program before it executed the program\n");
 
     if (HaveProgram("strace")) {
         const Tree& tree = trees[0];
