@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -72,6 +75,35 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool HaveProgram(const char* name)
+{
+    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::map<std::string, long> CountSyscalls(const std::vector<std::string>& command, const std::string& out)
+{
+    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", out};
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::map<std::string, long> calls;
+    if (!RunChild(argv, out + ".stdout").ok) {
+        return calls;
+    }
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> tokens;
+        for (std::string token; fields >> token;) {
+            tokens.push_back(token);
+        }
+        if (tokens.size() >= 5 && std::isdigit(static_cast<unsigned char>(tokens[0][0]))) {
+            calls[tokens.back()] = std::atol(tokens[3].c_str());
+        }
+    }
+    return calls;
 }
 
 }  // namespace chronak::bench

@@ -2,6 +2,7 @@
 // their rounds.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,11 @@ struct Sample {
 Sample RunChild(const std::vector<std::string>& argv, const std::string& output = {});
 
 double Median(std::vector<double> values);
+
+bool HaveProgram(const char* name);
+
+// The system calls of one run of argv under strace -f -c, its report written to out: name -> calls
+// ("total" for all of them); empty where strace could not run it.
+std::map<std::string, long> CountSyscalls(const std::vector<std::string>& argv, const std::string& out);
 
 }  // namespace chronak::bench

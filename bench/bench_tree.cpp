@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <stdexcept>
 
 
@@ -32,6 +33,11 @@ std::string FileName(int i)
 }
 
 }  // namespace
+
+std::string TreeFile(const std::string& path, int folder, int file)
+{
+    return path + "/" + FolderName(folder) + "/" + FileName(file);
+}
 
 void BuildTree(const std::string& path, int folders, int filesPerFolder)
 {
@@ -60,13 +66,14 @@ void RemoveTree(const std::string& path)
     std::filesystem::remove_all(path, ignored);
 }
 
-bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::int64_t moment)
+bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::int64_t moment,
+                 std::int64_t stride)
 {
-    for (const std::string& file :
-         {path + "/" + FolderName(0) + "/" + FileName(0),
-          path + "/" + FolderName(folders - 1) + "/" + FileName(filesPerFolder - 1)}) {
+    const std::int64_t last = moment + stride * (std::int64_t{folders} * filesPerFolder - 1);
+    for (const auto& [file, expected] :
+         {std::pair{TreeFile(path, 0, 0), moment}, std::pair{TreeFile(path, folders - 1, filesPerFolder - 1), last}}) {
         struct stat st {};
-        if (lstat(file.c_str(), &st) != 0 || st.st_mtim.tv_sec != moment) {
+        if (lstat(file.c_str(), &st) != 0 || st.st_mtim.tv_sec != expected) {
             return false;
         }
     }

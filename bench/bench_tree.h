@@ -10,8 +10,13 @@ namespace chronak::bench {
 void BuildTree(const std::string& path, int folders, int filesPerFolder);
 void RemoveTree(const std::string& path);
 
-// Whether the first and the last file of such a tree carry the moment as last-write time.
-bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::int64_t moment);
+// The path of a file of such a tree, by the numbers of its folder and of the file in it.
+std::string TreeFile(const std::string& path, int folder, int file);
+
+// Whether the first and the last file of such a tree carry the moment as last-write time; with a
+// stride, the last one the moment and a stride for each file before it in name order.
+bool TreeStamped(const std::string& path, int folders, int filesPerFolder, std::int64_t moment,
+                 std::int64_t stride = 0);
 
 // A walk that only lists and calls utimensat once per file.
 void FloorWalk(const std::string& path, std::int64_t moment);

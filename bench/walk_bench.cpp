@@ -4,7 +4,8 @@
 // find -exec touch, and a walk that makes one utimensat per file and nothing else. Each stamping
 // runs in a child process of its own, so its wall time, CPU time and peak RSS are its own. Prints
 // medians as ratios to the seven-call floor, the journal's cost, and with strace installed the
-// system calls per file of each way on the smallest tree. The walk without a journal has a state
+// system calls per file of each way on the smallest tree. chronak-stamp itself stamps each tree
+// with one moment and with a step in name order, both journaled. The walk without a journal has a state
 // folder that cannot be made; the one with keeps its journal in a state folder beside the tree, or
 // below the folder --journal-dir names (the trees on tmpfs, say, and the journal on a disk).
 //
@@ -57,6 +58,16 @@ std::string JournalHome(const std::string& tree, const std::string& journals)
 std::vector<std::string> Command(const std::string& way, const Tree& tree, std::int64_t moment,
                                  const std::string& journals)
 {
+    // The real program, journaled as a user's run is: one moment, and a step in name order.
+    if (way == "stamp" || way == "step") {
+        std::vector<std::string> argv = {"env", "XDG_STATE_HOME=" + JournalHome(tree.path, journals) + "-cli",
+                                         CHRONAK_STAMP, "-r", "-m", "@" + std::to_string(moment)};
+        if (way == "step") {
+            argv.insert(argv.end(), {"--step", "1"});
+        }
+        argv.push_back(tree.path);
+        return argv;
+    }
     if (way == "find") {
         return {"find", tree.path, "-type", "f", "-exec", "touch", "-h", "-d",
                 "@" + std::to_string(moment), "{}", "+"};
@@ -96,36 +107,6 @@ std::string FileSystemType(const std::string& folder)
         return hex;
     }
     }
-}
-
-bool HaveProgram(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// The system calls of one stamping under strace -f -c: name -> calls.
-std::map<std::string, long> CountSyscalls(const std::vector<std::string>& command, const std::string& out)
-{
-    std::vector<std::string> argv = {"strace", "-f", "-c", "-o", out};
-    argv.insert(argv.end(), command.begin(), command.end());
-    std::map<std::string, long> calls;
-    if (!RunChild(argv, out + ".stdout").ok) {
-        return calls;
-    }
-    std::ifstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> tokens;
-        for (std::string token; fields >> token;) {
-            tokens.push_back(token);
-        }
-        if (tokens.size() >= 5 && std::isdigit(static_cast<unsigned char>(tokens[0][0]))) {
-            calls[tokens.back()] = std::atol(tokens[3].c_str());
-        }
-    }
-    return calls;
 }
 
 int RunOnce(const std::string& way, const std::string& path, std::int64_t moment, const std::string& home)
@@ -215,10 +196,12 @@ int main(int argc, char** argv)
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    const std::vector<std::string> ways = {"seven", "walk", "journal", "find", "utimensat"};
+    const std::vector<std::string> ways = {"seven", "walk", "journal", "stamp", "step", "find", "utimensat"};
     const std::map<std::string, std::string> titles = {{"seven", "seven-call floor (C)"},
                                                        {"walk", "Chronak walk, no journal"},
                                                        {"journal", "Chronak walk + journal"},
+                                                       {"stamp", "chronak-stamp -r -m"},
+                                                       {"step", "chronak-stamp ... --step 1"},
                                                        {"find", "find -exec touch -h"},
                                                        {"utimensat", "utimensat only"}};
     std::map<std::string, std::map<std::string, std::vector<double>>> times;  // tree -> way
@@ -233,9 +216,11 @@ int main(int argc, char** argv)
                 moment += 60;
                 // What the way before left for the disk is not this way's to write.
                 ::sync();
+                const bool ownReport = way != "find" && way != "stamp" && way != "step";
                 const Sample sample = RunChild(Command(way, tree, moment, journals),
-                                               way == "find" ? std::string() : work + "/child.out");
-                const bool stamped = sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment);
+                                               ownReport ? work + "/child.out" : std::string());
+                const bool stamped =
+                    sample.ok && TreeStamped(tree.path, tree.folders, tree.files, moment, way == "step" ? 1 : 0);
                 if (!stamped) {
                     std::printf("!! %s on %s did not stamp the tree\n", way.c_str(), tree.label);
                     allStamped = false;
@@ -269,10 +254,12 @@ int main(int argc, char** argv)
         std::printf("  walk with journal / seven-call floor: %.3f wall, %.3f CPU; walk / find: %.2f wall\n",
                     Median(wall["journal"]) / floor, Median(cpu["journal"]) / cpuFloor,
                     Median(wall["walk"]) / Median(wall["find"]));
+        std::printf("  the step in name order / one moment (chronak-stamp): %.3f wall, %.3f CPU\n",
+                    Median(wall["step"]) / Median(wall["stamp"]), Median(cpu["step"]) / Median(cpu["stamp"]));
     }
-    std::printf("\n* the process's own high-water mark (VmHWM); for find, ru_maxrss of find and\n"
-                "  its touch children, which also counts the pages the spawned child shared with\n"
-                "  this program before it executed find\n");
+    std::printf("\n* the process's own high-water mark (VmHWM); for find and chronak-stamp, ru_maxrss\n"
+                "  of the program (and find's touch children), which also counts the pages the\n"
+                "  spawned child shared with this program before it executed the program\n");
 
     if (HaveProgram("strace")) {
         const Tree& tree = trees[0];
@@ -283,7 +270,7 @@ int main(int argc, char** argv)
             const auto total = calls.find("total");
             std::printf("  %-26s %8.2f\n", titles.at(way).c_str(),
                         total == calls.end() ? 0.0 : double(total->second) / tree.Total());
-            if (way == "walk" || way == "journal" || way == "seven") {
+            if (way != "find" && way != "utimensat") {
                 for (const auto& [name, count] : calls) {
                     if (name != "total" && count >= tree.Total() / 10) {
                         std::printf("      %-20s %8.2f\n", name.c_str(), double(count) / tree.Total());

@@ -60,7 +60,8 @@ public:
     BOOL CloseHandle(HANDLE) override { return FALSE; }
     BOOL SystemTimeToFileTime(const SYSTEMTIME&, FILETIME&) override { return FALSE; }
     BOOL ReadSavedTimes(HANDLE, const std::string&, const EntryMemo&, FileRecord&) override { return FALSE; }
-    RestoreOutcome RestoreSavedTimes(const FileRecord&) override { return RestoreOutcome::Failed; }
+    RestoreOutcome RestoreSavedTimes(const FileRecord&, EntryMemo&) override { return RestoreOutcome::Failed; }
+    using IFileSystem::ReachRecorded;
     std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord&, RecordReach& reach) override
     {
         reach = RecordReach::Failed;

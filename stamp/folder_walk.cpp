@@ -9,11 +9,24 @@
 #include "stamp/target_rule.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace chronak {
 
 namespace {
+
+// A file of a folder walked in name order, with the look its listing allowed as it read it: a file
+// the listing names as regular is opened before it is looked at, and the stamp goes on with that
+// descriptor and that status once the folder is sorted.
+struct ListedFile {
+    std::string path;
+    std::optional<FindData> look;  // none: looked at when its turn comes
+};
+
+// Looks held open at once while a folder is sorted: each holds a descriptor, and the walk holds
+// one more for every folder above. Files beyond them are looked at when their turn comes.
+constexpr std::size_t kHeldLooks = 512;
 
 // Whether a subfolder is to be walked; the decision is taken at the first one.
 bool IncludeSubfolder(const CFileFind& finder, SubfolderDecision& decision, RunTracker& run)
@@ -47,7 +60,7 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, Subf
     run.FolderEntered(path);
     // In name order the listing is read whole first: its entries are stamped once it is sorted.
     const bool inNameOrder = plan.Rule().InNameOrder();
-    std::vector<std::string> files;
+    std::vector<ListedFile> files;
     std::vector<std::string> subfolders;
     bool more = true;
     bool listingBroke = false;
@@ -69,18 +82,25 @@ void StampFolderIn(HANDLE parent, const std::string& path, StampPlan& plan, Subf
                 }
             }
         } else if (inNameOrder) {
-            files.push_back(finder.GetFilePath());
+            ListedFile& file = files.emplace_back(ListedFile{finder.GetFilePath(), std::nullopt});
+            if (files.size() <= kHeldLooks &&
+                !run.Context().fileSystem.FindEntry(finder.GetContext(), file.path, file.look.emplace())) {
+                file.look.reset();  // looked at again in its turn, which tells what became of it
+            }
         } else {
             StampAndTell(run, finder.GetFilePath(), plan, finder.GetContext());
         }
     }
     if (inNameOrder) {
-        const auto byName = [](const std::string& a, const std::string& b) { return NaturalLess(a, b); };
-        std::sort(files.begin(), files.end(), byName);
-        std::sort(subfolders.begin(), subfolders.end(), byName);
-        for (const std::string& file : files) {
-            StampAndTell(run, file, plan, finder.GetContext());
+        std::sort(files.begin(), files.end(),
+                  [](const ListedFile& a, const ListedFile& b) { return NaturalLess(a.path, b.path); });
+        std::sort(subfolders.begin(), subfolders.end(),
+                  [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+        for (ListedFile& file : files) {
+            StampAndTell(run, file.path, plan, finder.GetContext(), file.look ? &*file.look : nullptr);
+            file.look.reset();  // its descriptor is done with
         }
+        files.clear();
         for (const std::string& subfolder : subfolders) {
             StampFolderIn(finder.GetContext(), subfolder, plan, decision, run);
         }

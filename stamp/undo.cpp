@@ -52,13 +52,15 @@ UndoTally RestoreRun(IFileSystem& fs, JournalReader& reader, std::uint64_t lines
     std::uint64_t reached = 0;
     std::uint64_t lineInHand = 0;
     std::string folder;
+    // The lines of one folder stand together: the folder is reached once for all of them.
+    EntryMemo reachedFolder;
     bool stopped = false;
     const auto stop = [&] { return stopped = stopped || observer.StopRequested(tally.restored); };
     const bool whole = reader.ForEachLineBackwards([&](const FileRecord& record, std::uint64_t line) {
         lineInHand = line;
         ++reached;
         const std::size_t restoredBefore = tally.restored;
-        switch (fs.RestoreSavedTimes(record)) {
+        switch (fs.RestoreSavedTimes(record, reachedFolder)) {
         case RestoreOutcome::Restored: ++tally.restored; break;
         // A file the run reached twice, or whose stamp failed after its line was written:
         // nothing was taken back, so nothing is counted.

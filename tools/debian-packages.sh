@@ -36,6 +36,7 @@ chronak_packages=(
     btrfs-progs               # times before 1970 and after 2038 on btrfs
     exfatprogs exfat-fuse     # stamping on exFAT through FUSE (with fuse's fusermount or fuse3's)
     strace                    # system calls per file in the walk benchmark
+    libfuse3-dev              # delay_fs: a folder behind a round trip, for tests and benchmarks
     desktop-file-utils        # desktop-file-validate: the desktop entry as the desktops read it;
                               # update-desktop-database: the caches that choose default programs
     libxml2-utils             # xmllint: Thunar's custom action as XML

@@ -226,12 +226,19 @@ public:
     // refused), the creation record set or removed, and the creation time where one was saved.
     // The decision is the same on every system (restore_decision.cpp), made over the entry
     // ReachRecorded gives; a wrapper may stand in for the whole step.
-    virtual RestoreOutcome RestoreSavedTimes(const FileRecord& record);
+    // folder: what reaching the folder of the line before left, so that consecutive lines of one
+    // folder reach it once; the caller keeps it from line to line, and a fresh one reaches anew.
+    virtual RestoreOutcome RestoreSavedTimes(const FileRecord& record, EntryMemo& folder);
+    RestoreOutcome RestoreSavedTimes(const FileRecord& record);
     // The entry a record names, its name reached without following a link in any component;
     // nullptr with reach saying why. A record this system cannot have written (a path of another
     // form, a time no file here can hold) is refused with the last error ERROR_INVALID_NAME or
     // ERROR_INVALID_PARAMETER, before anything is opened.
     virtual std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, RecordReach& reach) = 0;
+    // The same, taking the folder from the memo where it is the record's and leaving there the
+    // folder it reached; a back-end that keeps nothing of a folder reaches it anew every time.
+    virtual std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, EntryMemo& folder,
+                                                          RecordReach& reach);
 };
 
 // The platform's own implementation (chosen by the build).

@@ -65,9 +65,15 @@ public:
     {
         return m_inner.ReachRecorded(record, reach);
     }
-    RestoreOutcome RestoreSavedTimes(const FileRecord& record) override
+    std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, EntryMemo& folder,
+                                                  RecordReach& reach) override
     {
-        return m_inner.RestoreSavedTimes(record);
+        return m_inner.ReachRecorded(record, folder, reach);
+    }
+    using IFileSystem::RestoreSavedTimes;
+    RestoreOutcome RestoreSavedTimes(const FileRecord& record, EntryMemo& folder) override
+    {
+        return m_inner.RestoreSavedTimes(record, folder);
     }
 
 private:

@@ -108,8 +108,19 @@ bool HoldsWhatTheMediumMadeOfTheRun(IRecordedEntry& entry, const FileRecord& rec
 
 RestoreOutcome IFileSystem::RestoreSavedTimes(const FileRecord& record)
 {
+    EntryMemo folder;
+    return RestoreSavedTimes(record, folder);
+}
+
+std::unique_ptr<IRecordedEntry> IFileSystem::ReachRecorded(const FileRecord& record, EntryMemo&, RecordReach& reach)
+{
+    return ReachRecorded(record, reach);
+}
+
+RestoreOutcome IFileSystem::RestoreSavedTimes(const FileRecord& record, EntryMemo& folder)
+{
     RecordReach reach = RecordReach::Failed;
-    const std::unique_ptr<IRecordedEntry> entry = ReachRecorded(record, reach);
+    const std::unique_ptr<IRecordedEntry> entry = ReachRecorded(record, folder, reach);
     if (!entry) {
         return reach == RecordReach::LinkOnTheWay ? RestoreOutcome::LinkOnTheWay : RestoreOutcome::Failed;
     }
@@ -124,32 +135,29 @@ RestoreOutcome IFileSystem::RestoreSavedTimes(const FileRecord& record)
     if (reach = entry->Hold(); reach != RecordReach::Reached) {
         return reach == RecordReach::LinkOnTheWay ? RestoreOutcome::LinkOnTheWay : RestoreOutcome::Failed;
     }
+    // Taken first where the stamp would take it: then one look after it serves the decision and
+    // the write, as a writer that closed the file just before has left what counts. Where it is
+    // refused, whether anything is to be put back still needs no write access: a file the stamp
+    // refused (its line was written, then the run ended at it) has nothing to take back and is
+    // done with, not refused again at every later undo.
+    const bool taken = entry->TakeForWriting();
+    const DWORD refusal = taken ? 0 : GetLastError();
     if (!entry->Look(now)) {
         return RestoreOutcome::Failed;
     }
     if (const auto other = NotTheRecordedFile(record, now)) {
         return *other;
     }
-    // Whether anything is to be put back needs no write access: a file the stamp refused (its
-    // line was written, then the run ended at it) has nothing to take back and is done with, not
-    // refused again at every later undo.
     Verdict verdict = Judge(*entry, record, now);
     if (verdict.outcome != RestoreOutcome::Restored && !verdict.mayBeTheMediums) {
         return verdict.outcome;
     }
     // What the stamp refuses, the undo refuses. A file that may hold another program's times is
     // left unwritten then, and counted as changed.
-    if (!entry->TakeForWriting()) {
+    if (!taken) {
+        SetLastError(refusal);
         return verdict.outcome == RestoreOutcome::Restored ? RestoreOutcome::Failed : verdict.outcome;
     }
-    // A writer may have closed the file just before: what it left is what counts.
-    if (!entry->Look(now)) {
-        return RestoreOutcome::Failed;
-    }
-    if (const auto other = NotTheRecordedFile(record, now)) {
-        return *other;
-    }
-    verdict = Judge(*entry, record, now);
     if (verdict.mayBeTheMediums && HoldsWhatTheMediumMadeOfTheRun(*entry, record, now)) {
         verdict.outcome = RestoreOutcome::Restored;
     }

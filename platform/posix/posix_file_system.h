@@ -30,6 +30,8 @@ public:
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                         FileRecord& record) override;
     std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, RecordReach& reach) override;
+    std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, EntryMemo& folder,
+                                                  RecordReach& reach) override;
 
 private:
     // Whether a medium may store another moment than the one written is asked once per mount.

@@ -48,6 +48,18 @@ template <typename Get>
 bool ReadRecordWith(Get get, std::optional<std::string>& value)
 {
     value.reset();
+    // Every value Samba writes fits here: one call reads it, and only a longer one is asked its size.
+    char room[512];
+    if (const ssize_t length = get(room, sizeof room); length >= 0) {
+        value.emplace(room, static_cast<std::size_t>(length));
+        return true;
+    }
+    if (errno == ENODATA || Unsupported(errno)) {
+        return true;
+    }
+    if (errno != ERANGE) {
+        return false;
+    }
     // A value may grow between asking for its size and reading it: ask again then.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const ssize_t size = get(nullptr, 0);
@@ -232,12 +244,31 @@ RecordedState::Kind KindOf(mode_t mode)
     return S_ISLNK(mode) ? RecordedState::Kind::Link : RecordedState::Kind::Other;
 }
 
+// A folder of journal lines as the undo reached it, without a link on the way, and what its
+// medium keeps: the lines after it in the same folder go through it.
+struct ReachedFolder {
+    std::string path;
+    posix::Descriptor fd;
+    TimeGrain grain = kUnknownGrain;
+};
+
+constexpr char kFolderIssuer = 0;
+
+const ReachedFolder* ReachedFor(const EntryMemo& memo, std::string_view path)
+{
+    if (memo.issuer != &kFolderIssuer || memo.facts == nullptr) {
+        return nullptr;
+    }
+    const auto* folder = static_cast<const ReachedFolder*>(memo.facts.get());
+    return folder->path == path ? folder : nullptr;
+}
+
 // An entry by its name in a folder reached without links; once held, through its own descriptor:
 // a regular file's opened as the stamp opens it, any other entry's as a path.
 class PosixRecordedEntry final : public IRecordedEntry {
 public:
-    PosixRecordedEntry(int folder, std::string name, const TimeGrain& grain)
-        : m_folder(folder), m_name(std::move(name)), m_grain(grain)
+    PosixRecordedEntry(std::shared_ptr<const ReachedFolder> folder, std::string name)
+        : m_reached(std::move(folder)), m_folder(m_reached->fd), m_name(std::move(name)), m_grain(m_reached->grain)
     {
     }
 
@@ -305,6 +336,11 @@ public:
 
     bool Write(const SavedTimes& times, const TimeChoice& which) override
     {
+        // Taken on the mode of the look by name: the look through the descriptor has the last word.
+        if (posix::RefusedForTimes(m_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
         // The attribute first: writing it leaves the two times as they are. A link or special
         // file carries none.
         if (which.creation && m_file.get() >= 0) {
@@ -350,7 +386,8 @@ public:
     }
 
 private:
-    posix::Descriptor m_folder;
+    std::shared_ptr<const ReachedFolder> m_reached;
+    const posix::Descriptor& m_folder;
     std::string m_name;
     TimeGrain m_grain;
     mode_t m_mode = 0;       // as the last look found it
@@ -362,6 +399,13 @@ private:
 
 std::unique_ptr<IRecordedEntry> PosixFileSystem::ReachRecorded(const FileRecord& record, RecordReach& reach)
 {
+    EntryMemo folder;
+    return ReachRecorded(record, folder, reach);
+}
+
+std::unique_ptr<IRecordedEntry> PosixFileSystem::ReachRecorded(const FileRecord& record, EntryMemo& folder,
+                                                               RecordReach& reach)
+{
     reach = RecordReach::Failed;
     const std::string& path = record.path;
     const auto slash = path.rfind('/');
@@ -369,19 +413,28 @@ std::unique_ptr<IRecordedEntry> PosixFileSystem::ReachRecorded(const FileRecord&
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
-    const int folder = OpenFolderWithoutLinks(slash == 0 ? std::string("/") : path.substr(0, slash));
-    if (folder < 0) {
-        // A folder there but closed to this user is refused, not gone.
-        if (errno == ELOOP || errno == ENOTDIR) {
-            reach = RecordReach::LinkOnTheWay;
-        } else {
-            SetLastErrorFromErrno();
+    const std::string_view folderPath = slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+    if (ReachedFor(folder, folderPath) == nullptr) {
+        folder = {};
+        const int fd = OpenFolderWithoutLinks(std::string(folderPath));
+        if (fd < 0) {
+            // A folder there but closed to this user is refused, not gone.
+            if (errno == ELOOP || errno == ENOTDIR) {
+                reach = RecordReach::LinkOnTheWay;
+            } else {
+                SetLastErrorFromErrno();
+            }
+            return nullptr;
         }
-        return nullptr;
+        auto reached = std::make_shared<ReachedFolder>();
+        reached->path = folderPath;
+        reached->fd.reset(fd);
+        reached->grain = posix::GrainOfFileSystem(fd);
+        folder = {&kFolderIssuer, std::move(reached)};
     }
-    const TimeGrain grain = posix::GrainOfFileSystem(folder);
     reach = RecordReach::Reached;
-    return std::make_unique<PosixRecordedEntry>(folder, path.substr(slash + 1), grain);
+    return std::make_unique<PosixRecordedEntry>(std::static_pointer_cast<const ReachedFolder>(folder.facts),
+                                                path.substr(slash + 1));
 }
 
 }  // namespace chronak

@@ -135,9 +135,10 @@ BOOL FaultyFileSystem::ReadSavedTimes(HANDLE folder, const std::string& path, co
     return Fails(FsOp::ReadSavedTimes, path) ? FALSE : ForwardingFileSystem::ReadSavedTimes(folder, path, memo, record);
 }
 
-RestoreOutcome FaultyFileSystem::RestoreSavedTimes(const FileRecord& record)
+RestoreOutcome FaultyFileSystem::RestoreSavedTimes(const FileRecord& record, EntryMemo& folder)
 {
-    return Fails(FsOp::RestoreSavedTimes, record.path) ? RestoreOutcome::Failed : ForwardingFileSystem::RestoreSavedTimes(record);
+    return Fails(FsOp::RestoreSavedTimes, record.path) ? RestoreOutcome::Failed
+                                                       : ForwardingFileSystem::RestoreSavedTimes(record, folder);
 }
 
 }  // namespace chronak::faults

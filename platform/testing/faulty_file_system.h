@@ -66,7 +66,8 @@ public:
     BOOL SystemTimeToFileTime(const SYSTEMTIME& fields, FILETIME& fileTime) override;
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                         FileRecord& record) override;
-    RestoreOutcome RestoreSavedTimes(const FileRecord& record) override;
+    using IFileSystem::RestoreSavedTimes;
+    RestoreOutcome RestoreSavedTimes(const FileRecord& record, EntryMemo& folder) override;
 
 private:
     static constexpr std::size_t Index(FsOp op) { return static_cast<std::size_t>(op); }

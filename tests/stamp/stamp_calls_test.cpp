@@ -77,6 +77,21 @@ protected:
     // The runs are journaled, as a user's are.
     ChildEnvironment environment = ChildEnvironment().Set("XDG_STATE_HOME", state.path());
 
+    // Every call of chronak-stamp with the arguments given, run to its end, which must be a
+    // success; none with untraced saying why where this process may not trace it.
+    std::map<long, int> CallsOfSuccess(const std::vector<std::string>& args, std::string& untraced)
+    {
+        const std::string output = dir / "output";
+        TracedChild child(Starting(args, output), environment);
+        if (!child.started()) {
+            untraced = child.reason();
+            return {};
+        }
+        std::map<long, int> calls = child.CountEveryCallToEnd();
+        EXPECT_EQ(child.Finish(), 0) << ReadFile(output);
+        return calls;
+    }
+
     void SetUp() override
     {
         if (StampProgram().empty()) {
@@ -139,68 +154,135 @@ TEST_F(StampCallsTest, AFileIsLookedAtOnceAndReadBackOnlyWhereTheMediumMayChange
     }
 }
 
-// Every call a journaled walk makes for one file more, counted as the difference between two
-// trees of the same folders: where the medium holds every moment, the seven a stamp needs (open,
-// status, creation record read, lease, creation record write, times, close) and no more.
-TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEveryMoment)
+// Runs count once below a fresh folder of each medium where calls are counted, that is where it
+// holds every moment (a read-back would add calls of its own): the test folder, and tmpfs where
+// this user may write there.
+void ForEachCountedMedium(const std::string& testFolder, const std::function<void(const std::string& below)>& count)
 {
-    constexpr int kFewer = 20;
-    constexpr int kMore = 60;
-    constexpr int kFolders = 2;
-    constexpr int kAdded = kFolders * (kMore - kFewer);
-    struct Medium {
-        const char* what;
-        std::string below;
-    };
-    std::vector<Medium> media = {{"the test folder", dir.path()}};
+    std::vector<std::string> media = {testFolder};
     struct statfs shm {};
     if (::statfs("/dev/shm", &shm) == 0 && static_cast<std::uint32_t>(shm.f_type) == TMPFS_MAGIC &&
         ::access("/dev/shm", W_OK) == 0) {
-        media.push_back({"tmpfs", "/dev/shm"});
+        media.push_back("/dev/shm");
     } else {
-        std::printf("/dev/shm is no tmpfs this user may write: the walk is counted in the test folder only\n");
+        std::printf("/dev/shm is no tmpfs this user may write: the calls are counted in the test folder only\n");
     }
-    const std::string moment = "@" + std::to_string(kJune);
-    for (const Medium& medium : media) {
-        SCOPED_TRACE(medium.what);
-        const TempDir below(medium.below);
+    for (const std::string& medium : media) {
+        const TempDir below(medium);
+        SCOPED_TRACE(below.path());
         if (!HoldsEveryMoment(below.path())) {
             std::printf("%s may store another moment than the one written: its calls are not counted\n",
                         below.path().c_str());
             continue;
         }
-        std::map<long, int> calls[2];
-        for (const int perFolder : {kFewer, kMore}) {
-            const std::string tree = below / ("T" + std::to_string(perFolder));
-            ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
-            for (int folder = 0; folder < kFolders; ++folder) {
-                const std::string sub = tree + "/" + std::to_string(folder);
-                ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
-                for (int file = 0; file < perFolder; ++file) {
-                    MakeFile(sub + "/f" + std::to_string(file));
-                }
-            }
-            const std::string output = dir / "output";
-            TracedChild child(Starting({"-r", "-m", moment, tree}, output), environment);
-            if (!child.started()) {
-                GTEST_SKIP() << child.reason();
-            }
-            calls[perFolder == kMore] = child.CountEveryCallToEnd();
-            ASSERT_EQ(child.Finish(), 0) << ReadFile(output);
-            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kJune);
-        }
-        int added = 0;
-        std::string perCall;
-        for (const auto& [number, count] : calls[1]) {
-            const int more = count - calls[0][number];
-            added += more;
-            if (more != 0) {
-                perCall += " call " + std::to_string(number) + ": " + std::to_string(more);
-            }
-        }
-        // A tenth of a call a file for what comes in batches (listings, the journal's pages).
-        EXPECT_LE(added, 7 * kAdded + kAdded / 10) << "for " << kAdded << " files more:" << perCall;
+        count(below.path());
     }
+}
+
+// The calls a traced run makes for the files of one tree more than for another of the same
+// folders, both built afresh below the folder given: trace runs on a tree and gives its calls.
+struct AddedCalls {
+    int files = 0;
+    int calls = 0;
+    std::string perCall;  // each call number whose count differs, for the failure's message
+};
+
+AddedCalls CallsForFilesMore(const std::string& below,
+                             const std::function<std::map<long, int>(const std::string& tree, int perFolder)>& trace)
+{
+    constexpr int kFewer = 20;
+    constexpr int kMore = 60;
+    constexpr int kFolders = 2;
+    std::map<long, int> calls[2];
+    for (const int perFolder : {kFewer, kMore}) {
+        const std::string tree = below + "/T" + std::to_string(perFolder);
+        EXPECT_EQ(::mkdir(tree.c_str(), 0755), 0);
+        for (int folder = 0; folder < kFolders; ++folder) {
+            const std::string sub = tree + "/" + std::to_string(folder);
+            EXPECT_EQ(::mkdir(sub.c_str(), 0755), 0);
+            for (int file = 0; file < perFolder; ++file) {
+                MakeFile(sub + "/f" + std::to_string(file));
+            }
+        }
+        calls[perFolder == kMore] = trace(tree, perFolder);
+    }
+    AddedCalls added;
+    added.files = kFolders * (kMore - kFewer);
+    for (const auto& [number, count] : calls[1]) {
+        const int more = count - calls[0][number];
+        added.calls += more;
+        if (more != 0) {
+            added.perCall += " call " + std::to_string(number) + ": " + std::to_string(more);
+        }
+    }
+    return added;
+}
+
+// Every call a journaled walk makes for one file more, counted as the difference between two
+// trees of the same folders: where the medium holds every moment, the seven a stamp needs (open,
+// status, creation record read, lease, creation record write, times, close) and no more. A step
+// run, which stamps each folder's files in name order once its listing is read whole, makes no
+// more than the moment's.
+TEST_F(StampCallsTest, AJournaledWalkMakesSevenCallsAFileWhereTheMediumHoldsEveryMoment)
+{
+    const std::string moment = "@" + std::to_string(kJune);
+    const struct {
+        const char* what;
+        std::int64_t stride;  // seconds more for each next file; 0 for one moment
+    } runs[] = {
+        {"one moment", 0},
+        {"a step in name order", 60},
+    };
+    ForEachCountedMedium(dir.path(), [&](const std::string& below) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.what);
+            const TempDir trees(below);
+            std::string untraced;
+            const AddedCalls added = CallsForFilesMore(trees.path(), [&](const std::string& tree, int perFolder) {
+                std::vector<std::string> args = {"-r", "-m", moment};
+                if (run.stride != 0) {
+                    args.insert(args.end(), {"--step", std::to_string(run.stride)});
+                }
+                args.push_back(tree);
+                std::map<long, int> calls = CallsOfSuccess(args, untraced);
+                // The last of both folders' files in name order.
+                EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec,
+                          kJune + run.stride * (2 * perFolder - 1));
+                return calls;
+            });
+            if (!untraced.empty()) {
+                GTEST_SKIP() << untraced;
+            }
+            // A tenth of a call a file for what comes in batches (listings, the journal's pages).
+            EXPECT_LE(added.calls, 7 * added.files + added.files / 10)
+                << "for " << added.files << " files more:" << added.perCall;
+        }
+    });
+}
+
+// The undo of a journaled walk, counted as the walk is: per file the stamp's seven calls and one
+// more, since a file a journal line names is looked at by name before it is opened (is it still a
+// regular file, and the one recorded?) and through its descriptor once it is held. Each folder is
+// reached once for all its lines.
+TEST_F(StampCallsTest, TheUndoOfAWalkMakesTheStampsCallsAFileAndTheLookByNameWhereTheMediumHoldsEveryMoment)
+{
+    const std::string moment = "@" + std::to_string(kJune);
+    ForEachCountedMedium(dir.path(), [&](const std::string& below) {
+        std::string untraced;
+        const AddedCalls added = CallsForFilesMore(below, [&](const std::string& tree, int perFolder) {
+            const std::string output = dir / "output";
+            EXPECT_EQ(RunProcess({StampProgram(), "-r", "-m", moment, tree}, output, environment), 0)
+                << ReadFile(output);
+            std::map<long, int> calls = CallsOfSuccess({"--undo"}, untraced);
+            EXPECT_EQ(LStat(tree + "/1/f" + std::to_string(perFolder - 1)).st_mtim.tv_sec, kOld);
+            return calls;
+        });
+        if (!untraced.empty()) {
+            GTEST_SKIP() << untraced;
+        }
+        EXPECT_LE(added.calls, 8 * added.files + added.files / 10)
+            << "for " << added.files << " files more:" << added.perCall;
+    });
 }
 
 TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
@@ -233,6 +315,37 @@ TEST_F(StampCallsTest, WhetherTheMediumHoldsEveryMomentIsAskedOncePerRun)
         for (const std::string& file : files) {
             EXPECT_EQ(LStat(file).st_mtim.tv_sec, kJune) << file;
         }
+    }
+}
+
+TEST_F(StampCallsTest, TheUndoReachesEachFolderAndAsksItsMediumOnceForAllItsLines)
+{
+    constexpr int kFolders = 3;
+    constexpr int kFiles = 10;
+    const std::string tree = dir / "T";
+    ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const std::string sub = tree + "/" + std::to_string(folder);
+        ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+        for (int file = 0; file < kFiles; ++file) {
+            MakeFile(sub + "/f" + std::to_string(file));
+        }
+    }
+    const std::string output = dir / "output";
+    ASSERT_EQ(RunProcess({StampProgram(), "-r", "-m", "@" + std::to_string(kJune), tree}, output, environment), 0)
+        << ReadFile(output);
+    std::string untraced;
+    std::map<long, int> calls = CallsOfSuccess({"--undo"}, untraced);
+    if (!untraced.empty()) {
+        GTEST_SKIP() << untraced;
+    }
+    EXPECT_EQ(LStat(tree + "/2/f0").st_mtim.tv_sec, kOld);
+    EXPECT_EQ(calls[SYS_fstatfs] + calls[SYS_statfs], kFolders);
+    // Without openat2 the way is walked one openat a component, and those are not told apart here.
+    if (calls[SYS_openat2] > 0) {
+        EXPECT_EQ(calls[SYS_openat2], kFolders);
+    } else {
+        std::printf("no openat2 made: this kernel may not have it\n");
     }
 }
 
