@@ -142,13 +142,14 @@ TEST(AdvancedDialogTemplate, HoldsEveryControlInsideTheDialogWithItsText)
         if (control.kind == ControlKind::Edit) {
             EXPECT_EQ(control.textId, 0u);
         } else {
-            EXPECT_GE(control.textId, 0x01C0u);
-            EXPECT_LE(control.textId, 0x01EFu);
+            // The dialog's own entries, or a source's name, read as the closing box reads it.
+            const bool sourceName = control.textId >= IDS_SOURCE_METADATA && control.textId <= IDS_SOURCE_NAME;
+            EXPECT_TRUE(sourceName || (control.textId >= 0x01C0u && control.textId <= 0x01F7u)) << control.textId;
             EXPECT_FALSE(ControlText(control).empty());
         }
         EXPECT_EQ(AdvancedDialogControl(control.id), &control);
     }
-    EXPECT_EQ(ids.size(), std::size_t{IDC_ADV_SELECT_FOLDER - IDC_ADV_MODE_GROUP + 1});
+    EXPECT_EQ(ids.size(), std::size_t{IDC_ADV_DAY_TIME_NOTE - IDC_ADV_MODE_GROUP + 1});
     EXPECT_EQ(AdvancedDialogControl(IDC_SELECT_FILES), nullptr);
     // The main dialog's template is the one it always was.
     EXPECT_EQ(DialogCaption(MainDialogTemplate()), "Chronak Version 1.2");
@@ -458,7 +459,8 @@ TEST_F(AdvancedDialogModelTest, ThePhotoDateGivesEachPhotoItsOwnAndCountsTheOthe
         EXPECT_EQ(boxes.requests[0].text,
                   "Die Zeiten aller Dateien in dem Verzeichnis werden auf das Aufnahmedatum jedes Fotos gesetzt. "
                   "Dateien ohne Aufnahmedatum bleiben unverändert.\n" + dir / "tree");
-        EXPECT_EQ(boxes.requests[2].text, "1 Datei wurde gestempelt.\n2 Dateien ohne Aufnahmedatum wurden übergangen.");
+        EXPECT_EQ(boxes.requests[2].text,
+                  "1 Datei wurde gestempelt: 1 nach den Metadaten.\n2 Dateien ohne Aufnahmedatum wurden übergangen.");
     }
     EXPECT_EQ(WriteTime(dated), kJune);
     EXPECT_EQ(AccessTime(dated), kJune);

@@ -39,7 +39,7 @@ void GiveOwnTimes(const std::string& path, std::int64_t base)
     const FileTimes creation{{base - 500, 300}, {base - 500, 300}, {base - 500, 300}};
     struct CreationOnly final : ITargetRule {
         FileTimes times;
-        std::optional<FileTimes> TargetFor(const RuleFile&) const override { return times; }
+        std::optional<RuleTarget> TargetFor(const RuleFile&) const override { return times; }
         void Describe(JournalHeader& header) const override { header.kind = TargetKind::Reference; }
     } rule;
     rule.times = creation;
