@@ -198,7 +198,7 @@ constexpr Entry kStrings[] = {
                                     "19.01.2038, 03:14:07 Uhr (UTC). Es wurde nichts geändert."},
     {IDS_ADV_SOURCES_LABEL, "Quellen nach Rang (1 bis 4, leer: nicht genutzt):"},
     {IDS_ADV_CAMERA_LOCAL, "&Kamera speicherte Ortszeit"},
-    {IDS_ADV_NAME_PATTERN_LABEL, "Eigenes &Namensmuster:"},
+    {IDS_ADV_NAME_PATTERN_LABEL, "Eigenes Namensmuster:"},
     {IDS_ADV_DAY_TIME_NOTE, "Ein Tag ohne Uhrzeit erhält die Uhrzeit des Hauptfensters."},
     {IDS_ADV_FIELD_RANK, "Rang: %1"},
     {IDS_ADV_RANK_TWICE, "Die Quellen „%2“ und „%3“ haben beide den Rang %1. Jede Quelle braucht einen Rang "

@@ -19,8 +19,6 @@ namespace chronak {
 class IReadOnlyFile {
 public:
     virtual ~IReadOnlyFile() = default;
-    // The size it had when it was opened.
-    virtual std::uint64_t Size() const = 0;
     // Up to buffer.size() bytes from offset on; the count read, less only where the file ends
     // first; none where the read failed.
     virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) = 0;

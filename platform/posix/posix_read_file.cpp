@@ -52,9 +52,7 @@ namespace {
 
 class DescriptorFile final : public IReadOnlyFile {
 public:
-    DescriptorFile(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
-
-    std::uint64_t Size() const override { return m_size; }
+    explicit DescriptorFile(int fd) : m_fd(fd) {}
 
     std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) override
     {
@@ -79,7 +77,6 @@ public:
 
 private:
     posix::Descriptor m_fd;
-    std::uint64_t m_size;
 };
 
 class PosixFileReading final : public IFileReading {
@@ -91,7 +88,7 @@ public:
         if (fd < 0) {
             return nullptr;
         }
-        return std::make_unique<DescriptorFile>(fd, size);
+        return std::make_unique<DescriptorFile>(fd);
     }
 };
 

@@ -16,7 +16,6 @@ public:
     explicit HandleFile(const std::string& path) : m_file(path) {}
 
     bool Opened() const { return m_file.Get() != INVALID_HANDLE_VALUE; }
-    std::uint64_t Size() const override { return m_file.Size(); }
 
     std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) override
     {

@@ -620,20 +620,30 @@ HeldTimes HeldBy(const std::string& path)
     return {status.st_atim, status.st_mtim, test::DosAttribOf(path)};
 }
 
+// A folder with one file of each source, made here, and a state folder of its own, in Berlin.
+class SourcesStamp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string missing = test::MomentFileSet::MissingTool(); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        set.emplace(dir.path());
+    }
+
+    const test::TempDir dir;
+    const test::TempDir state;
+    std::optional<test::MomentFileSet> set;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}, {"TZ", "Europe/Berlin"}};
+};
+
 // --from-photo on one file of each source, made here: -n names the source of every file's plan
 // and counts them by source, the run gives each its moment and -v names the source again, and
 // --undo gives every file back its times to the nanosecond.
-TEST(ChronakStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLinesNameIt)
+TEST_F(SourcesStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLinesNameIt)
 {
-    if (const std::string missing = test::MomentFileSet::MissingTool(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    const test::TempDir dir;
-    const test::TempDir state;
-    const test::MomentFileSet set(dir.path());
-    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}, {"TZ", "Europe/Berlin"}};
     std::map<std::string, HeldTimes> before;
-    for (const test::MomentFile& file : set.Files()) {
+    for (const test::MomentFile& file : set->Files()) {
         before[file.name] = HeldBy(dir / file.name);
     }
     const std::string counted = "8 Dateien %1 gestempelt: 2 nach den Metadaten, 2 nach dem Video, 1 nach der "
@@ -649,7 +659,7 @@ TEST(ChronakStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLines
               environment);
     EXPECT_EQ(planned.code, 0) << planned.err;
     EXPECT_EQ(planned.err, countedAs("würden"));
-    for (const test::MomentFile& file : set.Files()) {
+    for (const test::MomentFile& file : set->Files()) {
         SCOPED_TRACE(file.name);
         const std::string line = file.source.empty() ? dir / file.name + ": kein Aufnahmedatum\n"
                                                      : " (Quelle: " + file.source + ")\n";
@@ -664,7 +674,7 @@ TEST(ChronakStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLines
         Stamp({"-v", "--from-photo", "--day-time", test::MomentFileSet::kDayTime, dir.path()}, environment);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, countedAs("wurden"));
-    for (const test::MomentFile& file : set.Files()) {
+    for (const test::MomentFile& file : set->Files()) {
         SCOPED_TRACE(file.name);
         const HeldTimes after = HeldBy(dir / file.name);
         if (file.source.empty()) {
@@ -687,7 +697,7 @@ TEST(ChronakStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLines
     EXPECT_EQ(undone.code, 0) << undone.err;
     EXPECT_NE(undone.out.find("chronak-stamp: 8 Dateien haben ihre früheren Zeiten zurückerhalten."), std::string::npos)
         << undone.out;
-    for (const test::MomentFile& file : set.Files()) {
+    for (const test::MomentFile& file : set->Files()) {
         EXPECT_EQ(HeldBy(dir / file.name), before[file.name]) << file.name << " not taken back";
     }
 }
@@ -695,16 +705,9 @@ TEST(ChronakStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLines
 // Where two sources disagree the order decides; a movie's header read as the camera's local time,
 // a pattern of the user's own with the time of day given for its day; and what cannot be read
 // as the options of the mode is a usage error that touches nothing.
-TEST(ChronakStamp, TheOrderOfTheSourcesDecidesAndTheirOptionsAreChecked)
+TEST_F(SourcesStamp, TheOrderOfTheSourcesDecidesAndTheirOptionsAreChecked)
 {
-    if (const std::string missing = test::MomentFileSet::MissingTool(); !missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    const test::TempDir dir;
-    const test::TempDir state;
-    const test::MomentFileSet set(dir.path());
     OldFile(dir / "scan 15.06.2023.png");
-    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}, {"TZ", "Europe/Berlin"}};
     const std::string named = dir / "IMG_20230615_143015.jpg";
     struct Case {
         std::vector<std::string> options;
