@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/option_values.h"
+#include "stamp/photo_date_rule.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 
@@ -21,7 +22,7 @@ const Mode* ModeOption(std::string_view argument)
             continue;
         }
         if (argument.size() == mode.option.size() ||
-            (mode.input != ModeInput::None && argument[mode.option.size()] == '=')) {
+            (TakesValue(mode.input) && argument[mode.option.size()] == '=')) {
             return &mode;
         }
     }
@@ -47,7 +48,7 @@ std::string ReadModeValue(const Mode& mode, const std::string& value, Options& o
     case ModeInput::ReferenceFile:
         options.referencePath = value;
         return value.empty() ? ResText(IDS_CLI_NEEDS_FILE, {mode.option}) : std::string{};
-    case ModeInput::None:
+    case ModeInput::Sources:
     case ModeInput::Moment: return {};
     }
     return {};
@@ -109,6 +110,14 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     };
     std::vector<const Mode*> modesGiven;
     bool timesGiven = false;
+    // The options of the photo mode given, each once at most.
+    std::vector<std::string_view> sourceOptionsGiven;
+    const auto sourceOption = [&](std::string_view name) {
+        if (std::find(sourceOptionsGiven.begin(), sourceOptionsGiven.end(), name) != sourceOptionsGiven.end()) {
+            fail(ResText(IDS_CLI_GIVEN_TWICE, {name}));
+        }
+        sourceOptionsGiven.push_back(name);
+    };
     bool onlyPaths = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -132,7 +141,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                     modesGiven.push_back(mode);
                 }
                 options.mode = mode->kind;
-                if (mode->input != ModeInput::None) {
+                if (TakesValue(mode->input)) {
                     if (const auto value = valueOf(mode->option, i)) {
                         fail(ReadModeValue(*mode, *value, options));
                     }
@@ -159,6 +168,36 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
                         options.times = *times;
                     }
                     timesGiven = true;
+                }
+            } else if (isOption(argument, "--sources")) {
+                sourceOption("--sources");
+                if (const auto value = valueOf("--sources", i)) {
+                    if (auto order = ParseSourceWords(*value)) {
+                        options.sources.order = std::move(*order);
+                    } else {
+                        fail(ResText(IDS_CLI_BAD_SOURCES, {*value, SourceWords(SourceSettings{}.order)}));
+                    }
+                }
+            } else if (argument == "--camera-local-time") {
+                sourceOption("--camera-local-time");
+                options.sources.cameraLocalTime = true;
+            } else if (isOption(argument, "--name-pattern")) {
+                sourceOption("--name-pattern");
+                if (const auto value = valueOf("--name-pattern", i)) {
+                    options.sources.namePattern = *value;
+                    // An empty pattern would pass for none.
+                    if (value->empty()) {
+                        fail(NamePatternRefusal(*value, PatternFault::Empty));
+                    }
+                }
+            } else if (isOption(argument, "--day-time")) {
+                sourceOption("--day-time");
+                if (const auto value = valueOf("--day-time", i)) {
+                    if (const auto dayTime = ParseDayTime(*value)) {
+                        options.sources.dayTime = *dayTime;
+                    } else {
+                        fail(ResText(IDS_CLI_BAD_DAY_TIME, {*value}));
+                    }
                 }
             } else if (argument == "--dry-run") {
                 options.dryRun = true;
@@ -215,7 +254,7 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
     if (options.undo) {
         if (options.moment || !options.paths.empty()) {
             fail(ResText(IDS_CLI_UNDO_ALONE));
-        } else if (!modesGiven.empty() || timesGiven || options.dryRun) {
+        } else if (!modesGiven.empty() || timesGiven || options.dryRun || !sourceOptionsGiven.empty()) {
             fail(ResText(IDS_CLI_UNDO_WITHOUT_RULE, {ModeOptionsText(false)}));
         }
         return result;
@@ -224,6 +263,9 @@ ParsedArguments ParseArguments(std::span<const std::string> arguments)
         fail(ResText(IDS_CLI_ONE_RULE, {ModeOptionsText(true)}));
     }
     const Mode& mode = ModeOf(options.mode);
+    if (!sourceOptionsGiven.empty() && mode.input != ModeInput::Sources) {
+        fail(ResText(IDS_CLI_ONLY_WITH_MODE, {sourceOptionsGiven.front(), ModeOf(TargetKind::PhotoDate).option}));
+    }
     if (options.moment && !TakesMoment(mode.input)) {
         fail(ResText(IDS_CLI_RULE_WITHOUT_MOMENT, {mode.option}));
     }

@@ -26,6 +26,8 @@ struct Options {
     std::int64_t seconds = 0;           // --shift's signed offset, --step's stride
     std::string referencePath;          // --reference: the file whose times every file gets
     TimeChoice times;                   // --times: which of the three times are set
+    // --sources, --camera-local-time, --name-pattern, --day-time: how --from-photo reads each file
+    SourceSettings sources;
     std::vector<std::string> paths;
 };
 

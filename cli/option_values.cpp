@@ -123,6 +123,19 @@ std::optional<std::int64_t> ParseShift(std::string_view text)
     return sign * (((days * 24 + *hours) * 60 + *minutes) * 60 + *seconds);
 }
 
+std::optional<std::int32_t> ParseDayTime(std::string_view text)
+{
+    // A shift of hours, minutes and seconds alone: no sign, no days.
+    if (text.size() != 8) {
+        return std::nullopt;
+    }
+    const auto seconds = ParseShift(text);
+    if (!seconds) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*seconds);
+}
+
 std::optional<std::int64_t> ParseStep(std::string_view text)
 {
     const auto seconds = Digits(text);

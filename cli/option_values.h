@@ -21,6 +21,8 @@ std::optional<CTimeValue> ParseMoment(std::string_view text);
 std::optional<std::int64_t> ParseShift(std::string_view text);
 // The stride of --step: whole seconds, 1 to 2147483647.
 std::optional<std::int64_t> ParseStep(std::string_view text);
+// The time of day of --day-time: "HH:MM:SS", in seconds after midnight.
+std::optional<std::int32_t> ParseDayTime(std::string_view text);
 // The times of --times: "c", "m" and "a" separated by commas, each at most once, at least one.
 std::optional<TimeChoice> ParseTimes(std::string_view text);
 

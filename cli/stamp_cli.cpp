@@ -33,6 +33,12 @@ namespace chronak::cli {
 
 namespace {
 
+// A line of a file, followed by the source its moment came from where it came from one.
+std::string WithSource(const std::string& line, std::optional<MomentSource> source)
+{
+    return source ? ResText(IDS_CLI_FROM_SOURCE, {line, ResText(SourceRow(*source).nameId)}) : line;
+}
+
 // What a run shows without a window: its count is the progress line's; with -v every stamped file
 // is written to standard output as it is done; every folder or file it cannot reach is named on
 // standard error at once.
@@ -44,23 +50,8 @@ public:
     }
     void FolderUnreached(const std::string& path) override { TellUnreached(path); }
     void FileUnreached(const std::string& path) override { TellUnreached(path); }
-    bool FileStamped(const std::string& path) override
-    {
-        m_line.Count();
-        // A dry run's plan names every file already.
-        if (!m_options.verbose || m_options.dryRun || m_outputLost) {
-            return true;
-        }
-        m_line.Erase();
-        if (m_options.nullSeparated) {
-            m_streams.out << path << '\0';
-        } else {
-            m_streams.out << EscapedPath(path) << '\n';
-        }
-        // Written at once, so that a reader gone is known before the next file is touched.
-        m_outputLost = !m_streams.out.flush();
-        return !m_outputLost;
-    }
+    bool FileStamped(const std::string& path) override { return Tell(path, std::nullopt); }
+    bool FileStampedFrom(const std::string& path, MomentSource source) override { return Tell(path, source); }
     // A dry run names a photo without a date where its plan line would stand; a run counts them.
     void FileWithoutPhotoDate(const std::string& path) override
     {
@@ -71,6 +62,26 @@ public:
     }
 
 private:
+    // The line of -v: the path, and the source of its moment where it came from one; with -0 the
+    // path alone, as it is, for a program to read.
+    bool Tell(const std::string& path, std::optional<MomentSource> source)
+    {
+        m_line.Count();
+        // A dry run's plan names every file already.
+        if (!m_options.verbose || m_options.dryRun || m_outputLost) {
+            return true;
+        }
+        m_line.Erase();
+        if (m_options.nullSeparated) {
+            m_streams.out << path << '\0';
+        } else {
+            m_streams.out << WithSource(EscapedPath(path), source) << '\n';
+        }
+        // Written at once, so that a reader gone is known before the next file is touched.
+        m_outputLost = !m_streams.out.flush();
+        return !m_outputLost;
+    }
+
     void TellUnreached(const std::string& path)
     {
         m_line.Erase();
@@ -116,8 +127,9 @@ std::string PlannedTimeText(const PreciseTime& time)
     return result;
 }
 
-// One line of a dry run: the path, then each time the run would set.
-std::string PlanLine(const std::string& path, const FileTimes& target, const TimeChoice& chosen)
+// One line of a dry run: the path, then each time the run would set, then where it came from.
+std::string PlanLine(const std::string& path, const FileTimes& target, const TimeChoice& chosen,
+                     std::optional<MomentSource> source)
 {
     std::string line = EscapedPath(path) + ":";
     const std::tuple<bool, unsigned, const PreciseTime*> times[] = {
@@ -131,7 +143,7 @@ std::string PlanLine(const std::string& path, const FileTimes& target, const Tim
                     PlannedTimeText(*time);
         }
     }
-    return line + "\n";
+    return WithSource(line, source) + "\n";
 }
 
 // "5 Dateien würden gestempelt.": what a dry run counts.
@@ -225,7 +237,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IFileSys
         WriteLines(err, *refusal);
         return kExitUsage;
     }
-    ModeRequest wanted{options.mode, moment.value_or(CTimeValue()), options.seconds, {}, options.times};
+    ModeRequest wanted{options.mode, moment.value_or(CTimeValue()), options.seconds, {}, options.times, options.sources};
     const std::string shown = EscapedPath(options.referencePath);
     if (ModeOf(options.mode).input == ModeInput::ReferenceFile) {
         const ReferenceLookup lookup = LookUpReference(options.referencePath);
@@ -243,8 +255,9 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IFileSys
     const std::unique_ptr<ITargetRule> rule = std::move(made.rule);
     StampPlan::Preview preview;
     if (options.dryRun) {
-        preview = [&out, &options](const std::string& path, const FileTimes& target) {
-            out << PlanLine(path, target, options.times);
+        preview = [&out, &options](const std::string& path, const FileTimes& target,
+                                   std::optional<MomentSource> source) {
+            out << PlanLine(path, target, options.times, source);
         };
     }
     StampPlan plan(*rule, options.times, std::move(preview));
@@ -271,8 +284,13 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IFileSys
     } else if (run.failure) {
         WriteLines(err, DescribeFailure(run.failure, false, EscapedPath).text);
     }
-    // However the run ends, what it passed over for want of a photo date is counted, and a journal
-    // that could not be kept is told of.
+    // A run that took each file's moment from its sources counts them by source at its end; however
+    // it ends, what it passed over for want of a date is counted, and a journal that could not be
+    // kept is told of.
+    const auto bySource = StampedBySourceText(tally, options.dryRun);
+    if (bySource && !run.cancelled && !run.failure && !tally.unreached.Any()) {
+        WriteLines(err, *bySource);
+    }
     if (tally.withoutPhotoDate != 0) {
         WriteLines(err, WithoutPhotoDateText(tally.withoutPhotoDate));
     }
@@ -283,7 +301,9 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IFileSys
         return kExitFileError;
     }
     if (tally.unreached.Any()) {
-        const std::string counted = options.dryRun ? PlannedCountText(tally.stamped) : StampedCountText(tally.stamped);
+        const std::string counted = bySource         ? *bySource
+                                    : options.dryRun ? PlannedCountText(tally.stamped)
+                                                     : StampedCountText(tally.stamped);
         WriteLines(err, counted + "\n" + UnreachedCountText(tally.unreached) + ".");
         return kExitFileError;
     }

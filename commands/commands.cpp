@@ -110,8 +110,11 @@ void StampWithProgress(const CommandContext& context, const RunRequest& request,
     }
     if (tally.unreached.Any()) {
         AppMessageBox(withPassedOver(UnreachedRunText(tally.stamped, tally.unreached)), MB_OK | MB_ICONEXCLAMATION);
-    } else if (tally.withoutPhotoDate != 0) {
-        AppMessageBox(withPassedOver(StampedCountText(tally.stamped)), MB_OK | MB_ICONINFORMATION);
+    } else if (tally.FromSources()) {
+        // A run that took each file's moment from its sources says which gave how many.
+        const auto bySource = StampedBySourceText(tally);
+        AppMessageBox(withPassedOver(bySource ? *bySource : StampedCountText(tally.stamped)),
+                      MB_OK | MB_ICONINFORMATION);
     }
 }
 

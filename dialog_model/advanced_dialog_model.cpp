@@ -43,6 +43,11 @@ constexpr unsigned kShiftControls[] = {IDC_ADV_LATER,        IDC_ADV_EARLIER, ID
                                        IDC_ADV_SECONDS,      IDC_ADV_SECONDS_UNIT};
 constexpr unsigned kStepControls[] = {IDC_ADV_STRIDE, IDC_ADV_STRIDE_UNIT};
 constexpr unsigned kReferenceControls[] = {IDC_ADV_REFERENCE_PATH, IDC_ADV_REFERENCE_BROWSE};
+constexpr unsigned kSourcesControls[] = {
+    IDC_ADV_SOURCES_LABEL,     IDC_ADV_RANK_METADATA_LABEL, IDC_ADV_RANK_METADATA, IDC_ADV_RANK_VIDEO_LABEL,
+    IDC_ADV_RANK_VIDEO,        IDC_ADV_RANK_SIDECAR_LABEL,  IDC_ADV_RANK_SIDECAR,  IDC_ADV_RANK_NAME_LABEL,
+    IDC_ADV_RANK_NAME,         IDC_ADV_CAMERA_LOCAL,        IDC_ADV_NAME_PATTERN_LABEL, IDC_ADV_NAME_PATTERN,
+    IDC_ADV_DAY_TIME_NOTE};
 
 std::span<const unsigned> FieldControls(ModeInput input)
 {
@@ -50,7 +55,7 @@ std::span<const unsigned> FieldControls(ModeInput input)
     case ModeInput::Offset: return kShiftControls;
     case ModeInput::MomentAndStride: return kStepControls;
     case ModeInput::ReferenceFile: return kReferenceControls;
-    case ModeInput::None:
+    case ModeInput::Sources: return kSourcesControls;
     case ModeInput::Moment: return {};
     }
     return {};
@@ -60,7 +65,8 @@ std::span<const unsigned> FieldControls(ModeInput input)
 std::vector<unsigned> SwitchedControls()
 {
     std::vector<unsigned> ids{IDC_ADV_PHOTO};
-    for (const ModeInput input : {ModeInput::Offset, ModeInput::MomentAndStride, ModeInput::ReferenceFile}) {
+    for (const ModeInput input :
+         {ModeInput::Offset, ModeInput::MomentAndStride, ModeInput::ReferenceFile, ModeInput::Sources}) {
         const std::span<const unsigned> controls = FieldControls(input);
         ids.insert(ids.end(), controls.begin(), controls.end());
     }
@@ -129,6 +135,11 @@ void CAdvancedDialogModel::ShowFields()
     }
     m_controls->SetText(kStrideField.control, m_stride);
     m_controls->SetText(IDC_ADV_REFERENCE_PATH, ReferenceLine());
+    for (const MomentSourceRow& row : MomentSources()) {
+        m_controls->SetText(row.rankControl, m_ranks[SourceIndex(row.source)]);
+    }
+    m_controls->SetChecked(IDC_ADV_CAMERA_LOCAL, m_cameraLocalTime);
+    m_controls->SetText(IDC_ADV_NAME_PATTERN, m_namePattern);
     m_controls->SetChecked(IDC_ADV_CREATED, m_times.creation);
     m_controls->SetChecked(IDC_ADV_MODIFIED, m_times.lastWrite);
     m_controls->SetChecked(IDC_ADV_ACCESSED, m_times.lastAccess);
@@ -147,6 +158,11 @@ void CAdvancedDialogModel::ReadFields()
         this->*field.text = m_controls->Text(field.control);
     }
     m_stride = m_controls->Text(kStrideField.control);
+    for (const MomentSourceRow& row : MomentSources()) {
+        m_ranks[SourceIndex(row.source)] = m_controls->Text(row.rankControl);
+    }
+    m_cameraLocalTime = m_controls->Checked(IDC_ADV_CAMERA_LOCAL);
+    m_namePattern = m_controls->Text(IDC_ADV_NAME_PATTERN);
     m_times.creation = m_controls->Checked(IDC_ADV_CREATED);
     m_times.lastWrite = m_controls->Checked(IDC_ADV_MODIFIED);
     m_times.lastAccess = m_controls->Checked(IDC_ADV_ACCESSED);
@@ -225,10 +241,59 @@ std::optional<ModeRequest> CAdvancedDialogModel::ReadRequest()
         }
         request.referencePath = *m_referencePath;
         break;
-    case ModeInput::None:
+    case ModeInput::Sources: {
+        auto order = ReadSourceOrder();
+        if (!order) {
+            return std::nullopt;
+        }
+        request.sources.order = std::move(*order);
+        request.sources.cameraLocalTime = m_cameraLocalTime;
+        request.sources.namePattern = m_namePattern;
+        // A day alone gets the time of day of the main dialog's picker.
+        m_main.ExchangePickers(true);
+        if (const auto& time = m_main.m_time) {
+            request.sources.dayTime = time->wHour * 3600 + time->wMinute * 60 + time->wSecond;
+        }
         break;
     }
+    }
     return request;
+}
+
+std::optional<std::vector<MomentSource>> CAdvancedDialogModel::ReadSourceOrder()
+{
+    std::array<const MomentSourceRow*, kMomentSourceCount> byRank{};
+    for (const MomentSourceRow& row : MomentSources()) {
+        const std::string& text = m_ranks[SourceIndex(row.source)];
+        if (text.empty()) {
+            continue;
+        }
+        const auto rank = FieldNumber(text, 1, kMomentSourceCount);
+        const auto refuse = [&](std::string message) {
+            AppMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+            if (m_controls != nullptr) {
+                m_controls->Focus(row.rankControl);
+            }
+            return std::nullopt;
+        };
+        const std::string name = ResText(row.nameId);
+        if (!rank) {
+            return refuse(ResText(IDS_ADV_FIELD_RANGE, {ResText(IDS_ADV_FIELD_RANK, {name}), "1",
+                                                        std::to_string(kMomentSourceCount), text}));
+        }
+        const MomentSourceRow*& holder = byRank[static_cast<std::size_t>(*rank - 1)];
+        if (holder != nullptr) {
+            return refuse(ResText(IDS_ADV_RANK_TWICE, {text, ResText(holder->nameId), name}));
+        }
+        holder = &row;
+    }
+    std::vector<MomentSource> order;
+    for (const MomentSourceRow* row : byRank) {
+        if (row != nullptr) {
+            order.push_back(row->source);
+        }
+    }
+    return order;
 }
 
 void CAdvancedDialogModel::ChooseReference()

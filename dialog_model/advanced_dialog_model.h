@@ -4,7 +4,9 @@
 // tells it which control or key was used.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "dialog_model/stamp_dialog_model.h"
@@ -75,6 +77,11 @@ public:
     std::string m_seconds = "0";
     std::string m_stride = "1";
     std::optional<std::string> m_referencePath;
+    // The photo mode's: each source's rank as typed (by SourceIndex; empty: not used), the switch
+    // for cameras that wrote local time, and the user's own pattern of names.
+    std::array<std::string, kMomentSourceCount> m_ranks{"1", "2", "3", "4"};
+    bool m_cameraLocalTime = false;
+    std::string m_namePattern;
     TimeChoice m_times;
     // The answer to the subfolder question of the last folder run (0 before any).
     int m_nSubfolderChoice = 0;
@@ -84,6 +91,9 @@ private:
     CTimeValue MainMoment();
     // Only the chosen mode's fields take input.
     void EnableModesFields();
+    // The sources in the order of their ranks; none after a box that names the field that is
+    // no rank or a rank two sources have.
+    std::optional<std::vector<MomentSource>> ReadSourceOrder();
 
     CStampDialogModel& m_main;
     IDialogControls* m_controls = nullptr;

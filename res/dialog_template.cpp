@@ -43,15 +43,17 @@ constexpr unsigned kAutoCheck = 0x0003;        // BS_AUTOCHECKBOX
 constexpr unsigned kGroupBox = 0x0007;         // BS_GROUPBOX
 constexpr unsigned kEditNumber = 0x0082;       // ES_RIGHT | ES_AUTOHSCROLL: typed text, checked when used
 constexpr unsigned kStaticPath = 0x8080;       // SS_PATHELLIPSIS | SS_NOPREFIX: a path shows as it is
+constexpr unsigned kEditText = 0x0080;         // ES_LEFT | ES_AUTOHSCROLL: a line of text
 
 constexpr unsigned kFirstRadio = kAutoRadio | kGroup | kTabStop;
 constexpr unsigned kField = kEditNumber | kBorder | kGroup | kTabStop;
+constexpr unsigned kTextField = kEditText | kBorder | kGroup | kTabStop;
 
 // The radio buttons of the mode come one after the other, that the arrow keys move among them;
 // the fields of each mode stand on its line and are enabled while it is chosen, so Tab reaches
 // only those that count.
 constexpr ControlTemplate kAdvancedControls[] = {
-    {IDC_ADV_MODE_GROUP, ControlKind::GroupBox, "", 7, 4, 316, 92, kGroupBox, IDS_ADV_MODE_GROUP},
+    {IDC_ADV_MODE_GROUP, ControlKind::GroupBox, "", 7, 4, 316, 148, kGroupBox, IDS_ADV_MODE_GROUP},
     {IDC_ADV_MOMENT, ControlKind::RadioButton, "", 14, 17, 300, 10, kFirstRadio, IDS_ADV_MOMENT},
     {IDC_ADV_SHIFT, ControlKind::RadioButton, "", 14, 33, 84, 10, kAutoRadio, IDS_ADV_SHIFT},
     {IDC_ADV_STEP, ControlKind::RadioButton, "", 14, 49, 84, 10, kAutoRadio, IDS_ADV_STEP},
@@ -72,18 +74,32 @@ constexpr ControlTemplate kAdvancedControls[] = {
     {IDC_ADV_REFERENCE_PATH, ControlKind::Static, "", 100, 65, 150, 8, kStaticPath, IDS_ADV_NO_REFERENCE},
     {IDC_ADV_REFERENCE_BROWSE, ControlKind::PushButton, "", 254, 62, 66, 14, kGroup | kTabStop,
      IDS_ADV_REFERENCE_BROWSE},
-    {IDC_ADV_TIMES_GROUP, ControlKind::GroupBox, "", 7, 100, 316, 26, kGroupBox | kGroup, IDS_ADV_TIMES_GROUP},
-    {IDC_ADV_CREATED, ControlKind::CheckBox, "", 14, 111, 84, 10, kAutoCheck | kGroup | kTabStop, IDS_ADV_CREATED},
-    {IDC_ADV_MODIFIED, ControlKind::CheckBox, "", 104, 111, 84, 10, kAutoCheck | kTabStop, IDS_ADV_MODIFIED},
-    {IDC_ADV_ACCESSED, ControlKind::CheckBox, "", 194, 111, 100, 10, kAutoCheck | kTabStop, IDS_ADV_ACCESSED},
-    {IDC_ADV_SELECT_FILES, ControlKind::PushButton, "", 168, 132, 75, 40, kPushMultiline | kGroup | kTabStop,
+    {IDC_ADV_SOURCES_LABEL, ControlKind::Static, "", 26, 97, 290, 8, kStaticLeft, IDS_ADV_SOURCES_LABEL},
+    {IDC_ADV_RANK_METADATA_LABEL, ControlKind::Static, "", 26, 111, 40, 8, kStaticLeft, IDS_SOURCE_METADATA},
+    {IDC_ADV_RANK_METADATA, ControlKind::Edit, "", 68, 109, 14, 12, kField, 0},
+    {IDC_ADV_RANK_VIDEO_LABEL, ControlKind::Static, "", 92, 111, 24, 8, kStaticLeft, IDS_SOURCE_VIDEO},
+    {IDC_ADV_RANK_VIDEO, ControlKind::Edit, "", 118, 109, 14, 12, kField, 0},
+    {IDC_ADV_RANK_SIDECAR_LABEL, ControlKind::Static, "", 142, 111, 46, 8, kStaticLeft, IDS_SOURCE_SIDECAR},
+    {IDC_ADV_RANK_SIDECAR, ControlKind::Edit, "", 190, 109, 14, 12, kField, 0},
+    {IDC_ADV_RANK_NAME_LABEL, ControlKind::Static, "", 214, 111, 40, 8, kStaticLeft, IDS_SOURCE_NAME},
+    {IDC_ADV_RANK_NAME, ControlKind::Edit, "", 256, 109, 14, 12, kField, 0},
+    {IDC_ADV_CAMERA_LOCAL, ControlKind::CheckBox, "", 26, 126, 110, 10, kAutoCheck | kGroup | kTabStop,
+     IDS_ADV_CAMERA_LOCAL},
+    {IDC_ADV_NAME_PATTERN_LABEL, ControlKind::Static, "", 140, 127, 80, 8, kStaticLeft, IDS_ADV_NAME_PATTERN_LABEL},
+    {IDC_ADV_NAME_PATTERN, ControlKind::Edit, "", 222, 125, 94, 12, kTextField, 0},
+    {IDC_ADV_DAY_TIME_NOTE, ControlKind::Static, "", 26, 140, 290, 8, kStaticLeft, IDS_ADV_DAY_TIME_NOTE},
+    {IDC_ADV_TIMES_GROUP, ControlKind::GroupBox, "", 7, 156, 316, 26, kGroupBox | kGroup, IDS_ADV_TIMES_GROUP},
+    {IDC_ADV_CREATED, ControlKind::CheckBox, "", 14, 167, 84, 10, kAutoCheck | kGroup | kTabStop, IDS_ADV_CREATED},
+    {IDC_ADV_MODIFIED, ControlKind::CheckBox, "", 104, 167, 84, 10, kAutoCheck | kTabStop, IDS_ADV_MODIFIED},
+    {IDC_ADV_ACCESSED, ControlKind::CheckBox, "", 194, 167, 100, 10, kAutoCheck | kTabStop, IDS_ADV_ACCESSED},
+    {IDC_ADV_SELECT_FILES, ControlKind::PushButton, "", 168, 188, 75, 40, kPushMultiline | kGroup | kTabStop,
      IDS_ADV_FILES_BUTTON},
-    {IDC_ADV_SELECT_FOLDER, ControlKind::PushButton, "", 248, 132, 75, 40, kPushMultiline | kTabStop,
+    {IDC_ADV_SELECT_FOLDER, ControlKind::PushButton, "", 248, 188, 75, 40, kPushMultiline | kTabStop,
      IDS_ADV_FOLDER_BUTTON},
 };
 
 constexpr DialogTemplate kAdvanced = {
-    "", 0, 0, 330, 178, "MS Sans Serif", 8, kAdvancedControls, IDS_ADV_CAPTION,
+    "", 0, 0, 330, 234, "MS Sans Serif", 8, kAdvancedControls, IDS_ADV_CAPTION,
 };
 
 }  // namespace

@@ -40,6 +40,19 @@
 #define IDC_ADV_ACCESSED 1123
 #define IDC_ADV_SELECT_FILES 1124
 #define IDC_ADV_SELECT_FOLDER 1125
+#define IDC_ADV_SOURCES_LABEL 1126
+#define IDC_ADV_RANK_METADATA_LABEL 1127
+#define IDC_ADV_RANK_METADATA 1128
+#define IDC_ADV_RANK_VIDEO_LABEL 1129
+#define IDC_ADV_RANK_VIDEO 1130
+#define IDC_ADV_RANK_SIDECAR_LABEL 1131
+#define IDC_ADV_RANK_SIDECAR 1132
+#define IDC_ADV_RANK_NAME_LABEL 1133
+#define IDC_ADV_RANK_NAME 1134
+#define IDC_ADV_CAMERA_LOCAL 1135
+#define IDC_ADV_NAME_PATTERN_LABEL 1136
+#define IDC_ADV_NAME_PATTERN 1137
+#define IDC_ADV_DAY_TIME_NOTE 1138
 
 // String table entries.
 #define AFX_IDP_FILE_NONE 0xF006  // name for an unnamed file
@@ -134,6 +147,29 @@
 #define IDS_WITHOUT_PHOTO_DATE_ONE 0x01A0  // %1 the files
 #define IDS_WITHOUT_PHOTO_DATE_MANY 0x01A1
 #define IDS_RUN_FROM_PHOTO 0x01A2  // %1 when it ran, %2 the files
+// The sources of a file's moment: each one's name, and the files stamped after it (%1 the count).
+#define IDS_SOURCE_METADATA 0x01A3
+#define IDS_SOURCE_VIDEO 0x01A4
+#define IDS_SOURCE_SIDECAR 0x01A5
+#define IDS_SOURCE_NAME 0x01A6
+#define IDS_SOURCE_METADATA_COUNT 0x01A7
+#define IDS_SOURCE_VIDEO_COUNT 0x01A8
+#define IDS_SOURCE_SIDECAR_COUNT 0x01A9
+#define IDS_SOURCE_NAME_COUNT 0x01AA
+#define IDS_STAMPED_BY_SOURCE_ONE 0x01AB  // %1 the files, %2 the counts by source
+#define IDS_STAMPED_BY_SOURCE_MANY 0x01AC
+#define IDS_PLANNED_BY_SOURCE_ONE 0x01AD  // %1 the files, %2 the counts by source
+#define IDS_PLANNED_BY_SOURCE_MANY 0x01AE
+#define IDS_NO_SOURCE_CHOSEN 0x01AF
+#define IDS_PATTERN_REFUSED 0x01B0  // %1 the pattern, %2 why
+#define IDS_PATTERN_EMPTY 0x01B1
+#define IDS_PATTERN_TOO_LONG 0x01B2
+#define IDS_PATTERN_NO_NAME 0x01B3
+#define IDS_PATTERN_REPEATED 0x01B4
+#define IDS_PATTERN_NO_YEAR 0x01B5
+#define IDS_PATTERN_NO_MONTH 0x01B6
+#define IDS_PATTERN_NO_DAY 0x01B7
+#define IDS_PATTERN_INCOMPLETE_TIME 0x01B8
 // The extended dialog: its entry in the main dialog's menu, its caption and controls.
 #define IDS_ADV_MENU 0x01C0
 #define IDS_ADV_CAPTION 0x01C1
@@ -188,6 +224,13 @@
 #define IDS_REFERENCE_UNREADABLE 0x01EE  // %1 the reference
 #define IDS_REFERENCE_NOT_A_FILE 0x01EF  // %1 the reference
 #define IDS_REFERENCE_TIME_UNSTORABLE 0x01F0  // %1 the reference, %2 which time, %3 its day and time (UTC)
+// The photo mode's fields in the extended dialog.
+#define IDS_ADV_SOURCES_LABEL 0x01F1
+#define IDS_ADV_CAMERA_LOCAL 0x01F2
+#define IDS_ADV_NAME_PATTERN_LABEL 0x01F3
+#define IDS_ADV_DAY_TIME_NOTE 0x01F4
+#define IDS_ADV_FIELD_RANK 0x01F5  // %1 the source
+#define IDS_ADV_RANK_TWICE 0x01F6  // %1 the rank, %2 and %3 the sources
 
 // chronak-stamp: a dry run's count, and its usage errors.
 #define IDS_PLANNED_NONE 0x01F8
@@ -210,10 +253,14 @@
 #define IDS_CLI_STEP_NEEDS_MOMENT 0x020C
 #define IDS_CLI_NO_MOMENT 0x020D
 #define IDS_CLI_NO_PATH 0x020E
+#define IDS_CLI_BAD_SOURCES 0x020F  // %1 the value given, %2 the words of the sources
+#define IDS_CLI_BAD_DAY_TIME 0x0215  // %1 the value given
+#define IDS_CLI_ONLY_WITH_MODE 0x0216  // %1 the option, %2 the mode's option
 // What a run of it says as it goes and at its end.
 #define IDS_CLI_UNREACHED 0x0210  // %1 the path
 #define IDS_CLI_NO_PHOTO_DATE 0x0211  // %1 the path
 #define IDS_CLI_OUTPUT_GONE 0x0212  // %1 the sentence that counts the stamped files
+#define IDS_CLI_FROM_SOURCE 0x0213  // %1 a line of a file, %2 the source its moment came from
 #define IDS_CLI_STAMPED_SO_FAR 0x0214  // %1 the files
 // Its usage and --help: %1 the program's name.
 #define IDS_CLI_SYNOPSIS 0x0220

@@ -119,6 +119,28 @@ constexpr Entry kStrings[] = {
     {IDS_WITHOUT_PHOTO_DATE_ONE, "%1 ohne Aufnahmedatum wurde übergangen."},
     {IDS_WITHOUT_PHOTO_DATE_MANY, "%1 ohne Aufnahmedatum wurden übergangen."},
     {IDS_RUN_FROM_PHOTO, "Lauf vom %1\nAufnahmedatum\n%2"},
+    {IDS_SOURCE_METADATA, "Metadaten"},
+    {IDS_SOURCE_VIDEO, "Video"},
+    {IDS_SOURCE_SIDECAR, "Begleitdatei"},
+    {IDS_SOURCE_NAME, "Dateiname"},
+    {IDS_SOURCE_METADATA_COUNT, "%1 nach den Metadaten"},
+    {IDS_SOURCE_VIDEO_COUNT, "%1 nach dem Video"},
+    {IDS_SOURCE_SIDECAR_COUNT, "%1 nach der Begleitdatei"},
+    {IDS_SOURCE_NAME_COUNT, "%1 nach dem Dateinamen"},
+    {IDS_STAMPED_BY_SOURCE_ONE, "%1 wurde gestempelt: %2."},
+    {IDS_STAMPED_BY_SOURCE_MANY, "%1 wurden gestempelt: %2."},
+    {IDS_PLANNED_BY_SOURCE_ONE, "%1 würde gestempelt: %2."},
+    {IDS_PLANNED_BY_SOURCE_MANY, "%1 würden gestempelt: %2."},
+    {IDS_NO_SOURCE_CHOSEN, "Es ist keine Quelle für das Aufnahmedatum gewählt.\nEs wurde nichts geändert."},
+    {IDS_PATTERN_REFUSED, "Das Namensmuster „%1“ lässt sich nicht verwenden: %2\nEs wurde nichts geändert."},
+    {IDS_PATTERN_EMPTY, "Es ist leer."},
+    {IDS_PATTERN_TOO_LONG, "Es ist länger, als ein Dateiname sein kann (255 Bytes)."},
+    {IDS_PATTERN_NO_NAME, "Es enthält „/“ oder ein Nullbyte, was kein Dateiname enthält."},
+    {IDS_PATTERN_REPEATED, "Ein Platzhalter steht zweimal darin."},
+    {IDS_PATTERN_NO_YEAR, "Das Jahr (JJJJ) fehlt."},
+    {IDS_PATTERN_NO_MONTH, "Der Monat (MM) fehlt."},
+    {IDS_PATTERN_NO_DAY, "Der Tag (TT) fehlt."},
+    {IDS_PATTERN_INCOMPLETE_TIME, "Die Uhrzeit ist unvollständig: mm braucht hh, hh braucht mm, ss braucht mm."},
     {IDS_ADV_MENU, "Erweitert ...\tStrg+E"},
     {IDS_ADV_CAPTION, "Chronak - Erweitert"},
     {IDS_ADV_MODE_GROUP, "Neue Zeiten"},
@@ -174,6 +196,13 @@ constexpr Entry kStrings[] = {
     {IDS_REFERENCE_TIME_UNSTORABLE, "Die Zeit „%2“ der Referenzdatei „%1“ (%3 UTC) lässt sich nicht als Zeitstempel "
                                     "speichern: Speicherbar sind Zeitpunkte vom 01.01.1601, 00:00:01 Uhr bis zum "
                                     "14.09.30828, 02:48:04 Uhr (UTC). Es wurde nichts geändert."},
+    {IDS_ADV_SOURCES_LABEL, "Quellen nach Rang (1 bis 4, leer: nicht genutzt):"},
+    {IDS_ADV_CAMERA_LOCAL, "&Kamera speicherte Ortszeit"},
+    {IDS_ADV_NAME_PATTERN_LABEL, "Eigenes Namensmuster:"},
+    {IDS_ADV_DAY_TIME_NOTE, "Ein Tag ohne Uhrzeit erhält die Uhrzeit des Hauptfensters."},
+    {IDS_ADV_FIELD_RANK, "Rang: %1"},
+    {IDS_ADV_RANK_TWICE, "Die Quellen „%2“ und „%3“ haben beide den Rang %1. Jede Quelle braucht einen Rang "
+                         "für sich oder bleibt leer.\nEs wurde nichts geändert."},
     {IDS_PLANNED_NONE, "Keine Datei würde gestempelt."},
     {IDS_PLANNED_ONE, "%1 würde gestempelt."},
     {IDS_PLANNED_MANY, "%1 würden gestempelt."},
@@ -194,16 +223,22 @@ constexpr Entry kStrings[] = {
     {IDS_CLI_STEP_NEEDS_MOMENT, "--step verlangt den Zeitpunkt der ersten Datei (-m)"},
     {IDS_CLI_NO_MOMENT, "der Zeitpunkt fehlt (-m)"},
     {IDS_CLI_NO_PATH, "keine Datei und kein Verzeichnis angegeben"},
+    {IDS_CLI_BAD_SOURCES, "ungültige Quellen „%1“: erwartet eine durch Kommas getrennte Folge aus %2, jede "
+                          "höchstens einmal"},
     {IDS_CLI_UNREACHED, "nicht erreichbar: %1"},
     {IDS_CLI_NO_PHOTO_DATE, "%1: kein Aufnahmedatum"},
     {IDS_CLI_OUTPUT_GONE, "Die Ausgabe wird nicht mehr gelesen: %1 Die übrigen blieben unverändert."},
+    {IDS_CLI_FROM_SOURCE, "%1 (Quelle: %2)"},
     {IDS_CLI_STAMPED_SO_FAR, "%1 gestempelt"},
+    {IDS_CLI_BAD_DAY_TIME, "ungültige Uhrzeit „%1“: erwartet HH:MM:SS"},
+    {IDS_CLI_ONLY_WITH_MODE, "%1 gilt nur mit %2"},
     {IDS_CLI_SYNOPSIS,
      "Aufruf: %1 [-r] [-y] [-n] [-v [-0]] [--times c,m,a] (-m \"JJJJ-MM-TT HH:MM:SS\" | -m @SEKUNDEN) PFAD...\n"
      "       %1 [...] -m ZEITPUNKT --step SEKUNDEN PFAD...\n"
      "       %1 [...] --shift [+-][Nd]HH:MM:SS PFAD...\n"
      "       %1 [...] --reference DATEI PFAD...\n"
-     "       %1 [...] --from-photo PFAD...\n"
+     "       %1 [...] --from-photo [--sources meta,video,sidecar,name] [--camera-local-time]\n"
+     "                [--name-pattern MUSTER] [--day-time HH:MM:SS] PFAD...\n"
      "       %1 --undo"},
     {IDS_CLI_SEE_HELP, "Weitere Hinweise mit: %1 --help"},
     {IDS_CLI_HELP,
@@ -222,11 +257,17 @@ constexpr Entry kStrings[] = {
      "                           Wert aus, vorwärts (+) oder zurück (-)\n"
      "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI (einem\n"
      "                           symbolischen Verweis wird gefolgt)\n"
-     "      --from-photo         Aufnahmedatum: jedes Foto erhält den Zeitpunkt, den seine\n"
-     "                           Kamera aufzeichnete (Exif DateTimeOriginal, sonst\n"
-     "                           DateTimeDigitized), in lokaler Zeit, außer das Foto nennt\n"
-     "                           seinen Abstand zu UTC; eine Datei ohne lesbares Aufnahmedatum\n"
-     "                           (auch eine symbolische Verknüpfung) wird übergangen und gezählt\n"
+     "      --from-photo         Aufnahmedatum: jede Datei erhält den Zeitpunkt, den sie selbst\n"
+     "                           vermerkt, aus der ersten Quelle mit einem Datum; eine Datei ohne\n"
+     "                           Datum (auch eine symbolische Verknüpfung) wird übergangen und\n"
+     "                           gezählt, -n und -v nennen je Datei die Quelle\n"
+     "      --sources QUELLEN    mit --from-photo: die Quellen in ihrer Folge, voreingestellt\n"
+     "                           meta,video,sidecar,name (Exif, Kopf eines Videos, Google\n"
+     "                           Takeouts Begleitdatei, Datum im Dateinamen)\n"
+     "      --camera-local-time  mit --from-photo: der Kopf eines Videos nennt Ortszeit\n"
+     "      --name-pattern MUSTER\n"
+     "                           mit --from-photo: eigenes Namensmuster (JJJJ MM TT hh mm ss *)\n"
+     "      --day-time HH:MM:SS  mit --from-photo: Uhrzeit eines Tages ohne Uhrzeit (12:00:00)\n"
      "      --times c,m,a        Welche Zeiten: c Erstellt, m Geändert, a Letzter Zugriff (jede\n"
      "                           Auswahl; ohne die Option alle drei); die übrigen bleiben\n"
      "  -n, --dry-run            je Datei die Zeiten ausgeben, die gesetzt würden; nichts ändern\n"

@@ -123,7 +123,7 @@ void StampAndTell(RunTracker& run, const std::string& path, StampPlan& plan, HAN
         throw;
     }
     switch (outcome) {
-    case StampOutcome::Stamped: run.FileStamped(path); break;
+    case StampOutcome::Stamped: run.FileStamped(path, plan.LastSource()); break;
     case StampOutcome::Gone: run.FileGone(path); break;
     case StampOutcome::Unreached: run.FileUnreached(path); break;
     case StampOutcome::NoPhotoDate: run.FileWithoutPhotoDate(path); break;

@@ -34,10 +34,11 @@ bool JournalLineCheck::Admits(const FileRecord& record)
     if (!each([](const PreciseTime& time) { return StorableTime(time); })) {
         return false;
     }
-    // Step and photo give a file one whole second for every time they set.
-    const auto oneWholeSecond = [&] {
-        return each([&](const PreciseTime& time) { return time == *set[0] && time.nanos == 0; });
+    // Step gives a file one whole second for every time it sets, photo one file time.
+    const auto oneTime = [&](std::int32_t step) {
+        return each([&](const PreciseTime& time) { return time == *set[0] && time.nanos % step == 0; });
     };
+    const auto oneWholeSecond = [&] { return oneTime(1'000'000'000); };
     const std::int64_t moment = m_header.moment.GetTime();
     switch (ModeOf(m_header.kind).lineFit) {
     case JournalLineFit::TheMoment: return each([&](const PreciseTime& time) { return time == PreciseTime{moment, 0}; });
@@ -64,7 +65,7 @@ bool JournalLineCheck::Admits(const FileRecord& record)
         return (!chosen.lastAccess || record.written.lastAccess == m_first->written.lastAccess) &&
                (!chosen.lastWrite || record.written.lastWrite == m_first->written.lastWrite) &&
                (!chosen.creation || record.writtenCreation == m_first->writtenCreation);
-    case JournalLineFit::WholeSeconds: return oneWholeSecond();
+    case JournalLineFit::OneFileTime: return oneTime(100);
     }
     return false;
 }

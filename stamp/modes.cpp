@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "platform/api/file_system.h"
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "stamp/moment_text.h"
+#include "sources/name_date.h"
 #include "stamp/photo_date_rule.h"
 #include "stamp/target_rule.h"
 
@@ -62,9 +65,21 @@ MadeRule LikeReference(IFileSystem& fs, const ModeRequest& request, const std::s
     return Made<ReferenceRule>(*reference);
 }
 
-MadeRule FromPhoto(IFileSystem&, const ModeRequest&, const std::string&)
+MadeRule FromPhoto(IFileSystem& fs, const ModeRequest& request, const std::string&)
 {
-    return Made<PhotoDateRule>();
+    const SourceSettings& settings = request.sources;
+    if (settings.order.empty()) {
+        return Refused(ResText(IDS_NO_SOURCE_CHOSEN));
+    }
+    std::optional<NamePattern> userPattern;
+    if (!settings.namePattern.empty()) {
+        auto compiled = NamePattern::FromUserText(settings.namePattern);
+        if (const auto* fault = std::get_if<PatternFault>(&compiled)) {
+            return Refused(NamePatternRefusal(settings.namePattern, *fault));
+        }
+        userPattern = std::move(std::get<NamePattern>(compiled));
+    }
+    return Made<PhotoDateRule>(fs, settings, std::move(userPattern));
 }
 
 // In the order of the dialog's radio buttons.
@@ -77,7 +92,7 @@ constexpr Mode kModes[] = {
      IDS_ADV_ASK_STEP, IDS_RUN_STEPPED, &StepFrom},
     {TargetKind::Reference, ModeInput::ReferenceFile, IDC_ADV_REFERENCE, "--reference", "reference",
      JournalLineFit::AsTheFirstLine, IDS_ADV_ASK_REFERENCE, IDS_RUN_LIKE_REFERENCE, &LikeReference},
-    {TargetKind::PhotoDate, ModeInput::None, IDC_ADV_PHOTO, "--from-photo", "photo", JournalLineFit::WholeSeconds,
+    {TargetKind::PhotoDate, ModeInput::Sources, IDC_ADV_PHOTO, "--from-photo", "photo", JournalLineFit::OneFileTime,
      IDS_ADV_ASK_PHOTO, IDS_RUN_FROM_PHOTO, &FromPhoto},
 };
 
@@ -114,7 +129,7 @@ const Mode* ModeByJournalWord(std::string_view word)
 std::vector<std::string> QuestionValues(const ModeRequest& request)
 {
     switch (ModeOf(request.mode).input) {
-    case ModeInput::None: return {};
+    case ModeInput::Sources: return {};
     case ModeInput::Moment: return {DayAndTimeText(request.moment)};
     case ModeInput::Offset: return {ShiftOffsetText(request.seconds)};
     case ModeInput::MomentAndStride:
@@ -128,7 +143,7 @@ std::vector<std::string> QuestionValues(const ModeRequest& request)
 std::vector<std::string> RunValues(TargetKind kind, CTimeValue moment, std::int64_t seconds)
 {
     switch (ModeOf(kind).input) {
-    case ModeInput::None:
+    case ModeInput::Sources:
     case ModeInput::ReferenceFile: return {};
     case ModeInput::Moment: return {DayAndTimeText(moment)};
     case ModeInput::Offset: return {ShiftOffsetText(seconds)};

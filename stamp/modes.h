@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/api/file_system.h"
+#include "stamp/moment_sources.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -26,7 +27,7 @@ enum class TargetKind {
 // What a mode takes besides the times it sets; each input has its fields in the dialog, its value
 // on the command line and its values in the texts that name a run.
 enum class ModeInput {
-    None,             // everything comes from each file
+    Sources,          // everything comes from each file: the sources in their order, their switches
     Moment,           // the main dialog's moment (-m)
     Offset,           // a signed offset in seconds: the shift's fields (--shift [+-][Nd]HH:MM:SS)
     MomentAndStride,  // the moment and a stride in seconds: the step's field (-m and --step)
@@ -44,7 +45,7 @@ enum class JournalLineFit {
     OnTheStep,          // whole seconds, the moment plus a whole number of strides
     ShiftedFromItsOwn,  // each chosen time is the file's own moved by the offset
     AsTheFirstLine,     // every line sets what the first one set
-    WholeSeconds,       // one whole second for every chosen time
+    OneFileTime,        // one time for every chosen time, in the 100 ns steps of a file time
 };
 
 // What a run of a mode is to do, as a dialog or the command line read it.
@@ -54,6 +55,7 @@ struct ModeRequest {
     std::int64_t seconds = 0;   // Offset: signed; MomentAndStride: the stride
     std::string referencePath;  // ReferenceFile
     TimeChoice chosen;
+    SourceSettings sources;     // Sources
 };
 
 struct MadeRule;  // target_rule.h
@@ -82,6 +84,11 @@ const Mode* ModeByJournalWord(std::string_view word);
 constexpr bool TakesMoment(ModeInput input)
 {
     return input == ModeInput::Moment || input == ModeInput::MomentAndStride;
+}
+// Whether the mode's option takes a value on the command line (--shift VALUE).
+constexpr bool TakesValue(ModeInput input)
+{
+    return input != ModeInput::Sources;
 }
 // Whether the input takes a number of seconds.
 constexpr bool TakesSeconds(ModeInput input)

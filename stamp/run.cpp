@@ -1,5 +1,6 @@
 #include "stamp/run.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -57,10 +58,18 @@ void RunTracker::FolderEntered(const std::string& path)
     Poll();
 }
 
-void RunTracker::FileStamped(const std::string& path)
+bool RunTally::FromSources() const
+{
+    return std::ranges::any_of(bySource, [](std::uint64_t files) { return files != 0; }) || withoutPhotoDate != 0;
+}
+
+void RunTracker::FileStamped(const std::string& path, std::optional<MomentSource> source)
 {
     ++m_tally.stamped;
-    if (!m_observer.FileStamped(path)) {
+    if (source) {
+        ++m_tally.bySource[SourceIndex(*source)];
+    }
+    if (!(source ? m_observer.FileStampedFrom(path, *source) : m_observer.FileStamped(path))) {
         m_stopRequested = true;
     }
     Poll();

@@ -3,6 +3,7 @@
 // asks nothing and shows nothing: it tells an observer as it goes, and its caller presents.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "platform/api/file_system.h"
 #include "stamp/file_status.h"
+#include "stamp/moment_sources.h"
 
 namespace chronak {
 
@@ -26,6 +28,8 @@ public:
     virtual void FolderEntered(const std::string&) {}
     // false asks the run to stop after this file (the one who reads what is told went away).
     virtual bool FileStamped(const std::string&) { return true; }
+    // A file stamped with the moment a source of its own gave it, told in place of FileStamped.
+    virtual bool FileStampedFrom(const std::string& path, MomentSource) { return FileStamped(path); }
     // A file reached but passed over without a word (gone since it was chosen or listed).
     virtual void FilePassedOver(const std::string&) {}
     // Passed over, and counted in the result.
@@ -64,7 +68,12 @@ struct UnreachedTally {
 struct RunTally {
     std::uint64_t stamped = 0;
     std::uint64_t gone = 0;              // passed over: no longer there
-    std::uint64_t withoutPhotoDate = 0;  // passed over: its rule found no photo date in it
+    std::uint64_t withoutPhotoDate = 0;  // passed over: no source of its rule had a date for it
+    // Of the stamped: how many each source gave their moment (by SourceIndex).
+    std::array<std::uint64_t, kMomentSourceCount> bySource{};
+
+    // Whether its rule found each file's moment in a source.
+    bool FromSources() const;
     UnreachedTally unreached;
     std::string failedFile;  // the file whose stamp ended the run
 };
@@ -103,7 +112,8 @@ public:
 
     // Each may throw RunCancelled.
     void FolderEntered(const std::string& path);
-    void FileStamped(const std::string& path);
+    // source: where the file's moment came from, for a rule that looks into each file.
+    void FileStamped(const std::string& path, std::optional<MomentSource> source = std::nullopt);
     void FileGone(const std::string& path);
     void FolderUnreached(const std::string& path);
     void FileUnreached(const std::string& path);

@@ -1,6 +1,7 @@
 #include "stamp/run_texts.h"
 
 #include <new>
+#include <vector>
 
 #include "platform/api/file_system.h"
 #include "res/resource.h"
@@ -51,6 +52,26 @@ std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& u
 std::string WithoutPhotoDateText(std::uint64_t files)
 {
     return ResText(ByCount(files, IDS_WITHOUT_PHOTO_DATE_ONE, IDS_WITHOUT_PHOTO_DATE_MANY), {FilesText(files)});
+}
+
+std::optional<std::string> StampedBySourceText(const RunTally& tally, bool planned)
+{
+    std::vector<std::string> counts;
+    for (const MomentSourceRow& row : MomentSources()) {
+        if (const std::uint64_t files = tally.bySource[SourceIndex(row.source)]; files != 0) {
+            counts.push_back(ResText(row.countId, {GermanNumber(files)}));
+        }
+    }
+    if (counts.empty()) {
+        return std::nullopt;
+    }
+    std::string list = counts.front();
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        list = i + 1 == counts.size() ? ResText(IDS_BOTH, {list, counts[i]}) : list + ", " + counts[i];
+    }
+    const unsigned id = planned ? ByCount(tally.stamped, IDS_PLANNED_BY_SOURCE_ONE, IDS_PLANNED_BY_SOURCE_MANY)
+                                : ByCount(tally.stamped, IDS_STAMPED_BY_SOURCE_ONE, IDS_STAMPED_BY_SOURCE_MANY);
+    return ResText(id, {FilesText(tally.stamped), list});
 }
 
 FailureText DescribeFailure(std::exception_ptr failure, bool fromControl,

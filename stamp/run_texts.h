@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "stamp/run.h"
@@ -22,6 +23,10 @@ std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& u
 // "3 Dateien ohne Aufnahmedatum wurden übergangen.": what a run that takes each photo's date
 // says at its end of the files it passed over.
 std::string WithoutPhotoDateText(std::uint64_t files);
+// "412 Dateien wurden gestempelt: 380 nach den Metadaten und 32 nach dem Dateinamen." for a run
+// whose rule found each file's moment in a source (the files it would stamp, for a preview); none
+// where no file's moment came from a source.
+std::optional<std::string> StampedBySourceText(const RunTally& tally, bool planned = false);
 
 // What a failure that ended a command says, the same in every program: the file error's text
 // and, on a line of its own, the file the run was at, as the caller shows a path; lack of memory;

@@ -62,7 +62,7 @@ std::optional<UnstorableTime> FirstUnstorableTime(const FileTimes& times, const 
     return std::nullopt;
 }
 
-std::optional<FileTimes> MomentRule::TargetFor(const RuleFile&) const
+std::optional<RuleTarget> MomentRule::TargetFor(const RuleFile&) const
 {
     return AllAt({m_moment.GetTime(), 0});
 }
@@ -74,7 +74,7 @@ void MomentRule::Describe(JournalHeader& header) const
     header.seconds = 0;
 }
 
-std::optional<FileTimes> StepRule::TargetFor(const RuleFile& file) const
+std::optional<RuleTarget> StepRule::TargetFor(const RuleFile& file) const
 {
     std::int64_t offset = 0;
     if (file.position > static_cast<std::uint64_t>(INT64_MAX) ||
@@ -91,7 +91,7 @@ void StepRule::Describe(JournalHeader& header) const
     header.seconds = m_stride;
 }
 
-std::optional<FileTimes> ShiftRule::TargetFor(const RuleFile& file) const
+std::optional<RuleTarget> ShiftRule::TargetFor(const RuleFile& file) const
 {
     const FileTimes& current = file.current;
     return FileTimes{Moved(current.creation, m_offset), Moved(current.lastWrite, m_offset),
@@ -122,7 +122,7 @@ std::optional<ReferenceRule> ReferenceRule::Of(IFileSystem& fs, const std::strin
     return ReferenceRule(times);
 }
 
-std::optional<FileTimes> ReferenceRule::TargetFor(const RuleFile&) const
+std::optional<RuleTarget> ReferenceRule::TargetFor(const RuleFile&) const
 {
     return m_times;
 }
@@ -136,14 +136,17 @@ void ReferenceRule::Describe(JournalHeader& header) const
 
 std::optional<FileTimes> StampPlan::NextTarget(const FileTimes& current, HANDLE folder, const std::string& path)
 {
-    const auto rule = m_rule.TargetFor(RuleFile{current, m_position, folder, path});
-    if (!rule) {
+    const auto target = m_rule.TargetFor(RuleFile{current, m_position, folder, path});
+    m_lastSource.reset();
+    if (!target) {
         return std::nullopt;
     }
     ++m_position;
-    return FileTimes{m_chosen.creation ? rule->creation : current.creation,
-                     m_chosen.lastWrite ? rule->lastWrite : current.lastWrite,
-                     m_chosen.lastAccess ? rule->lastAccess : current.lastAccess};
+    m_lastSource = target->source;
+    const FileTimes& rule = target->times;
+    return FileTimes{m_chosen.creation ? rule.creation : current.creation,
+                     m_chosen.lastWrite ? rule.lastWrite : current.lastWrite,
+                     m_chosen.lastAccess ? rule.lastAccess : current.lastAccess};
 }
 
 JournalHeader StampPlan::Header() const

@@ -11,6 +11,7 @@
 #include "platform/api/file_system.h"
 #include "stamp/journal_line.h"
 #include "stamp/modes.h"
+#include "stamp/moment_sources.h"
 #include "stamp/time_value.h"
 
 namespace chronak {
@@ -47,13 +48,24 @@ struct RuleFile {
     const std::string& path;
 };
 
+// The times a rule gives a file, and the source it found them in where it looks into each file.
+struct RuleTarget {
+    RuleTarget(const FileTimes& times, std::optional<MomentSource> source = std::nullopt)
+        : times(times), source(source)
+    {
+    }
+
+    FileTimes times;
+    std::optional<MomentSource> source;
+};
+
 class ITargetRule {
 public:
     virtual ~ITargetRule() = default;
     // The times the file is to get. A time may fall outside what can be stored; the stamp
     // refuses the file then. None passes the file over: a rule that looks into the file found
     // nothing to go by there (a photo without a recorded date).
-    virtual std::optional<FileTimes> TargetFor(const RuleFile& file) const = 0;
+    virtual std::optional<RuleTarget> TargetFor(const RuleFile& file) const = 0;
     // The journal's header names the rule (kind, moment, seconds).
     virtual void Describe(JournalHeader& header) const = 0;
     // Whether the run must reach the files of each folder in natural name order.
@@ -64,7 +76,7 @@ public:
 class MomentRule final : public ITargetRule {
 public:
     explicit MomentRule(CTimeValue moment) : m_moment(moment) {}
-    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
+    std::optional<RuleTarget> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     CTimeValue Moment() const { return m_moment; }
 
@@ -76,7 +88,7 @@ private:
 class StepRule final : public ITargetRule {
 public:
     StepRule(CTimeValue first, std::int64_t stride) : m_first(first), m_stride(stride) {}
-    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
+    std::optional<RuleTarget> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     bool InNameOrder() const override { return true; }
 
@@ -89,7 +101,7 @@ private:
 class ShiftRule final : public ITargetRule {
 public:
     explicit ShiftRule(std::int64_t offset) : m_offset(offset) {}
-    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
+    std::optional<RuleTarget> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
 
 private:
@@ -104,7 +116,7 @@ public:
     // The rule of the file at path, read through fs; none when its times cannot be read (the last
     // error says why).
     static std::optional<ReferenceRule> Of(IFileSystem& fs, const std::string& path);
-    std::optional<FileTimes> TargetFor(const RuleFile& file) const override;
+    std::optional<RuleTarget> TargetFor(const RuleFile& file) const override;
     void Describe(JournalHeader& header) const override;
     const FileTimes& Times() const { return m_times; }
 
@@ -131,7 +143,9 @@ MadeRule MakeTargetRule(IFileSystem& fs, const ModeRequest& request, const std::
 // the run only tells it what each file would get and changes nothing.
 class StampPlan {
 public:
-    using Preview = std::function<void(const std::string& path, const FileTimes& target)>;
+    // source: where the rule found the file's times, if it looks into each file.
+    using Preview = std::function<void(const std::string& path, const FileTimes& target,
+                                       std::optional<MomentSource> source)>;
 
     StampPlan(const ITargetRule& rule, TimeChoice chosen, Preview preview = {})
         : m_rule(rule), m_chosen(chosen), m_preview(std::move(preview)), m_plainMoment(FindPlainMoment())
@@ -144,7 +158,9 @@ public:
     // The times of the file at path in folder: the rule's for the chosen ones, the file's own for
     // the others; none where the rule passes it over, which takes no position.
     std::optional<FileTimes> NextTarget(const FileTimes& current, HANDLE folder, const std::string& path);
-    void Show(const std::string& path, const FileTimes& target) const { m_preview(path, target); }
+    // Where the rule found the times NextTarget gave last; none for a rule that does not look.
+    std::optional<MomentSource> LastSource() const { return m_lastSource; }
+    void Show(const std::string& path, const FileTimes& target) const { m_preview(path, target, m_lastSource); }
     // The journal's header for a run of this plan (started left at 0).
     JournalHeader Header() const;
     // The moment of a run that gives one moment to all three times: the stamp it has always been.
@@ -157,6 +173,7 @@ private:
     TimeChoice m_chosen;
     Preview m_preview;
     std::uint64_t m_position = 0;
+    std::optional<MomentSource> m_lastSource;
     std::optional<CTimeValue> m_plainMoment;
 };
 

@@ -6,7 +6,7 @@ set(layers
   "chronak_platform_testing platform/testing/faulty_file_system.h chronak_platform_api"
   "chronak_platform_exiv2 platform/exiv2/photo_file_bytes.h chronak_platform_api"
   "chronak_ui ui/message_box.h chronak_platform_api chronak_res"
-  "chronak_stamp stamp/run.h chronak_platform_api chronak_res"
+  "chronak_stamp stamp/run.h chronak_platform_api chronak_res chronak_sources"
   "chronak_commands commands/commands.h chronak_stamp chronak_ui"
   "chronak_hyperlink hyperlink/link_launcher.h chronak_platform_api chronak_ui"
   "chronak_dialog_model dialog_model/stamp_dialog_model.h chronak_commands"

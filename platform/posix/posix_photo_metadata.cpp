@@ -10,43 +10,11 @@
 #include "platform/api/photo_metadata.h"
 #include "platform/exiv2/exiv2_date_tags.h"
 #include "platform/posix/posix_handle.h"
+#include "platform/posix/posix_read_file.h"
 
 namespace chronak {
 
 namespace {
-
-// A regular file of the folder, opened for reading without following a link in the name, without
-// waiting on a FIFO and without touching its last-access time (which a run may be told to keep);
-// -1 for anything else. The look before the open keeps a device from being opened at all.
-int OpenRegularFile(HANDLE folder, const std::string& path, std::uint64_t& size)
-{
-    posix::EntryRef at;
-    if (posix::RejectName(path) || !posix::Locate(folder, path, at)) {
-        return -1;
-    }
-    struct stat looked {};
-    if (fstatat(at.folderFd, at.name, &looked, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(looked.st_mode)) {
-        return -1;
-    }
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::openat(at.folderFd, at.name, kFlags | O_NOATIME);
-    // O_NOATIME is only for the owner; a file of another user cannot have its times set anyway.
-    if (fd < 0 && errno == EPERM) {
-        fd = ::openat(at.folderFd, at.name, kFlags);
-    }
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat opened {};
-    // Swapped between the look and the open: not the file that was looked at.
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != looked.st_dev ||
-        opened.st_ino != looked.st_ino) {
-        ::close(fd);
-        return -1;
-    }
-    size = static_cast<std::uint64_t>(opened.st_size);
-    return fd;
-}
 
 // The bytes of a descriptor, read where they lie and mapped on request.
 class DescriptorBytes final : public IPhotoFileBytes {
@@ -104,7 +72,7 @@ public:
     {
         tags = {};
         std::uint64_t size = 0;
-        const posix::Descriptor file(OpenRegularFile(folder, path, size));
+        const posix::Descriptor file(posix::OpenRegularFile(folder, path, size));
         if (file.get() < 0) {
             return false;
         }

@@ -8,83 +8,16 @@
 
 #include "platform/api/photo_metadata.h"
 #include "platform/exiv2/exiv2_date_tags.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/read_only_file.h"
 
 namespace chronak {
 
 namespace {
 
-// A regular file opened for reading, others may go on reading and writing it; a link (a reparse
-// point) is opened as itself and refused, and so is anything but a file on a disk. The reads
-// leave its last-access time as it was (a run may be told to keep it): the handle asks the
-// system not to move it, and where the system moved it all the same it is put back at the end.
-class PhotoFile {
-public:
-    explicit PhotoFile(const std::string& path)
-    {
-        std::wstring wide;
-        if (!win32::WidePath(path, wide)) {
-            return;
-        }
-        constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
-        // Read where its structure leads, not from its start on.
-        constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_RANDOM_ACCESS;
-        m_file = ::CreateFileW(wide.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, kShare, nullptr, OPEN_EXISTING,
-                               kFlags, nullptr);
-        if (m_file == INVALID_HANDLE_VALUE) {
-            m_file = ::CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
-        } else {
-            m_keepsAccessTime = ::GetFileTime(m_file, nullptr, &m_accessBefore, nullptr) != FALSE;
-        }
-        if (m_file == INVALID_HANDLE_VALUE) {
-            return;
-        }
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (::GetFileType(m_file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(m_file, &info) ||
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-            Close();
-            return;
-        }
-        m_size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-        if (m_keepsAccessTime) {
-            // All ones: the reads through this handle leave the last-access time as it is.
-            const FILETIME keep{0xFFFFFFFF, 0xFFFFFFFF};
-            ::SetFileTime(m_file, nullptr, &keep, nullptr);
-        }
-    }
-    ~PhotoFile() { Close(); }
-    PhotoFile(const PhotoFile&) = delete;
-    PhotoFile& operator=(const PhotoFile&) = delete;
-
-    HANDLE Get() const { return m_file; }
-    std::uint64_t Size() const { return m_size; }
-
-private:
-    void Close()
-    {
-        if (m_file == INVALID_HANDLE_VALUE) {
-            return;
-        }
-        FILETIME access{};
-        if (m_keepsAccessTime && ::GetFileTime(m_file, nullptr, &access, nullptr) &&
-            (access.dwLowDateTime != m_accessBefore.dwLowDateTime ||
-             access.dwHighDateTime != m_accessBefore.dwHighDateTime)) {
-            ::SetFileTime(m_file, nullptr, &m_accessBefore, nullptr);
-        }
-        ::CloseHandle(m_file);
-        m_file = INVALID_HANDLE_VALUE;
-    }
-
-    HANDLE m_file = INVALID_HANDLE_VALUE;
-    std::uint64_t m_size = 0;
-    bool m_keepsAccessTime = false;
-    FILETIME m_accessBefore{};
-};
-
 // The bytes of the open file, read at their offsets and mapped on request.
 class HandleBytes final : public IPhotoFileBytes {
 public:
-    explicit HandleBytes(const PhotoFile& file) : m_file(file) {}
+    explicit HandleBytes(const win32::ReadOnlyFile& file) : m_file(file) {}
     ~HandleBytes() override { Unmap(); }
     HandleBytes(const HandleBytes&) = delete;
     HandleBytes& operator=(const HandleBytes&) = delete;
@@ -135,7 +68,7 @@ public:
     }
 
 private:
-    const PhotoFile& m_file;
+    const win32::ReadOnlyFile& m_file;
     HANDLE m_mapping = nullptr;
     void* m_view = nullptr;
 };
@@ -146,7 +79,7 @@ public:
     bool ReadDateTags(HANDLE, const std::string& path, PhotoDateTags& tags) override
     {
         tags = {};
-        const PhotoFile file(path);
+        const win32::ReadOnlyFile file(path);
         if (file.Get() == INVALID_HANDLE_VALUE) {
             return false;
         }

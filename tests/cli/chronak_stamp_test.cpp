@@ -21,6 +21,7 @@
 
 #include "platform/api/file_time.h"
 #include "platform/posix/dos_attrib.h"
+#include "tests/support/moment_files.h"
 #include "tests/support/moments.h"
 #include "tests/support/test_support.h"
 #include "tests/support/unreachable_tree.h"
@@ -602,6 +603,171 @@ TEST(ChronakStamp, AReferenceWithAChosenTimeOutsideTheSpanIsRefusedUpFront)
             ExpectUntouched(files / "a");
             ExpectUntouched(files / "b");
         }
+    }
+}
+
+// What a file holds of its times, to the nanosecond, and its creation record.
+struct HeldTimes {
+    timespec access;
+    timespec write;
+    std::optional<std::string> creation;
+
+    bool operator==(const HeldTimes& other) const
+    {
+        return access.tv_sec == other.access.tv_sec && access.tv_nsec == other.access.tv_nsec &&
+               write.tv_sec == other.write.tv_sec && write.tv_nsec == other.write.tv_nsec &&
+               creation == other.creation;
+    }
+};
+
+HeldTimes HeldBy(const std::string& path)
+{
+    const struct stat status = test::LStat(path);
+    return {status.st_atim, status.st_mtim, test::DosAttribOf(path)};
+}
+
+// A folder with one file of each source, made here, and a state folder of its own, in Berlin.
+class SourcesStamp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string missing = test::MomentFileSet::MissingTool(); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        set.emplace(dir.path());
+    }
+
+    const test::TempDir dir;
+    const test::TempDir state;
+    std::optional<test::MomentFileSet> set;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path()}, {"TZ", "Europe/Berlin"}};
+};
+
+// --from-photo on one file of each source, made here: -n names the source of every file's plan
+// and counts them by source, the run gives each its moment and -v names the source again, and
+// --undo gives every file back its times to the nanosecond.
+TEST_F(SourcesStamp, EachFileTakesItsMomentFromTheFirstSourceThatHasOneAndTheLinesNameIt)
+{
+    std::map<std::string, HeldTimes> before;
+    for (const test::MomentFile& file : set->Files()) {
+        before[file.name] = HeldBy(dir / file.name);
+    }
+    const std::string counted = "8 Dateien %1 gestempelt: 2 nach den Metadaten, 2 nach dem Video, 1 nach der "
+                                "Begleitdatei und 3 nach dem Dateinamen.\n"
+                                "chronak-stamp: 3 Dateien ohne Aufnahmedatum wurden übergangen.\n";
+    const auto countedAs = [&counted](const std::string& verb) {
+        std::string text = counted;
+        return "chronak-stamp: " + text.replace(text.find("%1"), 2, verb);
+    };
+
+    const Outcome planned =
+        Stamp({"-n", "--from-photo", "--times", "m", "--day-time", test::MomentFileSet::kDayTime, dir.path()},
+              environment);
+    EXPECT_EQ(planned.code, 0) << planned.err;
+    EXPECT_EQ(planned.err, countedAs("würden"));
+    for (const test::MomentFile& file : set->Files()) {
+        SCOPED_TRACE(file.name);
+        const std::string line = file.source.empty() ? dir / file.name + ": kein Aufnahmedatum\n"
+                                                     : " (Quelle: " + file.source + ")\n";
+        const auto at = planned.out.find(dir / file.name + ": ");
+        ASSERT_NE(at, std::string::npos) << planned.out;
+        EXPECT_EQ(planned.out.compare(planned.out.find('\n', at) + 1 - line.size(), line.size(), line), 0)
+            << planned.out;
+        EXPECT_EQ(HeldBy(dir / file.name), before[file.name]) << "a dry run changed it";
+    }
+
+    const Outcome run =
+        Stamp({"-v", "--from-photo", "--day-time", test::MomentFileSet::kDayTime, dir.path()}, environment);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, countedAs("wurden"));
+    for (const test::MomentFile& file : set->Files()) {
+        SCOPED_TRACE(file.name);
+        const HeldTimes after = HeldBy(dir / file.name);
+        if (file.source.empty()) {
+            EXPECT_EQ(after, before[file.name]);
+            EXPECT_EQ(run.out.find(dir / file.name + " "), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_NE(run.out.find(dir / file.name + " (Quelle: " + file.source + ")\n"), std::string::npos) << run.out;
+        EXPECT_EQ(after.write.tv_sec, file.moment);
+        EXPECT_EQ(after.write.tv_nsec, file.nanos);
+        EXPECT_EQ(after.access.tv_sec, file.moment);
+        EXPECT_EQ(after.access.tv_nsec, file.nanos);
+        const std::optional<std::string> record = after.creation;
+        const auto value = record ? posix::DecodeDosAttrib(*record) : std::nullopt;
+        ASSERT_TRUE(value && value->hasCreateTime);
+        EXPECT_EQ(value->createTime, NtTime(file.moment) + static_cast<std::uint64_t>(file.nanos / 100));
+    }
+
+    const Outcome undone = Stamp({"--undo"}, environment);
+    EXPECT_EQ(undone.code, 0) << undone.err;
+    EXPECT_NE(undone.out.find("chronak-stamp: 8 Dateien haben ihre früheren Zeiten zurückerhalten."), std::string::npos)
+        << undone.out;
+    for (const test::MomentFile& file : set->Files()) {
+        EXPECT_EQ(HeldBy(dir / file.name), before[file.name]) << file.name << " not taken back";
+    }
+}
+
+// Where two sources disagree the order decides; a movie's header read as the camera's local time,
+// a pattern of the user's own with the time of day given for its day; and what cannot be read
+// as the options of the mode is a usage error that touches nothing.
+TEST_F(SourcesStamp, TheOrderOfTheSourcesDecidesAndTheirOptionsAreChecked)
+{
+    OldFile(dir / "scan 15.06.2023.png");
+    const std::string named = dir / "IMG_20230615_143015.jpg";
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;
+        std::int64_t moment;
+        std::string source;
+    };
+    const Case cases[] = {
+        {{}, named, 1563089405, "Metadaten"},
+        {{"--sources", "name,meta"}, named, 1686832215, "Dateiname"},
+        {{"--sources=meta,name"}, named, 1563089405, "Metadaten"},
+        {{"--sources", "name"}, dir / "clip.mp4", kOld + 7, ""},
+        {{"--camera-local-time"}, dir / "clip.mp4", 1686832215 - 7200, "Video"},
+        {{"--name-pattern", "scan TT.MM.JJJJ*", "--day-time", "08:00:00"}, dir / "scan 15.06.2023.png", 1686808800,
+         "Dateiname"},
+        {{"--day-time", "20:15:00"}, dir / "IMG-20230615-WA0001.jpg", 1686852900, "Dateiname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
+        std::vector<std::string> arguments = {"-v", "--from-photo"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(c.file);
+        const Outcome outcome = Stamp(arguments, environment);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.source.empty() ? "" : c.file + " (Quelle: " + c.source + ")\n");
+        EXPECT_EQ(test::LStat(c.file).st_mtim.tv_sec, c.moment);
+        EXPECT_EQ(Stamp({"--undo"}, environment).code, c.source.empty() ? 1 : 0);
+    }
+
+    struct Refused {
+        std::vector<std::string> options;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {{"--from-photo", "--sources", "meta,meta"}, "chronak-stamp: ungültige Quellen „meta,meta“"},
+        {{"--from-photo", "--sources", "exif"}, "chronak-stamp: ungültige Quellen „exif“"},
+        {{"--from-photo", "--sources", ""}, "chronak-stamp: ungültige Quellen „“"},
+        {{"--from-photo", "--day-time", "25:00:00"}, "chronak-stamp: ungültige Uhrzeit „25:00:00“"},
+        {{"--from-photo", "--day-time", "+1:00:00"}, "chronak-stamp: ungültige Uhrzeit „+1:00:00“"},
+        {{"--sources", "name", "-m", "@1055766615"}, "chronak-stamp: --sources gilt nur mit --from-photo"},
+        {{"--from-photo", "--camera-local-time", "--camera-local-time"},
+         "chronak-stamp: --camera-local-time ist mehr als einmal angegeben"},
+        {{"--from-photo", "--name-pattern", "bild_*"},
+         "chronak-stamp: Das Namensmuster „bild_*“ lässt sich nicht verwenden: Das Jahr (JJJJ) fehlt."},
+    };
+    const HeldTimes before = HeldBy(named);
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.said);
+        std::vector<std::string> arguments = r.options;
+        arguments.push_back(named);
+        const Outcome outcome = Stamp(arguments, environment);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(outcome.err.rfind(r.said, 0), 0u) << outcome.err;
+        EXPECT_EQ(HeldBy(named), before);
     }
 }
 

@@ -820,13 +820,16 @@ TEST(CliRun, FromPhotoSetsEachPhotosDateAndCountsTheFilesWithout)
     std::string out;
     std::string err;
     EXPECT_EQ(RunWith({"-n", "--from-photo", "--times", "m", dir / "a.jpg", dir / "b.jpg"}, out, err), kExitSuccess);
-    EXPECT_EQ(out, dir / "a.jpg" + ": Geändert 2003-06-16 14:30:15\n" + dir / "b.jpg" + ": kein Aufnahmedatum\n");
-    EXPECT_EQ(err, "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
+    EXPECT_EQ(out, dir / "a.jpg" + ": Geändert 2003-06-16 14:30:15 (Quelle: Metadaten)\n" + dir / "b.jpg" +
+                       ": kein Aufnahmedatum\n");
+    EXPECT_EQ(err, "chronak-stamp: 1 Datei würde gestempelt: 1 nach den Metadaten.\n"
+                   "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
     EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, 1000000000);
 
     EXPECT_EQ(RunWith({"-v", "--from-photo", dir / "a.jpg", dir / "b.jpg"}, out, err), kExitSuccess);
-    EXPECT_EQ(out, dir / "a.jpg" + "\n");
-    EXPECT_EQ(err, "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
+    EXPECT_EQ(out, dir / "a.jpg" + " (Quelle: Metadaten)\n");
+    EXPECT_EQ(err, "chronak-stamp: 1 Datei wurde gestempelt: 1 nach den Metadaten.\n"
+                   "chronak-stamp: 1 Datei ohne Aufnahmedatum wurde übergangen.\n");
     EXPECT_EQ(test::LStat(dir / "a.jpg").st_mtime, kJune);
     EXPECT_EQ(test::LStat(dir / "a.jpg").st_atime, kJune);
     EXPECT_EQ(test::LStat(dir / "b.jpg").st_mtim.tv_nsec, 7);

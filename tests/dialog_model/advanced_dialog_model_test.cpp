@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "res/resource.h"
 #include "res/string_table.h"
 #include "tests/support/moments.h"
+#include "tests/support/moment_files.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
 #include "tests/support/system_time.h"
@@ -106,11 +108,16 @@ TEST_F(AdvancedDialogModelTest, StartsWithTheMomentAllThreeTimesAndOnlyItsOwnFie
                                IDC_ADV_SECONDS}},
         {TargetKind::Step, {IDC_ADV_STRIDE}},
         {TargetKind::Reference, {IDC_ADV_REFERENCE_BROWSE, IDC_ADV_REFERENCE_PATH}},
-        {TargetKind::PhotoDate, {}},
+        {TargetKind::PhotoDate, {IDC_ADV_RANK_METADATA, IDC_ADV_RANK_VIDEO, IDC_ADV_RANK_SIDECAR, IDC_ADV_RANK_NAME,
+                                 IDC_ADV_CAMERA_LOCAL, IDC_ADV_NAME_PATTERN, IDC_ADV_SOURCES_LABEL,
+                                 IDC_ADV_DAY_TIME_NOTE}},
     };
-    const unsigned fields[] = {IDC_ADV_LATER,   IDC_ADV_EARLIER, IDC_ADV_DAYS,   IDC_ADV_HOURS,
-                               IDC_ADV_MINUTES, IDC_ADV_SECONDS, IDC_ADV_STRIDE, IDC_ADV_REFERENCE_BROWSE,
-                               IDC_ADV_REFERENCE_PATH};
+    const unsigned fields[] = {IDC_ADV_LATER,         IDC_ADV_EARLIER,      IDC_ADV_DAYS,
+                               IDC_ADV_HOURS,         IDC_ADV_MINUTES,      IDC_ADV_SECONDS,
+                               IDC_ADV_STRIDE,        IDC_ADV_REFERENCE_BROWSE, IDC_ADV_REFERENCE_PATH,
+                               IDC_ADV_RANK_METADATA, IDC_ADV_RANK_VIDEO,   IDC_ADV_RANK_SIDECAR,
+                               IDC_ADV_RANK_NAME,     IDC_ADV_CAMERA_LOCAL, IDC_ADV_NAME_PATTERN,
+                               IDC_ADV_SOURCES_LABEL, IDC_ADV_DAY_TIME_NOTE};
     for (const Case& c : cases) {
         controls.ChooseMode(c.mode);
         model.ReadFields();
@@ -142,13 +149,14 @@ TEST(AdvancedDialogTemplate, HoldsEveryControlInsideTheDialogWithItsText)
         if (control.kind == ControlKind::Edit) {
             EXPECT_EQ(control.textId, 0u);
         } else {
-            EXPECT_GE(control.textId, 0x01C0u);
-            EXPECT_LE(control.textId, 0x01EFu);
+            // The dialog's own entries, or a source's name, read as the closing box reads it.
+            const bool sourceName = control.textId >= IDS_SOURCE_METADATA && control.textId <= IDS_SOURCE_NAME;
+            EXPECT_TRUE(sourceName || (control.textId >= 0x01C0u && control.textId <= 0x01F7u)) << control.textId;
             EXPECT_FALSE(ControlText(control).empty());
         }
         EXPECT_EQ(AdvancedDialogControl(control.id), &control);
     }
-    EXPECT_EQ(ids.size(), std::size_t{IDC_ADV_SELECT_FOLDER - IDC_ADV_MODE_GROUP + 1});
+    EXPECT_EQ(ids.size(), std::size_t{IDC_ADV_DAY_TIME_NOTE - IDC_ADV_MODE_GROUP + 1});
     EXPECT_EQ(AdvancedDialogControl(IDC_SELECT_FILES), nullptr);
     // The main dialog's template is the one it always was.
     EXPECT_EQ(DialogCaption(MainDialogTemplate()), "Chronak Version 1.2");
@@ -466,7 +474,8 @@ TEST_F(AdvancedDialogModelTest, ThePhotoDateGivesEachPhotoItsOwnAndCountsTheOthe
         EXPECT_EQ(boxes.requests[0].text,
                   "Die Zeiten aller Dateien in dem Verzeichnis werden auf das Aufnahmedatum jedes Fotos gesetzt. "
                   "Dateien ohne Aufnahmedatum bleiben unverändert.\n" + dir / "tree");
-        EXPECT_EQ(boxes.requests[2].text, "1 Datei wurde gestempelt.\n2 Dateien ohne Aufnahmedatum wurden übergangen.");
+        EXPECT_EQ(boxes.requests[2].text,
+                  "1 Datei wurde gestempelt: 1 nach den Metadaten.\n2 Dateien ohne Aufnahmedatum wurden übergangen.");
     }
     EXPECT_EQ(WriteTime(dated), kJune);
     EXPECT_EQ(AccessTime(dated), kJune);
@@ -481,6 +490,95 @@ TEST_F(AdvancedDialogModelTest, ThePhotoDateGivesEachPhotoItsOwnAndCountsTheOthe
     EXPECT_EQ(WriteTime(dated), kOld);
     EXPECT_EQ(LStat(dated).st_mtim.tv_nsec, 125);
     EXPECT_EQ(AccessTime(dated), kOldAccess);
+}
+
+// The photo mode with the sources ranked in its fields: each file takes its moment from the first
+// ranked source that has one, a source left empty is not asked, a day alone gets the time of the
+// main dialog's picker, the closing box counts by source, and the undo gives every file back its
+// times to the nanosecond. A rank out of range, a rank twice or none at all is refused in a box.
+TEST_F(AdvancedDialogModelTest, ThePhotoModeTakesEachFilesMomentFromItsRankedSourcesAndCountsThem)
+{
+    if (const std::string missing = MomentFileSet::MissingTool(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const MomentFileSet set(dir / "tree");
+    std::map<std::string, std::pair<timespec, timespec>> before;
+    for (const MomentFile& file : set.Files()) {
+        const struct stat held = LStat(dir / ("tree/" + file.name));
+        before[file.name] = {held.st_atim, held.st_mtim};
+    }
+    controls.ChooseMode(TargetKind::PhotoDate);
+    folders.folder = dir / "tree";
+    struct Refused {
+        std::array<const char*, 4> ranks;  // metadata, video, sidecar, name
+        std::string said;
+        unsigned focused;
+    };
+    const Refused refused[] = {
+        {{"1", "5", "", ""}, "Im Feld „Rang: Video“ muss eine ganze Zahl von 1 bis 4 stehen, nicht „5“.",
+         IDC_ADV_RANK_VIDEO},
+        {{"2", "", "2", ""}, "Die Quellen „Metadaten“ und „Begleitdatei“ haben beide den Rang 2.", IDC_ADV_RANK_SIDECAR},
+        {{"", "", "", ""}, "Es ist keine Quelle für das Aufnahmedatum gewählt.", 0},
+    };
+    const unsigned rankFields[] = {IDC_ADV_RANK_METADATA, IDC_ADV_RANK_VIDEO, IDC_ADV_RANK_SIDECAR, IDC_ADV_RANK_NAME};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.said);
+        for (std::size_t i = 0; i < 4; ++i) {
+            controls.texts[rankFields[i]] = r.ranks[i];
+        }
+        controls.focused = 0;
+        ScriptedMessageBoxes boxes({IDOK, IDOK}, true);
+        model.OnFolderButton();
+        ASSERT_FALSE(boxes.requests.empty());
+        EXPECT_EQ(boxes.requests.back().text.rfind(r.said, 0), 0u) << boxes.requests.back().text;
+        EXPECT_EQ(controls.focused, r.focused);
+    }
+    for (const MomentFile& file : set.Files()) {
+        const struct stat held = LStat(dir / ("tree/" + file.name));
+        EXPECT_EQ(held.st_mtim.tv_nsec, before[file.name].second.tv_nsec) << file.name << " touched by a refusal";
+    }
+
+    // The name first, then the metadata and the sidecar; the movies' boxes are not asked.
+    const char* ranks[] = {"2", "", "3", "1"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        controls.texts[rankFields[i]] = ranks[i];
+    }
+    {
+        ScriptedMessageBoxes boxes({IDYES, IDNO, IDOK}, true);
+        model.OnFolderButton();
+        ASSERT_EQ(boxes.requests.size(), 3u);
+        EXPECT_EQ(boxes.requests[2].text,
+                  "6 Dateien wurden gestempelt: 1 nach den Metadaten, 1 nach der Begleitdatei und 4 nach dem "
+                  "Dateinamen.\n5 Dateien ohne Aufnahmedatum wurden übergangen.");
+    }
+    const std::map<std::string, std::int64_t> stamped = {
+        {"IMG_20230615_143015.jpg", 1686832215}, {"photo.jpg", 1563089405},
+        {"export.jpg", 1686832215},              {"PXL_20230615_123015123.jpg", 1686832215},
+        {"Screenshot_20230615-143015.png", 1686832215},
+        {"IMG-20230615-WA0001.jpg", 1686832215},  // the day at the picker's 14:30:15
+    };
+    for (const MomentFile& file : set.Files()) {
+        SCOPED_TRACE(file.name);
+        const auto it = stamped.find(file.name);
+        const struct stat held = LStat(dir / ("tree/" + file.name));
+        if (it == stamped.end()) {
+            EXPECT_EQ(held.st_mtim.tv_sec, before[file.name].second.tv_sec);
+            EXPECT_EQ(held.st_mtim.tv_nsec, before[file.name].second.tv_nsec);
+        } else {
+            EXPECT_EQ(held.st_mtim.tv_sec, it->second);
+            EXPECT_EQ(held.st_atim.tv_sec, it->second);
+        }
+    }
+    ScriptedMessageBoxes undo({IDYES, IDOK}, true);
+    mainDialog.OnUndoKey();
+    ASSERT_EQ(undo.requests.size(), 2u);
+    for (const MomentFile& file : set.Files()) {
+        const struct stat held = LStat(dir / ("tree/" + file.name));
+        EXPECT_EQ(held.st_atim.tv_sec, before[file.name].first.tv_sec) << file.name;
+        EXPECT_EQ(held.st_atim.tv_nsec, before[file.name].first.tv_nsec) << file.name;
+        EXPECT_EQ(held.st_mtim.tv_sec, before[file.name].second.tv_sec) << file.name;
+        EXPECT_EQ(held.st_mtim.tv_nsec, before[file.name].second.tv_nsec) << file.name;
+    }
 }
 
 }  // namespace

@@ -415,10 +415,13 @@ TEST(PhotoDateSeam, TheRuleAsksTheReaderInForceForEachFileThroughItsFolder)
         test::MakeFile(dir / name);
     }
     const PhotoDateRule rule;
-    StampPlan plan(rule, TimeChoice{false, true, false}, [](const std::string&, const FileTimes&) {});
+    StampPlan plan(rule, TimeChoice{false, true, false},
+                   [](const std::string&, const FileTimes&, std::optional<MomentSource>) {});
     std::vector<std::pair<std::string, FileTimes>> shown;
     StampPlan preview(rule, TimeChoice{false, true, false},
-                      [&shown](const std::string& path, const FileTimes& target) { shown.emplace_back(path, target); });
+                      [&shown](const std::string& path, const FileTimes& target, std::optional<MomentSource>) {
+                          shown.emplace_back(path, target);
+                      });
     const RunResult run = RunPlan(preview, {{dir.path(), RunPath::Kind::Folder}});
 
     ASSERT_EQ(shown.size(), 1u);

@@ -36,5 +36,14 @@ if command -v heif-enc >/dev/null; then
         heif-enc original.jpg -o "original.$kind" >/dev/null
     done
 fi
+# One file of each other source of a moment: a movie's header, when ffmpeg is there; Google
+# Takeout's sidecar beside a photo without Exif; a date in a name (a Pixel's, in UTC).
+if command -v ffmpeg >/dev/null; then
+    ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=64x48:duration=1:rate=5 -c:v mpeg4 \
+        -metadata creation_time=2023-06-15T12:30:15Z clip.mp4
+fi
+cp none.jpg export.jpg
+printf '{"title": "export.jpg", "photoTakenTime": {"timestamp": "1686832215"}}' > export.jpg.supplemental-metadata.json
+cp none.jpg PXL_20230615_123015123.jpg
 # A name that only UTF-16 spells: the reader opens it by its wide path.
 cp offset.jpg "Föto $(printf '\360\237\223\267').jpg"

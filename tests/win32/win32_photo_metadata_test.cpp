@@ -106,6 +106,39 @@ TEST_F(PhotoDateOnWindows, TheRulePassesOverAFileWithoutADate)
     }
 }
 
+// Each source of a file's moment through the Windows back-end: the file opened by its wide path,
+// the sidecar found among its folder's names; the plan names the source that gave the moment.
+TEST_F(PhotoDateOnWindows, EachSourceGivesItsFileTheMomentItRecords)
+{
+    struct Case {
+        const char* name;
+        MomentSource source;
+        std::int64_t instant;
+    };
+    const Case cases[] = {
+        {"offset.jpg", MomentSource::Metadata, 1563078605},
+        {"clip.mp4", MomentSource::Video, 1686832215},
+        {"export.jpg", MomentSource::Sidecar, 1686832215},
+        {"PXL_20230615_123015123.jpg", MomentSource::Name, 1686832215},
+    };
+    if (GetFileAttributesW(win32::WideText(folder + "/clip.mp4").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "clip.mp4 was not made (ffmpeg is missing on the Linux side)";
+    }
+    const PhotoDateRule rule;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        test::SetFileTimes(path, 1000000000);
+        StampPlan plan(rule, TimeChoice{});
+        ASSERT_EQ(StampFile({}, path, plan), StampOutcome::Stamped);
+        EXPECT_EQ(plan.LastSource(), c.source);
+        const test::FileTimes times = test::ReadFileTimes(path);
+        EXPECT_EQ(times.lastWrite, c.instant);
+        EXPECT_EQ(times.lastAccess, c.instant);
+        EXPECT_EQ(times.creation, c.instant);
+    }
+}
+
 // One file of each kind Exiv2 reads here, each with the same date and offset.
 class PhotoKindOnWindows : public PhotoDateOnWindows, public ::testing::WithParamInterface<const char*> {};
 
