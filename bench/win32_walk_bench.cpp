@@ -1,13 +1,15 @@
 // The walk benchmark of the Windows program: a tree of empty files stamped side by side in rounds
-// by Chronak's folder command (with its journal, and without one) and by the bare walk, a walk
-// that makes only the calls a journaled stamp cannot do without: the listing in large batches,
-// and per file one open as the stamp opens, the saved times read from that handle, the times set
-// and the handle closed. Each stamping runs in a process of its own. Prints median wall times and
-// their ratio to the bare walk. Under Wine compare these with each other only: every call there
-// costs what it costs under Wine.
+// by Chronak's folder command (with its journal, and without one) and by the bare walk, the
+// fewest calls that give every file a time: the listing, and per file an open for its
+// attributes, the times set and the handle closed. Each stamping runs in a process of its own,
+// the ways in turn, each round beginning with the next. Prints median wall times and their ratio
+// to the bare walk. Under Wine compare these with each other only: every call there costs what it
+// costs under Wine, and it costs another amount again when the program and Wine's server run on
+// different cores, so pin both to one.
 //
 //   walk_bench [--rounds N] [--dir FOLDER] [--folders N] [--files N]
-//   walk_bench --run bare|walk|journal FOLDER SECONDS        (one stamping, used by the parent)
+//   walk_bench --run bare|walk|journal FOLDER SECONDS        (one stamping, used by the parent;
+//                                                             bench/win32_call_count.sh counts its calls)
 #include <windows.h>
 
 #include <algorithm>
@@ -106,12 +108,11 @@ bool TreeStamped(const std::wstring& root, int folders, int files, std::int64_t 
     return true;
 }
 
-// The floor of a journaled stamp.
+// The floor of any stamp.
 void BareWalk(const std::wstring& folder, const FILETIME& moment)
 {
     WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileExW(Join(folder, L"*.*").c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE find = ::FindFirstFileW(Join(folder, L"*.*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -125,13 +126,11 @@ void BareWalk(const std::wstring& folder, const FILETIME& moment)
             BareWalk(path, moment);
             continue;
         }
-        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             continue;
         }
-        BY_HANDLE_FILE_INFORMATION saved;
-        ::GetFileInformationByHandle(file, &saved);
         ::SetFileTime(file, &moment, &moment, &moment);
         ::CloseHandle(file);
     } while (::FindNextFileW(find, &found));
@@ -193,7 +192,7 @@ int wmain(int argc, wchar_t** argv)
     if (argc == 5 && std::wstring(argv[1]) == L"--run") {
         return RunOnce(argv[2], argv[3], std::wcstoll(argv[4], nullptr, 10));
     }
-    int rounds = 5, folders = 20, files = 1000;
+    int rounds = 5, folders = 200, files = 100;
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
     std::wstring base = temp;
@@ -223,6 +222,10 @@ int wmain(int argc, wchar_t** argv)
                                          FILE_ATTRIBUTE_NORMAL, nullptr);
     ::CloseHandle(blocker);
     std::printf("built: %d files in %d folders\n", folders * files, folders);
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && (process & (process - 1)) != 0) {
+        std::printf("not pinned to one core: the ratios hold for this machine's scheduling only\n");
+    }
 
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -246,7 +249,7 @@ int wmain(int argc, wchar_t** argv)
     std::printf("\n%d files in %d folders, %d rounds\n", folders * files, folders, rounds);
     std::printf("  %-34s %10s %9s\n", "way", "median s", "x bare");
     const std::map<std::wstring, const char*> titles = {
-        {L"bare", "bare Win32 walk (list, open, read, set)"},
+        {L"bare", "bare Win32 walk (list, open, set)"},
         {L"walk", "Chronak walk, no journal"},
         {L"journal", "Chronak walk + journal"}};
     for (const std::wstring& way : ways) {

@@ -129,8 +129,11 @@ void RunTracker::Poll()
     }
 }
 
-RunResult StampRun(IFileSystem& fs, IRunObserver& observer, const RunRequest& request, SubfolderDecision& subfolders)
+RunResult StampRun(IFileSystem& system, IRunObserver& observer, const RunRequest& request,
+                   SubfolderDecision& subfolders)
 {
+    const RunFileSystem runSystem(system);
+    IFileSystem& fs = *runSystem;
     // Journaled, so that either program can take it back; a preview changes nothing.
     std::optional<RecordedRun> journal;
     if (!request.plan.Previewing()) {

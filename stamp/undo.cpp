@@ -46,8 +46,10 @@ std::string RunNotRecordedNowText()
                              : ResText(IDS_RUN_NOT_RECORDED_UNTRUSTED, {ShownPath(untrusted)});
 }
 
-UndoTally RestoreRun(IFileSystem& fs, JournalReader& reader, std::uint64_t lines, IRunObserver& observer)
+UndoTally RestoreRun(IFileSystem& system, JournalReader& reader, std::uint64_t lines, IRunObserver& observer)
 {
+    const RunFileSystem runSystem(system);
+    IFileSystem& fs = *runSystem;
     UndoTally tally;
     std::uint64_t reached = 0;
     std::uint64_t lineInHand = 0;

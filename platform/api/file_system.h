@@ -159,6 +159,12 @@ class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
 
+    // A file system for the length of one run, which keeps what it learns of the volumes it
+    // meets (whether one answers, its serial number, its medium) so that the run asks each of them
+    // once, and a volume swapped before the next run is asked anew; nullptr where the back-end
+    // keeps nothing, and the run works with this one. A wrapper that watches calls keeps none.
+    virtual std::unique_ptr<IFileSystem> ForOneRun() { return nullptr; }
+
     // Absolute form of a path, lexical (no link is resolved). Returns its length, or 0 with the
     // last error set when it cannot be formed or would not fit in PathLimit() with the terminator.
     virtual DWORD FullPathName(const std::string& path, std::string& fullPath) = 0;
@@ -239,6 +245,18 @@ public:
     // folder it reached; a back-end that keeps nothing of a folder reaches it anew every time.
     virtual std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, EntryMemo& folder,
                                                           RecordReach& reach);
+};
+
+// The file system one run works with, for as long as the object lives: the given one's own for
+// one run where it has one, else the given one itself.
+class RunFileSystem {
+public:
+    explicit RunFileSystem(IFileSystem& fs) : m_own(fs.ForOneRun()), m_fs(m_own ? *m_own : fs) {}
+    IFileSystem& operator*() const { return m_fs; }
+
+private:
+    std::unique_ptr<IFileSystem> m_own;
+    IFileSystem& m_fs;
 };
 
 // The platform's own implementation (chosen by the build).

@@ -46,6 +46,42 @@ HANDLE FindFirstBasic(const std::wstring& pattern, WIN32_FIND_DATAW& found)
                               FIND_FIRST_EX_LARGE_FETCH);
 }
 
+// A listing as the folder handle of the entries in it: the system's search, and the two entries
+// it gave last, one of which the walk has in hand while it reads the next ahead.
+struct Listing {
+    HANDLE search;
+    FindData listed[2];
+    int next = 0;
+
+    void Remember(const FindData& entry)
+    {
+        listed[next] = entry;
+        next = 1 - next;
+    }
+    // The entry of that name it gave last, when it is a plain file: no folder, no link.
+    const FindData* PlainFile(const std::string& name) const
+    {
+        for (const FindData& entry : listed) {
+            if (entry.fileName == name && !entry.fileName.empty() &&
+                (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+};
+
+Listing* ListingOf(HANDLE folder)
+{
+    return folder == nullptr || folder == INVALID_HANDLE_VALUE ? nullptr : static_cast<Listing*>(folder);
+}
+
+std::string LastComponent(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::int64_t TicksApart(const FILETIME& a, const FILETIME& b)
 {
     return static_cast<std::int64_t>(FileTimeTicks(a)) - static_cast<std::int64_t>(FileTimeTicks(b));
@@ -75,16 +111,37 @@ DWORD Win32FileSystem::FullPathName(const std::string& path, std::string& fullPa
     return static_cast<DWORD>(fullPath.size());
 }
 
+Win32FileSystem::Win32FileSystem() = default;
+
+Win32FileSystem::Win32FileSystem(std::unique_ptr<win32::VolumeMemo> volumes) : m_volumes(std::move(volumes)) {}
+
+Win32FileSystem::~Win32FileSystem() = default;
+
+std::unique_ptr<IFileSystem> Win32FileSystem::ForOneRun()
+{
+    return std::unique_ptr<IFileSystem>(new Win32FileSystem(std::make_unique<win32::VolumeMemo>()));
+}
+
 BOOL Win32FileSystem::QueryVolume(const std::string& rootPath)
 {
     std::wstring wide;
     if (!SystemPath(rootPath, wide)) {
         return FALSE;
     }
-    return ::GetVolumeInformationW(wide.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (m_volumes != nullptr && m_volumes->answered.contains(wide)) {
+        return TRUE;
+    }
+    // One that did not answer is asked again for the next file: each is passed over on its own.
+    if (!::GetVolumeInformationW(wide.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+        return FALSE;
+    }
+    if (m_volumes != nullptr) {
+        m_volumes->answered.insert(std::move(wide));
+    }
+    return TRUE;
 }
 
-BOOL Win32FileSystem::FindEntry(HANDLE, const std::string& path, FindData& entry)
+BOOL Win32FileSystem::FindEntry(HANDLE folder, const std::string& path, FindData& entry)
 {
     std::wstring wide;
     if (!SystemPath(path, wide)) {
@@ -93,6 +150,20 @@ BOOL Win32FileSystem::FindEntry(HANDLE, const std::string& path, FindData& entry
     if (HasWildcard(path)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return FALSE;
+    }
+    // A plain file the listing gave just now is what a look would find; the open the stamp makes
+    // anyway tells whether it is still there, and is kept for the stamp.
+    if (const Listing* listing = ListingOf(folder)) {
+        if (const FindData* listed = listing->PlainFile(LastComponent(path))) {
+            const HANDLE opened = win32::OpenAsTheStampOpens(wide);
+            const DWORD error = ::GetLastError();
+            if (opened == INVALID_HANDLE_VALUE && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+                return FALSE;
+            }
+            entry = *listed;
+            entry.memo = win32::EntryFacts::Memo(this, path, listed->dwFileAttributes, opened);
+            return TRUE;
+        }
     }
     WIN32_FIND_DATAW found;
     const HANDLE find = ::FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -114,30 +185,45 @@ HANDLE Win32FileSystem::FindFirst(HANDLE, const std::string& pattern, FindData& 
         return INVALID_HANDLE_VALUE;
     }
     WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstBasic(wide, found);
-    if (find == INVALID_HANDLE_VALUE) {
+    const HANDLE search = FindFirstBasic(wide, found);
+    if (search == INVALID_HANDLE_VALUE) {
         return INVALID_HANDLE_VALUE;
     }
     if (!ToFindData(found, entry)) {
-        ::FindClose(find);
+        ::FindClose(search);
         ::SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
-    return find;
+    auto* listing = new Listing{search, {}, 0};
+    listing->Remember(entry);
+    return listing;
 }
 
 BOOL Win32FileSystem::FindNext(HANDLE find, FindData& entry)
 {
-    WIN32_FIND_DATAW found;
-    if (!::FindNextFileW(find, &found)) {
+    Listing* listing = ListingOf(find);
+    if (listing == nullptr) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return ToFindData(found, entry) ? TRUE : FALSE;
+    WIN32_FIND_DATAW found;
+    if (!::FindNextFileW(listing->search, &found) || !ToFindData(found, entry)) {
+        return FALSE;
+    }
+    listing->Remember(entry);
+    return TRUE;
 }
 
 BOOL Win32FileSystem::FindClose(HANDLE find)
 {
-    return ::FindClose(find);
+    Listing* listing = ListingOf(find);
+    if (listing == nullptr) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const BOOL closed = ::FindClose(listing->search);
+    delete listing;
+    return closed;
 }
 
 DWORD Win32FileSystem::GetAttributes(HANDLE, const std::string& path, EntryMemo& memo)
@@ -227,9 +313,13 @@ EntryFacts::~EntryFacts()
     }
 }
 
-EntryMemo EntryFacts::Memo(const void* issuer, const std::string& path, DWORD attributes)
+EntryMemo EntryFacts::Memo(const void* issuer, const std::string& path, DWORD attributes, HANDLE opened)
 {
-    return EntryMemo{issuer, std::make_shared<const EntryFacts>(path, attributes)};
+    auto facts = std::make_shared<const EntryFacts>(path, attributes);
+    if (opened != INVALID_HANDLE_VALUE) {
+        facts->KeepOpened(opened);
+    }
+    return EntryMemo{issuer, std::move(facts)};
 }
 
 const EntryFacts* EntryFacts::Of(const EntryMemo& memo, const void* issuer, const std::string& path)
@@ -258,6 +348,12 @@ HANDLE OpenAsTheStampOpens(const std::wstring& path)
 {
     return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string FolderOfFinalPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace win32

@@ -1,19 +1,35 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "platform/api/file_system.h"
+#include "platform/api/time_grain.h"
 
 namespace chronak {
 
+namespace win32 {
+struct VolumeMemo;
+}
+
 // The Windows file operations themselves, through the wide calls. Windows reaches an entry by
-// its path alone, so the folder handle stays unused. The memo FindEntry writes carries the
-// entry's attributes, and the handle on which ReadSavedTimes read the saved times, opened as the
-// stamp opens: OpenForTimes takes it over, so a journaled file is opened once. Failures leave
-// the system's last error, which is the core's.
+// its path alone; the folder handle is the listing of the folder, whose last entries answer a
+// lookup of a plain file in it without a second look. The memo FindEntry writes carries the
+// entry's attributes, and the handle opened as the stamp opens, on which ReadSavedTimes reads the
+// saved times: OpenForTimes takes it over, so a file is opened once. One made for a run keeps
+// what it learns of the volumes it meets until the run ends. Failures leave the system's last
+// error, which is the core's.
 class Win32FileSystem final : public IFileSystem {
 public:
+    Win32FileSystem();
+    ~Win32FileSystem() override;
+    Win32FileSystem(const Win32FileSystem&) = delete;
+    Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+
+    std::unique_ptr<IFileSystem> ForOneRun() override;
     DWORD FullPathName(const std::string& path, std::string& fullPath) override;
     BOOL QueryVolume(const std::string& rootPath) override;
     BOOL FindEntry(HANDLE folder, const std::string& path, FindData& entry) override;
@@ -30,6 +46,12 @@ public:
     BOOL ReadSavedTimes(HANDLE folder, const std::string& path, const EntryMemo& memo,
                         FileRecord& record) override;
     std::unique_ptr<IRecordedEntry> ReachRecorded(const FileRecord& record, RecordReach& reach) override;
+
+private:
+    explicit Win32FileSystem(std::unique_ptr<win32::VolumeMemo> volumes);
+
+    // A run's; none outside one, where every call asks the system.
+    std::unique_ptr<win32::VolumeMemo> m_volumes;
 };
 
 namespace win32 {
@@ -44,12 +66,14 @@ public:
     EntryFacts(const EntryFacts&) = delete;
     EntryFacts& operator=(const EntryFacts&) = delete;
 
-    static EntryMemo Memo(const void* issuer, const std::string& path, DWORD attributes);
+    static EntryMemo Memo(const void* issuer, const std::string& path, DWORD attributes,
+                          HANDLE opened = INVALID_HANDLE_VALUE);
     // The facts of a memo the issuer wrote for this very path; nullptr for any other memo.
     static const EntryFacts* Of(const EntryMemo& memo, const void* issuer, const std::string& path);
 
     // Shared by the copies of one memo: the calls change them through any of them.
     void KeepOpened(HANDLE file) const;
+    HANDLE Opened() const { return m_opened; }
     HANDLE TakeOpened() const;
     mutable DWORD attributes;
 
@@ -61,6 +85,18 @@ private:
 // CreateFile as the stamp opens: read and write access, others may only read; no backup
 // semantics, so a folder is refused with access denied.
 HANDLE OpenAsTheStampOpens(const std::wstring& path);
+
+// What a run learnt of the volumes it met: whether a root answered, and per folder (a plain file
+// lies on the volume of its folder) the volume's serial number and medium. A volume swapped
+// between two runs is asked anew by the next.
+struct VolumeMemo {
+    std::set<std::wstring> answered;         // the roots that answered
+    std::map<std::string, DWORD> serials;   // by folder, as the system's final path names it
+    std::map<std::string, TimeGrain> grains;
+};
+
+// The folder part of a final path, which names the volume a plain file in it lies on.
+std::string FolderOfFinalPath(const std::string& path);
 
 }  // namespace win32
 

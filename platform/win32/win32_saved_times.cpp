@@ -1,6 +1,7 @@
 // Reading what a stamp replaces, to the 100 ns a file time holds, and of which file; reaching,
 // reading and writing that very file for the undo, whose decision is the portable one.
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <memory>
@@ -47,8 +48,22 @@ bool ToFileTime(const PreciseTime& time, FILETIME& fileTime)
 
 namespace {
 
-// Which file a handle stands for, its times, and its attributes.
-bool IdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved, DWORD* attributes = nullptr)
+void TakeTimes(const FILETIME& lastAccess, const FILETIME& lastWrite, const FILETIME& creation, SavedTimes& saved)
+{
+    saved.lastAccess = FromFileTime(lastAccess);
+    saved.lastWrite = FromFileTime(lastWrite);
+    saved.creation = FromFileTime(creation);
+    saved.creationRecord.reset();
+}
+
+FILETIME FileTimeOf(const LARGE_INTEGER& time)
+{
+    return {static_cast<DWORD>(time.QuadPart & 0xFFFFFFFF), static_cast<DWORD>(time.QuadPart >> 32)};
+}
+
+// Which file a handle stands for, its times, and its attributes, all asked of the system: the
+// volume's serial number with them.
+bool AskedIdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved, DWORD* attributes)
 {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file, &info)) {
@@ -59,10 +74,46 @@ bool IdentityAndTimes(HANDLE file, FileIdentity& identity, SavedTimes& saved, DW
     }
     identity = {info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    saved.lastAccess = FromFileTime(info.ftLastAccessTime);
-    saved.lastWrite = FromFileTime(info.ftLastWriteTime);
-    saved.creation = FromFileTime(info.ftCreationTime);
-    saved.creationRecord.reset();
+    TakeTimes(info.ftLastAccessTime, info.ftLastWriteTime, info.ftCreationTime, saved);
+    return true;
+}
+
+// The same where a run met the plain file's folder before: its times and attributes, and its
+// index, the one GetFileInformationByHandle gives, without the look at the volume that call
+// makes for every file (under Wine the dearest part of a stamp); the serial is the folder's.
+// Anything else is asked whole, and the serial kept for the next file of that folder.
+bool IdentityAndTimes(HANDLE file, const std::string& finalPath, win32::VolumeMemo* volumes, FileIdentity& identity,
+                      SavedTimes& saved, DWORD* attributes = nullptr)
+{
+    if (volumes == nullptr) {
+        return AskedIdentityAndTimes(file, identity, saved, attributes);
+    }
+    const std::string folder = win32::FolderOfFinalPath(finalPath);
+    const auto serial = volumes->serials.find(folder);
+    FILE_BASIC_INFO basic{};
+    IO_STATUS_BLOCK status{};
+    LARGE_INTEGER index{};
+    if (serial != volumes->serials.end() && ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        NT_SUCCESS(::NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation))) {
+        if (attributes != nullptr) {
+            *attributes = basic.FileAttributes;
+        }
+        identity = {serial->second, static_cast<std::uint64_t>(index.QuadPart)};
+        TakeTimes(FileTimeOf(basic.LastAccessTime), FileTimeOf(basic.LastWriteTime), FileTimeOf(basic.CreationTime),
+                  saved);
+        return true;
+    }
+    DWORD asked = 0;
+    if (!AskedIdentityAndTimes(file, identity, saved, &asked)) {
+        return false;
+    }
+    if (attributes != nullptr) {
+        *attributes = asked;
+    }
+    // A folder's entries lie on the volume of the folder its handle stands for: a walk that looks
+    // at a folder before its files asks no file.
+    volumes->serials[(asked & FILE_ATTRIBUTE_DIRECTORY) != 0 ? finalPath : folder] = static_cast<DWORD>(identity.volume);
     return true;
 }
 
@@ -123,6 +174,21 @@ TimeGrain VolumeGrain(HANDLE file)
     return grain;
 }
 
+// The same, asked once a run for the folder of a plain file.
+TimeGrain VolumeGrain(HANDLE file, const std::string& finalPath, DWORD attributes, win32::VolumeMemo* volumes)
+{
+    if (volumes == nullptr || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return VolumeGrain(file);
+    }
+    const std::string folder = win32::FolderOfFinalPath(finalPath);
+    if (const auto known = volumes->grains.find(folder); known != volumes->grains.end()) {
+        return known->second;
+    }
+    const TimeGrain grain = VolumeGrain(file);
+    volumes->grains.emplace(folder, grain);
+    return grain;
+}
+
 // A symbolic link or junction: a reparse point that stands for another name.
 bool IsLink(HANDLE file, DWORD attributes)
 {
@@ -176,8 +242,9 @@ HANDLE OpenWhatTheStampChanges(const std::wstring& path)
 // once taken for writing by the stamp's own open of the recorded path.
 class Win32RecordedEntry final : public IRecordedEntry {
 public:
-    Win32RecordedEntry(std::string path, std::wstring wide, HANDLE look)
-        : m_path(std::move(path)), m_wide(std::move(wide)), m_file(look)
+    // volumes: the undo's, which outlives the entry; none outside a run.
+    Win32RecordedEntry(std::string path, std::wstring wide, HANDLE look, win32::VolumeMemo* volumes)
+        : m_path(std::move(path)), m_wide(std::move(wide)), m_file(look), m_volumes(volumes)
     {
     }
     ~Win32RecordedEntry() override
@@ -193,7 +260,7 @@ public:
     {
         DWORD attributes = 0;
         std::string reached;
-        if (!IdentityAndTimes(m_file, now.identity, now.times, &attributes) || !FinalPath(m_file, reached)) {
+        if (!FinalPath(m_file, reached) || !IdentityAndTimes(m_file, reached, m_volumes, now.identity, now.times, &attributes)) {
             return false;
         }
         // A folder on the way turned into a link or junction leads elsewhere, even to the same
@@ -202,7 +269,7 @@ public:
         now.kind = IsLink(m_file, attributes)                         ? RecordedState::Kind::Link
                    : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RecordedState::Kind::Folder
                                                                     : RecordedState::Kind::File;
-        now.grain = VolumeGrain(m_file);
+        now.grain = VolumeGrain(m_file, reached, attributes, m_volumes);
         return true;
     }
 
@@ -256,6 +323,7 @@ private:
     std::string m_path;
     std::wstring m_wide;
     HANDLE m_file;
+    win32::VolumeMemo* m_volumes;
 };
 
 }  // namespace
@@ -272,8 +340,12 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
     // handle: one open per file, and what the line says is what that handle then changes. Where
     // that open is refused, the line is still written from a look that needs no write access,
     // and the stamp's own open then fails as it would have.
+    // The lookup of a listed file opened it so already.
     const auto* facts = win32::EntryFacts::Of(memo, this, path);
-    HANDLE file = facts != nullptr ? win32::OpenAsTheStampOpens(wide) : INVALID_HANDLE_VALUE;
+    const bool openedBefore = facts != nullptr && facts->Opened() != INVALID_HANDLE_VALUE;
+    HANDLE file = openedBefore        ? facts->Opened()
+                  : facts != nullptr ? win32::OpenAsTheStampOpens(wide)
+                                     : INVALID_HANDLE_VALUE;
     const bool forTheStamp = file != INVALID_HANDLE_VALUE;
     if (!forTheStamp) {
         file = OpenWhatTheStampChanges(wide);
@@ -281,10 +353,13 @@ BOOL Win32FileSystem::ReadSavedTimes(HANDLE, const std::string& path, const Entr
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    const bool read = IdentityAndTimes(file, record.identity, record.previous) && FinalPath(file, record.path);
+    const bool read = FinalPath(file, record.path) &&
+                      IdentityAndTimes(file, record.path, m_volumes.get(), record.identity, record.previous);
     const DWORD error = ::GetLastError();
     if (forTheStamp) {
-        facts->KeepOpened(file);
+        if (!openedBefore) {
+            facts->KeepOpened(file);
+        }
     } else {
         ::CloseHandle(file);
     }
@@ -318,7 +393,7 @@ std::unique_ptr<IRecordedEntry> Win32FileSystem::ReachRecorded(const FileRecord&
         return nullptr;
     }
     reach = RecordReach::Reached;
-    return std::make_unique<Win32RecordedEntry>(record.path, std::move(wide), look);
+    return std::make_unique<Win32RecordedEntry>(record.path, std::move(wide), look, m_volumes.get());
 }
 
 }  // namespace chronak

@@ -8,8 +8,9 @@ string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 if(NOT imports)
   message(FATAL_ERROR "no imports found in ${PROGRAM}")
 endif()
-# psapi: Exiv2 asks it for the program's own path; every Windows since 2000 has it.
-set(system kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comctl32 comdlg32 msvcrt ws2_32 shlwapi psapi)
+# psapi: Exiv2 asks it for the program's own path; every Windows since 2000 has it. ntdll lies
+# below kernel32 in every Windows.
+set(system ntdll kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comctl32 comdlg32 msvcrt ws2_32 shlwapi psapi)
 foreach(line IN LISTS imports)
   string(REGEX REPLACE "DLL Name: ([^ \r]+).*" "\\1" dll "${line}")
   string(TOLOWER "${dll}" dll)

@@ -25,6 +25,7 @@
 #include "tests/support/moments.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/state_home.h"
+#include "tests/win32/win32_call_counter.h"
 #include "tests/win32/win32_test_support.h"
 
 namespace chronak::test {
@@ -381,6 +382,44 @@ TEST_F(Win32UndoTest, EveryFileGetsItsTimesBackExceptThoseChangedReplacedGoneOrB
 
 // Each line names the file by the path on which the system reached it, however the run was told
 // the folder: in other letters, or through a link.
+// A run and its undo ask each volume once and take each file's entry from the listing that found
+// it: the calls of the volume, of a lookup and of the whole look at a file are as many for a tree
+// of 40 files as for one of 10, and every file gets its times back all the same.
+TEST_F(Win32UndoTest, TheRunAndItsUndoAskTheVolumeAndTheEntryNotOncePerFile)
+{
+    constexpr int kFiles[] = {10, 40};
+    std::map<std::string, unsigned> stamping[2], undoing[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string root = dir / ("tree of " + std::to_string(kFiles[k]));
+        MakeFolder(root);
+        MakeOldTree(root, kFiles[k]);
+        ASSERT_FALSE(HasFailure());
+        {
+            const SystemCallCounter counter;
+            ASSERT_TRUE(counter.Counting());
+            StampFolderSayingYes(root);
+            stamping[k] = counter.Calls();
+        }
+        for (const auto& [path, ticks] : before) {
+            if (path.starts_with(root + "/")) {
+                ExpectStamped(path);
+            }
+        }
+        {
+            const SystemCallCounter counter;
+            Undo();
+            undoing[k] = counter.Calls();
+        }
+        for (const auto& [path, ticks] : before) {
+            if (path.starts_with(root + "/")) {
+                ExpectTimes(path, ticks);
+            }
+        }
+    }
+    EXPECT_EQ(stamping[0], stamping[1]) << "the run";
+    EXPECT_EQ(undoing[0], undoing[1]) << "the undo";
+}
+
 TEST_F(Win32UndoTest, EachJournalLineNamesTheFileByItsFinalPath)
 {
     const std::string root = dir / "Baum";
