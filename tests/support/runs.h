@@ -47,7 +47,7 @@ inline RunResult RunPlan(StampPlan& plan, std::vector<RunPath> paths, bool inclu
 class FixedTimesRule final : public ITargetRule {
 public:
     explicit FixedTimesRule(const FileTimes& times) : m_times(times) {}
-    std::optional<FileTimes> TargetFor(const RuleFile&) const override { return m_times; }
+    std::optional<RuleTarget> TargetFor(const RuleFile&) const override { return m_times; }
     void Describe(JournalHeader& header) const override { header.kind = TargetKind::Reference; }
 
 private:
