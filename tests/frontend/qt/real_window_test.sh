@@ -89,7 +89,10 @@ choose_in() {
     xdotool key Return
     for _ in $(seq 20); do
         until_gone 2 "$1" && break
-        xdotool windowfocus --sync "$chooser"
+        # A chooser slow to close must not take this Return: the dialog behind it would, and its
+        # button would open another chooser. Only while the chooser itself has the focus.
+        xdotool windowfocus --sync "$chooser" 2>/dev/null || break
+        [ "$(xdotool getwindowfocus)" = "$chooser" ] || break
         xdotool key Return
     done
     until_gone $patience "$1" || fail "$3 stays open after the path and Return"
