@@ -82,18 +82,21 @@ MadeRule FromPhoto(IFileSystem& fs, const ModeRequest& request, const std::strin
     return Made<PhotoDateRule>(fs, settings, std::move(userPattern));
 }
 
+// The words for a file no source had a date for; the modes that pass no file over keep them too.
+constexpr PassedOverTexts kWithoutDate{IDS_WITHOUT_PHOTO_DATE_ONE, IDS_WITHOUT_PHOTO_DATE_MANY, IDS_CLI_NO_PHOTO_DATE};
+
 // In the order of the dialog's radio buttons.
 constexpr Mode kModes[] = {
     {TargetKind::Moment, ModeInput::Moment, IDC_ADV_MOMENT, "", "moment", JournalLineFit::TheMoment,
-     IDS_ADV_ASK_MOMENT, IDS_RUN_DESCRIPTION, &MomentFor},
+     IDS_ADV_ASK_MOMENT, IDS_RUN_DESCRIPTION, kWithoutDate, &MomentFor},
     {TargetKind::Shift, ModeInput::Offset, IDC_ADV_SHIFT, "--shift", "shift", JournalLineFit::ShiftedFromItsOwn,
-     IDS_ADV_ASK_SHIFT, IDS_RUN_SHIFTED, &ShiftBy},
+     IDS_ADV_ASK_SHIFT, IDS_RUN_SHIFTED, kWithoutDate, &ShiftBy},
     {TargetKind::Step, ModeInput::MomentAndStride, IDC_ADV_STEP, "--step", "step", JournalLineFit::OnTheStep,
-     IDS_ADV_ASK_STEP, IDS_RUN_STEPPED, &StepFrom},
+     IDS_ADV_ASK_STEP, IDS_RUN_STEPPED, kWithoutDate, &StepFrom},
     {TargetKind::Reference, ModeInput::ReferenceFile, IDC_ADV_REFERENCE, "--reference", "reference",
-     JournalLineFit::AsTheFirstLine, IDS_ADV_ASK_REFERENCE, IDS_RUN_LIKE_REFERENCE, &LikeReference},
+     JournalLineFit::AsTheFirstLine, IDS_ADV_ASK_REFERENCE, IDS_RUN_LIKE_REFERENCE, kWithoutDate, &LikeReference},
     {TargetKind::PhotoDate, ModeInput::Sources, IDC_ADV_PHOTO, "--from-photo", "photo", JournalLineFit::OneFileTime,
-     IDS_ADV_ASK_PHOTO, IDS_RUN_FROM_PHOTO, &FromPhoto},
+     IDS_ADV_ASK_PHOTO, IDS_RUN_FROM_PHOTO, kWithoutDate, &FromPhoto},
 };
 
 template <typename Key>

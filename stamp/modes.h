@@ -60,6 +60,14 @@ struct ModeRequest {
 
 struct MadeRule;  // target_rule.h
 
+// What a run says of the files its rule passed over: the count at its end (one and many, %1 the
+// files), and the line of a dry run (%1 the path).
+struct PassedOverTexts {
+    unsigned oneId;
+    unsigned manyId;
+    unsigned lineId;
+};
+
 struct Mode {
     TargetKind kind;
     ModeInput input;
@@ -69,6 +77,7 @@ struct Mode {
     JournalLineFit lineFit;
     unsigned questionId;         // %1 whose times, then the input's values (QuestionValues)
     unsigned runTextId;          // %1 when it ran, then the input's values (RunValues), then the files
+    PassedOverTexts passedOver;
     // The rule, or why there is none: files are read through fs, and shownReference is the
     // reference file as the caller shows it.
     MadeRule (*makeRule)(IFileSystem& fs, const ModeRequest& request, const std::string& shownReference);
