@@ -132,6 +132,7 @@ const Mode* ModeByJournalWord(std::string_view word)
 std::vector<std::string> QuestionValues(const ModeRequest& request)
 {
     switch (ModeOf(request.mode).input) {
+    case ModeInput::None:
     case ModeInput::Sources: return {};
     case ModeInput::Moment: return {DayAndTimeText(request.moment)};
     case ModeInput::Offset: return {ShiftOffsetText(request.seconds)};
@@ -146,6 +147,7 @@ std::vector<std::string> QuestionValues(const ModeRequest& request)
 std::vector<std::string> RunValues(TargetKind kind, CTimeValue moment, std::int64_t seconds)
 {
     switch (ModeOf(kind).input) {
+    case ModeInput::None:
     case ModeInput::Sources:
     case ModeInput::ReferenceFile: return {};
     case ModeInput::Moment: return {DayAndTimeText(moment)};

@@ -27,6 +27,7 @@ enum class TargetKind {
 // What a mode takes besides the times it sets; each input has its fields in the dialog, its value
 // on the command line and its values in the texts that name a run.
 enum class ModeInput {
+    None,             // nothing but the times to set: each file's own times say what it gets
     Sources,          // everything comes from each file: the sources in their order, their switches
     Moment,           // the main dialog's moment (-m)
     Offset,           // a signed offset in seconds: the shift's fields (--shift [+-][Nd]HH:MM:SS)
@@ -97,7 +98,7 @@ constexpr bool TakesMoment(ModeInput input)
 // Whether the mode's option takes a value on the command line (--shift VALUE).
 constexpr bool TakesValue(ModeInput input)
 {
-    return input != ModeInput::Sources;
+    return input != ModeInput::None && input != ModeInput::Sources;
 }
 // Whether the input takes a number of seconds.
 constexpr bool TakesSeconds(ModeInput input)
