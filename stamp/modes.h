@@ -22,6 +22,7 @@ enum class TargetKind {
     Shift,      // each time moved from its own value by an offset
     Reference,  // the times of a chosen file
     PhotoDate,  // the moment each photo's metadata records
+    CreationNotAfterWrite,  // a creation time later than the last-write time becomes the last-write time
 };
 
 // What a mode takes besides the times it sets; each input has its fields in the dialog, its value
