@@ -48,6 +48,7 @@ std::string ReadModeValue(const Mode& mode, const std::string& value, Options& o
     case ModeInput::ReferenceFile:
         options.referencePath = value;
         return value.empty() ? ResText(IDS_CLI_NEEDS_FILE, {mode.option}) : std::string{};
+    case ModeInput::None:
     case ModeInput::Sources:
     case ModeInput::Moment: return {};
     }

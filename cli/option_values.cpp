@@ -72,7 +72,7 @@ std::optional<CTimeValue> ParseMoment(std::string_view text)
     const auto minute = Field(text, 14, 2);
     const auto second = Field(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1 ||
-        static_cast<unsigned>(*day) > DaysInMonth(static_cast<unsigned>(*year), static_cast<unsigned>(*month)) ||
+        *day > DaysInMonth(*year, *month) ||
         *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }

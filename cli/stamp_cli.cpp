@@ -57,7 +57,7 @@ public:
     {
         if (m_options.dryRun) {
             m_line.Erase();
-            m_streams.out << ResText(IDS_CLI_NO_PHOTO_DATE, {EscapedPath(path)}) << '\n';
+            m_streams.out << ResText(ModeOf(m_options.mode).passedOver.lineId, {EscapedPath(path)}) << '\n';
         }
     }
 
@@ -292,7 +292,7 @@ int Run(std::span<const std::string> arguments, const Streams& streams, IFileSys
         WriteLines(err, *bySource);
     }
     if (tally.withoutPhotoDate != 0) {
-        WriteLines(err, WithoutPhotoDateText(tally.withoutPhotoDate));
+        WriteLines(err, PassedOverText(options.mode, tally.withoutPhotoDate));
     }
     if (!run.recorded) {
         WriteLines(err, RunNotRecordedNowText());

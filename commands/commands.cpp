@@ -92,8 +92,9 @@ void StampWithProgress(const CommandContext& context, const RunRequest& request,
     // Every box is shown once the progress window is gone. Photos passed over for want of a date
     // are counted in every box that ends the run.
     const RunTally& tally = result.tally;
-    const auto withPassedOver = [&tally](std::string text) {
-        return tally.withoutPhotoDate == 0 ? text : text + "\n" + WithoutPhotoDateText(tally.withoutPhotoDate);
+    const TargetKind kind = request.plan.Header().kind;
+    const auto withPassedOver = [&tally, kind](std::string text) {
+        return tally.withoutPhotoDate == 0 ? text : text + "\n" + PassedOverText(kind, tally.withoutPhotoDate);
     };
     if (result.cancelled) {
         AppMessageBox(withPassedOver(CancelledRunText(tally.stamped, tally.unreached)), MB_OK | MB_ICONINFORMATION);

@@ -56,6 +56,7 @@ std::span<const unsigned> FieldControls(ModeInput input)
     case ModeInput::MomentAndStride: return kStepControls;
     case ModeInput::ReferenceFile: return kReferenceControls;
     case ModeInput::Sources: return kSourcesControls;
+    case ModeInput::None:
     case ModeInput::Moment: return {};
     }
     return {};
@@ -256,6 +257,8 @@ std::optional<ModeRequest> CAdvancedDialogModel::ReadRequest()
         }
         break;
     }
+    case ModeInput::None:
+        break;
     }
     return request;
 }

@@ -54,11 +54,13 @@ constexpr unsigned kTextField = kEditText | kBorder | kGroup | kTabStop;
 // only those that count.
 constexpr ControlTemplate kAdvancedControls[] = {
     {IDC_ADV_MODE_GROUP, ControlKind::GroupBox, "", 7, 4, 316, 148, kGroupBox, IDS_ADV_MODE_GROUP},
-    {IDC_ADV_MOMENT, ControlKind::RadioButton, "", 14, 17, 300, 10, kFirstRadio, IDS_ADV_MOMENT},
+    {IDC_ADV_MOMENT, ControlKind::RadioButton, "", 14, 17, 150, 10, kFirstRadio, IDS_ADV_MOMENT},
     {IDC_ADV_SHIFT, ControlKind::RadioButton, "", 14, 33, 84, 10, kAutoRadio, IDS_ADV_SHIFT},
     {IDC_ADV_STEP, ControlKind::RadioButton, "", 14, 49, 84, 10, kAutoRadio, IDS_ADV_STEP},
     {IDC_ADV_REFERENCE, ControlKind::RadioButton, "", 14, 65, 84, 10, kAutoRadio, IDS_ADV_REFERENCE},
     {IDC_ADV_PHOTO, ControlKind::RadioButton, "", 14, 81, 300, 10, kAutoRadio, IDS_ADV_PHOTO},
+    {IDC_ADV_CREATION_NOT_AFTER, ControlKind::RadioButton, "", 170, 17, 146, 10, kAutoRadio,
+     IDS_ADV_CREATION_NOT_AFTER},
     {IDC_ADV_LATER, ControlKind::RadioButton, "", 100, 33, 22, 10, kFirstRadio, IDS_ADV_LATER},
     {IDC_ADV_EARLIER, ControlKind::RadioButton, "", 124, 33, 22, 10, kAutoRadio, IDS_ADV_EARLIER},
     {IDC_ADV_DAYS, ControlKind::Edit, "", 150, 31, 28, 12, kField, 0},

@@ -53,6 +53,7 @@
 #define IDC_ADV_NAME_PATTERN_LABEL 1136
 #define IDC_ADV_NAME_PATTERN 1137
 #define IDC_ADV_DAY_TIME_NOTE 1138
+#define IDC_ADV_CREATION_NOT_AFTER 1139
 
 // String table entries.
 #define AFX_IDP_FILE_NONE 0xF006  // name for an unnamed file
@@ -266,6 +267,12 @@
 #define IDS_CLI_SYNOPSIS 0x0220
 #define IDS_CLI_SEE_HELP 0x0221
 #define IDS_CLI_HELP 0x0222
+#define IDS_ADV_CREATION_NOT_AFTER 0x01F7
+#define IDS_ADV_ASK_CREATION_NOT_AFTER 0x0230  // %1 whose times
+#define IDS_RUN_CREATION_NOT_AFTER 0x0231  // %1 when it ran, %2 the files
+#define IDS_CREATION_IN_ORDER_ONE 0x0232  // %1 the files
+#define IDS_CREATION_IN_ORDER_MANY 0x0233
+#define IDS_CLI_CREATION_IN_ORDER 0x0234  // %1 the path
 
 // The link label's failure box: the system's own words for ShellExecute's errors.
 #define IDS_LINK_FAILED 0x0160  // %1 why

@@ -203,6 +203,7 @@ constexpr Entry kStrings[] = {
     {IDS_ADV_FIELD_RANK, "Rang: %1"},
     {IDS_ADV_RANK_TWICE, "Die Quellen „%2“ und „%3“ haben beide den Rang %1. Jede Quelle braucht einen Rang "
                          "für sich oder bleibt leer.\nEs wurde nichts geändert."},
+    {IDS_ADV_CREATION_NOT_AFTER, "Erstellt &nicht nach Geändert"},
     {IDS_PLANNED_NONE, "Keine Datei würde gestempelt."},
     {IDS_PLANNED_ONE, "%1 würde gestempelt."},
     {IDS_PLANNED_MANY, "%1 würden gestempelt."},
@@ -257,6 +258,9 @@ constexpr Entry kStrings[] = {
      "                           Wert aus, vorwärts (+) oder zurück (-)\n"
      "      --reference DATEI    Wie Referenzdatei: die drei Zeiten der DATEI (einem\n"
      "                           symbolischen Verweis wird gefolgt)\n"
+     "      --creation-not-after-modified\n"
+     "                           Erstellt nicht nach Geändert: eine Erstellungszeit nach der\n"
+     "                           Änderungszeit wird diese, jede andere Datei bleibt unverändert\n"
      "      --from-photo         Aufnahmedatum: jede Datei erhält den Zeitpunkt, den sie selbst\n"
      "                           vermerkt, aus der ersten Quelle mit einem Datum; eine Datei ohne\n"
      "                           Datum (auch eine symbolische Verknüpfung) wird übergangen und\n"
@@ -292,6 +296,12 @@ constexpr Entry kStrings[] = {
      "2 falscher Aufruf oder ein Zeitpunkt, der sich nicht speichern lässt.\n"
      "\n"
      "Mehr dazu: man %1"},
+    {IDS_ADV_ASK_CREATION_NOT_AFTER, "Die Erstellungszeiten %1, die nach der letzten Änderung liegen, werden auf die "
+                                     "Änderungszeit gesetzt. Alle übrigen Dateien bleiben unverändert."},
+    {IDS_RUN_CREATION_NOT_AFTER, "Lauf vom %1\nErstellt nicht nach Geändert\n%2"},
+    {IDS_CREATION_IN_ORDER_ONE, "%1 war nicht nach der Änderung erstellt und blieb unverändert."},
+    {IDS_CREATION_IN_ORDER_MANY, "%1 waren nicht nach der Änderung erstellt und blieben unverändert."},
+    {IDS_CLI_CREATION_IN_ORDER, "%1: nicht nach der Änderung erstellt"},
     {AFX_IDP_FILE_NONE, "eine unbenannte Datei"},
     {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Die Hilfe konnte nicht aufgerufen werden."},
     {AFX_IDP_INTERNAL_FAILURE, "Interner Anwendungsfehler."},

@@ -82,18 +82,55 @@ MadeRule FromPhoto(IFileSystem& fs, const ModeRequest& request, const std::strin
     return Made<PhotoDateRule>(fs, settings, std::move(userPattern));
 }
 
+// Erstellt nicht nach Geändert: a copy gave a file its own moment as creation time and kept the
+// last write; the creation time goes back to the last write, and a file whose creation is not
+// later is left as it is.
+class CreationNotAfterWriteRule final : public ITargetRule {
+public:
+    std::optional<RuleTarget> TargetFor(const RuleFile& file) const override
+    {
+        const FileTimes& times = file.current;
+        const auto later = [](const PreciseTime& a, const PreciseTime& b) {
+            return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanos > b.nanos;
+        };
+        if (!later(times.creation, times.lastWrite)) {
+            return std::nullopt;
+        }
+        return RuleTarget(FileTimes{times.lastWrite, times.lastWrite, times.lastAccess});
+    }
+    void Describe(JournalHeader& header) const override
+    {
+        header.kind = TargetKind::CreationNotAfterWrite;
+        header.moment = CTimeValue(0);
+        header.seconds = 0;
+    }
+};
+
+MadeRule CreationNotAfterWrite(IFileSystem&, const ModeRequest&, const std::string&)
+{
+    return Made<CreationNotAfterWriteRule>();
+}
+
+// The words for a file no source had a date for; the modes that pass no file over keep them too.
+constexpr PassedOverTexts kWithoutDate{IDS_WITHOUT_PHOTO_DATE_ONE, IDS_WITHOUT_PHOTO_DATE_MANY, IDS_CLI_NO_PHOTO_DATE};
+
 // In the order of the dialog's radio buttons.
 constexpr Mode kModes[] = {
     {TargetKind::Moment, ModeInput::Moment, IDC_ADV_MOMENT, "", "moment", JournalLineFit::TheMoment,
-     IDS_ADV_ASK_MOMENT, IDS_RUN_DESCRIPTION, &MomentFor},
+     IDS_ADV_ASK_MOMENT, IDS_RUN_DESCRIPTION, kWithoutDate, &MomentFor},
     {TargetKind::Shift, ModeInput::Offset, IDC_ADV_SHIFT, "--shift", "shift", JournalLineFit::ShiftedFromItsOwn,
-     IDS_ADV_ASK_SHIFT, IDS_RUN_SHIFTED, &ShiftBy},
+     IDS_ADV_ASK_SHIFT, IDS_RUN_SHIFTED, kWithoutDate, &ShiftBy},
     {TargetKind::Step, ModeInput::MomentAndStride, IDC_ADV_STEP, "--step", "step", JournalLineFit::OnTheStep,
-     IDS_ADV_ASK_STEP, IDS_RUN_STEPPED, &StepFrom},
+     IDS_ADV_ASK_STEP, IDS_RUN_STEPPED, kWithoutDate, &StepFrom},
     {TargetKind::Reference, ModeInput::ReferenceFile, IDC_ADV_REFERENCE, "--reference", "reference",
-     JournalLineFit::AsTheFirstLine, IDS_ADV_ASK_REFERENCE, IDS_RUN_LIKE_REFERENCE, &LikeReference},
+     JournalLineFit::AsTheFirstLine, IDS_ADV_ASK_REFERENCE, IDS_RUN_LIKE_REFERENCE, kWithoutDate, &LikeReference},
     {TargetKind::PhotoDate, ModeInput::Sources, IDC_ADV_PHOTO, "--from-photo", "photo", JournalLineFit::OneFileTime,
-     IDS_ADV_ASK_PHOTO, IDS_RUN_FROM_PHOTO, &FromPhoto},
+     IDS_ADV_ASK_PHOTO, IDS_RUN_FROM_PHOTO, kWithoutDate, &FromPhoto},
+    // Its last-write and last-access times stay, so its lines read as a shift by nothing.
+    {TargetKind::CreationNotAfterWrite, ModeInput::None, IDC_ADV_CREATION_NOT_AFTER, "--creation-not-after-modified",
+     "creation-not-after-write", JournalLineFit::ShiftedFromItsOwn, IDS_ADV_ASK_CREATION_NOT_AFTER,
+     IDS_RUN_CREATION_NOT_AFTER,
+     {IDS_CREATION_IN_ORDER_ONE, IDS_CREATION_IN_ORDER_MANY, IDS_CLI_CREATION_IN_ORDER}, &CreationNotAfterWrite},
 };
 
 template <typename Key>
@@ -129,6 +166,7 @@ const Mode* ModeByJournalWord(std::string_view word)
 std::vector<std::string> QuestionValues(const ModeRequest& request)
 {
     switch (ModeOf(request.mode).input) {
+    case ModeInput::None:
     case ModeInput::Sources: return {};
     case ModeInput::Moment: return {DayAndTimeText(request.moment)};
     case ModeInput::Offset: return {ShiftOffsetText(request.seconds)};
@@ -143,6 +181,7 @@ std::vector<std::string> QuestionValues(const ModeRequest& request)
 std::vector<std::string> RunValues(TargetKind kind, CTimeValue moment, std::int64_t seconds)
 {
     switch (ModeOf(kind).input) {
+    case ModeInput::None:
     case ModeInput::Sources:
     case ModeInput::ReferenceFile: return {};
     case ModeInput::Moment: return {DayAndTimeText(moment)};

@@ -22,11 +22,13 @@ enum class TargetKind {
     Shift,      // each time moved from its own value by an offset
     Reference,  // the times of a chosen file
     PhotoDate,  // the moment each photo's metadata records
+    CreationNotAfterWrite,  // a creation time later than the last-write time becomes the last-write time
 };
 
 // What a mode takes besides the times it sets; each input has its fields in the dialog, its value
 // on the command line and its values in the texts that name a run.
 enum class ModeInput {
+    None,             // nothing but the times to set: each file's own times say what it gets
     Sources,          // everything comes from each file: the sources in their order, their switches
     Moment,           // the main dialog's moment (-m)
     Offset,           // a signed offset in seconds: the shift's fields (--shift [+-][Nd]HH:MM:SS)
@@ -60,6 +62,14 @@ struct ModeRequest {
 
 struct MadeRule;  // target_rule.h
 
+// What a run says of the files its rule passed over: the count at its end (one and many, %1 the
+// files), and the line of a dry run (%1 the path).
+struct PassedOverTexts {
+    unsigned oneId;
+    unsigned manyId;
+    unsigned lineId;
+};
+
 struct Mode {
     TargetKind kind;
     ModeInput input;
@@ -69,6 +79,7 @@ struct Mode {
     JournalLineFit lineFit;
     unsigned questionId;         // %1 whose times, then the input's values (QuestionValues)
     unsigned runTextId;          // %1 when it ran, then the input's values (RunValues), then the files
+    PassedOverTexts passedOver;
     // The rule, or why there is none: files are read through fs, and shownReference is the
     // reference file as the caller shows it.
     MadeRule (*makeRule)(IFileSystem& fs, const ModeRequest& request, const std::string& shownReference);
@@ -88,7 +99,7 @@ constexpr bool TakesMoment(ModeInput input)
 // Whether the mode's option takes a value on the command line (--shift VALUE).
 constexpr bool TakesValue(ModeInput input)
 {
-    return input != ModeInput::Sources;
+    return input != ModeInput::None && input != ModeInput::Sources;
 }
 // Whether the input takes a number of seconds.
 constexpr bool TakesSeconds(ModeInput input)

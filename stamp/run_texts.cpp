@@ -1,5 +1,7 @@
 #include "stamp/run_texts.h"
 
+#include "stamp/modes.h"
+
 #include <new>
 #include <vector>
 
@@ -49,9 +51,10 @@ std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& u
            ResText(IDS_UNREACHED_LEFT_AS_THEY_WERE);
 }
 
-std::string WithoutPhotoDateText(std::uint64_t files)
+std::string PassedOverText(TargetKind kind, std::uint64_t files)
 {
-    return ResText(ByCount(files, IDS_WITHOUT_PHOTO_DATE_ONE, IDS_WITHOUT_PHOTO_DATE_MANY), {FilesText(files)});
+    const PassedOverTexts& texts = ModeOf(kind).passedOver;
+    return ResText(ByCount(files, texts.oneId, texts.manyId), {FilesText(files)});
 }
 
 std::optional<std::string> StampedBySourceText(const RunTally& tally, bool planned)

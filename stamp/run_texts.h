@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "stamp/modes.h"
 #include "stamp/run.h"
 
 namespace chronak {
@@ -20,9 +21,9 @@ std::string StampedCountText(std::uint64_t filesStamped);
 std::string UnreachedCountText(const UnreachedTally& unreached);
 // The closing box of a run that could not reach everything: the counts and the first path.
 std::string UnreachedRunText(std::uint64_t filesStamped, const UnreachedTally& unreached);
-// "3 Dateien ohne Aufnahmedatum wurden übergangen.": what a run that takes each photo's date
-// says at its end of the files it passed over.
-std::string WithoutPhotoDateText(std::uint64_t files);
+// "3 Dateien ohne Aufnahmedatum wurden übergangen.": what a run of the mode says at its end of
+// the files its rule passed over.
+std::string PassedOverText(TargetKind kind, std::uint64_t files);
 // "412 Dateien wurden gestempelt: 380 nach den Metadaten und 32 nach dem Dateinamen." for a run
 // whose rule found each file's moment in a source (the files it would stamp, for a preview); none
 // where no file's moment came from a source.

@@ -156,7 +156,7 @@ TEST(AdvancedDialogTemplate, HoldsEveryControlInsideTheDialogWithItsText)
         }
         EXPECT_EQ(AdvancedDialogControl(control.id), &control);
     }
-    EXPECT_EQ(ids.size(), std::size_t{IDC_ADV_DAY_TIME_NOTE - IDC_ADV_MODE_GROUP + 1});
+    EXPECT_EQ(ids.size(), std::size_t{IDC_ADV_CREATION_NOT_AFTER - IDC_ADV_MODE_GROUP + 1});
     EXPECT_EQ(AdvancedDialogControl(IDC_SELECT_FILES), nullptr);
     // The main dialog's template is the one it always was.
     EXPECT_EQ(DialogCaption(MainDialogTemplate()), "Chronak Version 1.2");

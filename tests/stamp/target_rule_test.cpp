@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "stamp/target_rule.h"
+#include "stamp/run_texts.h"
 #include "stamp/moment_text.h"
 #include "stamp/target_rule.h"
 #include "tests/support/moments.h"
@@ -371,6 +371,50 @@ TEST_F(TargetRuleTest, TheUndoQuestionNamesTheRuleAndTheTimesSet)
         UndoSayingYes();
         ::unlink(path.c_str());
     }
+}
+
+// Erstellt nicht nach Geändert: a creation time later than the last write becomes the last write,
+// to the nanosecond; a file created before or at its last write is passed over, counted in the
+// mode's own words, and keeps everything; the undo gives the creation time back.
+TEST_F(TargetRuleTest, ACreationAfterTheLastWriteBecomesTheLastWriteAndEveryOtherFileStays)
+{
+    const std::string late = dir / "copied";
+    const std::string early = dir / "kept";
+    const std::string even = dir / "even";
+    for (const std::string& path : {late, early, even}) {
+        WriteFile(path, "x");
+    }
+    GiveCreationTime(late, {kBefore + 900, 400});
+    SetTimes(late, kBefore, 123456789, kBefore + 7, 987654321);
+    GiveOwnTimes(early, kBefore);
+    GiveCreationTime(even, {kBefore + 7, 987654321});
+    SetTimes(even, kBefore, 123456789, kBefore + 7, 987654321);
+    std::map<std::string, HeldTimes> before;
+    for (const std::string& path : {late, early, even}) {
+        before[path] = HeldBy(path);
+    }
+
+    ModeRequest request;
+    request.mode = TargetKind::CreationNotAfterWrite;
+    const MadeRule made = MakeTargetRule(DefaultFileSystem(), request, {});
+    ASSERT_NE(made.rule, nullptr);
+    StampPlan plan(*made.rule, request.chosen);
+    const RunResult run = RunPlan(plan, {{late}, {early}, {even}});
+    ASSERT_FALSE(FileErrorOf(run));
+    EXPECT_EQ(run.tally.stamped, 1u);
+    EXPECT_EQ(run.tally.withoutPhotoDate, 2u);
+    EXPECT_EQ(PassedOverText(request.mode, run.tally.withoutPhotoDate),
+              "2 Dateien waren nicht nach der Änderung erstellt und blieben unverändert.");
+
+    // The creation record keeps 100 ns steps: the last write's, cut to them.
+    EXPECT_EQ(ReadTimes(late).creation, (PreciseTime{kBefore + 7, 987654300}));
+    EXPECT_EQ(HeldBy(late).access, before[late].access);
+    EXPECT_EQ(HeldBy(late).write, before[late].write);
+    for (const std::string& path : {early, even}) {
+        EXPECT_EQ(HeldBy(path).creationRecord, before[path].creationRecord) << path;
+        EXPECT_EQ(HeldBy(path).write, before[path].write) << path;
+    }
+    ExpectUndoneAsBefore(before);
 }
 
 }  // namespace
