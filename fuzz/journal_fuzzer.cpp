@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/api/file_time.h"
 #include "stamp/journal_line.h"
 
 using namespace chronak;
@@ -46,8 +47,9 @@ bool HoldableTime(const PreciseTime& time)
 
 // What a run of the header's rule sets, written out rule by rule: the moment; one whole second of
 // a step from it; each time moved by the shift, its fraction kept; the one set of times of the
-// reference (that of any other line); one whole second of a photo. Every time set lies within
-// 1970 to 2038.
+// reference (that of any other line); one time of a photo, in the 100 ns steps of a file time;
+// a creation put back to the last write as a shift by nothing. Every time set is one a Windows
+// file time holds, 1601 to 30828.
 bool RuleGives(const JournalHeader& header, const FileRecord& record, const FileRecord& other)
 {
     const TimeChoice& chosen = header.chosen;
@@ -62,19 +64,20 @@ bool RuleGives(const JournalHeader& header, const FileRecord& record, const File
         set.push_back(*record.writtenCreation);
     }
     for (const PreciseTime& time : set) {
-        if (time.seconds < 1 || time.seconds > 2147483647) {
+        if (time.seconds < kFirstFileTimeSecond || time.seconds > kLastFileTimeSecond) {
             return false;
         }
     }
     const std::int64_t moment = header.moment.GetTime();
-    const auto allAlikeWhole = [&] {
+    const auto allAlike = [&](std::int32_t step) {
         for (const PreciseTime& time : set) {
-            if (time != set[0] || time.nanos != 0) {
+            if (time != set[0] || time.nanos % step != 0) {
                 return false;
             }
         }
         return true;
     };
+    const auto allAlikeWhole = [&] { return allAlike(1'000'000'000); };
     switch (header.kind) {
     case TargetKind::Moment:
         for (const PreciseTime& time : set) {
@@ -87,6 +90,7 @@ bool RuleGives(const JournalHeader& header, const FileRecord& record, const File
         return allAlikeWhole() && set[0].seconds >= moment &&
                (header.seconds == 0 ? set[0].seconds == moment : (set[0].seconds - moment) % header.seconds == 0);
     case TargetKind::Shift:
+    case TargetKind::CreationNotAfterWrite:
         return (!chosen.lastAccess || (record.written.lastAccess.seconds == record.previous.lastAccess.seconds + header.seconds &&
                                        record.written.lastAccess.nanos == record.previous.lastAccess.nanos)) &&
                (!chosen.lastWrite || (record.written.lastWrite.seconds == record.previous.lastWrite.seconds + header.seconds &&
@@ -95,7 +99,7 @@ bool RuleGives(const JournalHeader& header, const FileRecord& record, const File
         return (!chosen.lastAccess || record.written.lastAccess == other.written.lastAccess) &&
                (!chosen.lastWrite || record.written.lastWrite == other.written.lastWrite) &&
                (!chosen.creation || record.writtenCreation == other.writtenCreation);
-    case TargetKind::PhotoDate: return allAlikeWhole();
+    case TargetKind::PhotoDate: return allAlike(100);
     }
     return false;
 }
