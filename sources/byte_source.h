@@ -1,5 +1,5 @@
-// A file's bytes as a reader asks for them: so many bytes at an offset. The caller opened the
-// file (a descriptor of the engine's own, say); a reader only reads through it.
+// The bytes the readers of sources/ read: a file the caller opened (IByteSource, a descriptor of
+// the engine's own, say), or bytes already in memory. A reader only reads through it.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +7,9 @@
 #include <optional>
 #include <span>
 
-namespace chronak {
+#include "platform/api/file_reading.h"
 
-class IByteSource {
-public:
-    virtual ~IByteSource() = default;
-    // Up to buffer.size() bytes from offset on; the count read, less only where the file ends
-    // first (0 at or past its end); none where the read failed.
-    virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) = 0;
-};
+namespace chronak {
 
 // Bytes already in memory, as a file of that content.
 class MemoryBytes final : public IByteSource {

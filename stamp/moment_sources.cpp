@@ -15,19 +15,6 @@ namespace chronak {
 
 namespace {
 
-// An open file as the readers of sources/ ask for its bytes.
-class FileBytes final : public IByteSource {
-public:
-    explicit FileBytes(IReadOnlyFile& file) : m_file(file) {}
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) override
-    {
-        return m_file.ReadAt(offset, buffer);
-    }
-
-private:
-    IReadOnlyFile& m_file;
-};
-
 template <typename Why>
 std::optional<SourceMoment> MomentOf(const SourceReading<Why>& reading)
 {
@@ -57,14 +44,13 @@ std::optional<SourceMoment> FromMetadata(SourceFile& file)
 
 std::optional<SourceMoment> FromVideo(SourceFile& file)
 {
-    IReadOnlyFile* opened = file.Opened();
+    IByteSource* opened = file.Opened();
     if (opened == nullptr) {
         return std::nullopt;
     }
-    FileBytes bytes(*opened);
     MediaReadOptions options;
     options.headerInLocalTime = file.Settings().cameraLocalTime;
-    return MomentOf(ReadMediaCreation(bytes, options));
+    return MomentOf(ReadMediaCreation(*opened, options));
 }
 
 std::optional<SourceMoment> FromSidecar(SourceFile& file)
@@ -80,8 +66,7 @@ std::optional<SourceMoment> FromSidecar(SourceFile& file)
     if (!opened) {
         return std::nullopt;
     }
-    FileBytes bytes(*opened);
-    return MomentOf(ReadTakeoutSidecar(bytes));
+    return MomentOf(ReadTakeoutSidecar(*opened));
 }
 
 std::optional<SourceMoment> FromName(SourceFile& file)
@@ -157,7 +142,7 @@ const std::vector<std::string>& SourceFile::NamesOfItsFolder()
     return m_folderNames.Of(m_fs, folder);
 }
 
-IReadOnlyFile* SourceFile::Opened()
+IByteSource* SourceFile::Opened()
 {
     if (!m_openTried) {
         m_openTried = true;

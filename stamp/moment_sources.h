@@ -72,7 +72,7 @@ public:
     const NamePattern* UserPattern() const { return m_userPattern; }
     const std::vector<std::string>& NamesOfItsFolder();
     // The open file; nullptr where it is no regular file or cannot be read.
-    IReadOnlyFile* Opened();
+    IByteSource* Opened();
     // Whether it is a regular file: known without an open once its metadata was read.
     bool Regular() { return m_knownRegular || Opened() != nullptr; }
     void KnownRegular() { m_knownRegular = true; }
@@ -86,7 +86,7 @@ private:
     const SourceSettings& m_settings;
     bool m_knownRegular = false;
     bool m_openTried = false;
-    std::unique_ptr<IReadOnlyFile> m_opened;
+    std::unique_ptr<IByteSource> m_opened;
 };
 
 struct MomentSourceRow {

@@ -15,12 +15,13 @@
 
 namespace chronak {
 
-// An open regular file, closed with the object.
-class IReadOnlyFile {
+// A file's bytes as a reader asks for them: so many bytes at an offset. An open file is one,
+// closed with the object; so are bytes in memory (sources/byte_source.h).
+class IByteSource {
 public:
-    virtual ~IReadOnlyFile() = default;
+    virtual ~IByteSource() = default;
     // Up to buffer.size() bytes from offset on; the count read, less only where the file ends
-    // first; none where the read failed.
+    // first (0 at or past its end); none where the read failed.
     virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<unsigned char> buffer) = 0;
 };
 
@@ -30,7 +31,7 @@ public:
     // The regular file at path, reached as the file system's calls reach it: through folder (the
     // open listing of the folder it lies in, or nullptr) and the last component of the path.
     // nullptr for anything else (a link, a folder, a FIFO, a device, not there, not readable).
-    virtual std::unique_ptr<IReadOnlyFile> OpenRegular(HANDLE folder, const std::string& path) = 0;
+    virtual std::unique_ptr<IByteSource> OpenRegular(HANDLE folder, const std::string& path) = 0;
 };
 
 // The platform's own (chosen by the build).

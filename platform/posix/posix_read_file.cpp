@@ -50,7 +50,7 @@ int OpenRegularFile(HANDLE folder, const std::string& path, std::uint64_t& size)
 
 namespace {
 
-class DescriptorFile final : public IReadOnlyFile {
+class DescriptorFile final : public IByteSource {
 public:
     explicit DescriptorFile(int fd) : m_fd(fd) {}
 
@@ -81,7 +81,7 @@ private:
 
 class PosixFileReading final : public IFileReading {
 public:
-    std::unique_ptr<IReadOnlyFile> OpenRegular(HANDLE folder, const std::string& path) override
+    std::unique_ptr<IByteSource> OpenRegular(HANDLE folder, const std::string& path) override
     {
         std::uint64_t size = 0;
         const int fd = posix::OpenRegularFile(folder, path, size);

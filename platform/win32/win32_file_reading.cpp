@@ -11,7 +11,7 @@ namespace chronak {
 
 namespace {
 
-class HandleFile final : public IReadOnlyFile {
+class HandleFile final : public IByteSource {
 public:
     explicit HandleFile(const std::string& path) : m_file(path) {}
 
@@ -47,7 +47,7 @@ private:
 class Win32FileReading final : public IFileReading {
 public:
     // Windows reaches a file by its path alone: the folder's listing is not needed.
-    std::unique_ptr<IReadOnlyFile> OpenRegular(HANDLE, const std::string& path) override
+    std::unique_ptr<IByteSource> OpenRegular(HANDLE, const std::string& path) override
     {
         auto file = std::make_unique<HandleFile>(path);
         if (!file->Opened()) {
