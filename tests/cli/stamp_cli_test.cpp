@@ -682,6 +682,34 @@ TEST(CliRun, AMalformedRepairValueTouchesNothing)
     }
 }
 
+// A sidecar is another program's file, and another user's where a folder is shared: one that is a
+// link is not followed to what it names, and one that is a FIFO is not waited on; the photo beside
+// it has no date from it. A plain sidecar beside the same kind of photo gives its time.
+TEST(CliRun, ASidecarThatIsALinkOrAFifoIsNotRead)
+{
+    const test::TempDir dir;
+    const std::string json = R"({"title": "p.jpg", "photoTakenTime": {"timestamp": "1000000000"}})";
+    test::WriteFile(dir / "elsewhere.json", json);
+    for (const char* photo : {"linked.jpg", "piped.jpg", "plain.jpg"}) {
+        test::WriteFile(dir / photo, "no exif here");
+    }
+    ASSERT_EQ(::symlink((dir / "elsewhere.json").c_str(), (dir / "linked.jpg.json").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "piped.jpg.json").c_str(), 0600), 0);
+    test::WriteFile(dir / "plain.jpg.json", json);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunWith({"-n", "--from-photo", "--sources", "sidecar", dir / "linked.jpg", dir / "piped.jpg",
+                       dir / "plain.jpg"},
+                      out, err),
+              kExitSuccess)
+        << err;
+    EXPECT_NE(out.find(dir / "linked.jpg" + ": kein Aufnahmedatum\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(dir / "piped.jpg" + ": kein Aufnahmedatum\n"), std::string::npos) << out;
+    const std::size_t plain = out.find(dir / "plain.jpg" + ":");
+    ASSERT_NE(plain, std::string::npos) << out;
+    EXPECT_NE(out.find("Begleitdatei", plain), std::string::npos) << out;
+}
+
 // -n prints what each file would get and changes nothing: no time, no attribute, no journal.
 TEST(CliRun, ADryRunPrintsThePlanAndChangesNothing)
 {
